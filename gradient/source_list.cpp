@@ -1,0 +1,75 @@
+// The source list: a newest-first chain of heap records behind a header that
+// the caller owns.
+#include "gradient.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int32_t constant_radius = 100;
+
+// 100 - level in wrapping 32-bit arithmetic. Only levels 0 to 100 land in
+// 0 to 100; every other level acts as level 0.
+int32_t constant_remainder(int32_t level) {
+    const int32_t remainder = static_cast<int32_t>(100u - static_cast<uint32_t>(level));
+    return (remainder < 0 || remainder > 100) ? 100 : remainder;
+}
+
+// The magnitude of radius; INT32_MIN has none in 32 bits and is kept.
+int32_t radius_magnitude(int32_t radius) {
+    if (radius == INT32_MIN) {
+        return radius;
+    }
+    return radius < 0 ? -radius : radius;
+}
+
+}  // namespace
+
+int32_t source_list_init(GradientSourceList* list) {
+    list->count = 0;
+    list->head = nullptr;
+    return 0;
+}
+
+int32_t source_list_add(GradientSourceList* list, int32_t kind, int32_t mode,
+                        float scale, float exponent, int32_t x, int32_t y,
+                        int32_t red, int32_t green, int32_t blue,
+                        int32_t radius) {
+    GradientSource* const older = list->head;
+    auto* source = static_cast<GradientSource*>(std::malloc(sizeof(GradientSource)));
+    if (source == nullptr) {
+        return -1;
+    }
+
+    source->kind = kind;
+    source->mode = mode;
+    source->scale = scale;
+    source->exponent = exponent;
+    source->x = x;
+    source->y = y;
+    source->red = red;
+    source->green = green;
+    source->blue = blue;
+    source->radius = radius_magnitude(radius);
+    if (kind == SOURCE_CONSTANT) {
+        source->x = constant_remainder(x);
+        source->radius = constant_radius;
+    }
+
+    source->next = older;
+    list->count += 1;
+    list->head = source;
+    return 0;
+}
+
+int32_t source_list_clear(GradientSourceList* list) {
+    GradientSource* source = list->head;
+    while (source != nullptr) {
+        GradientSource* const next = source->next;
+        std::free(source);
+        source = next;
+    }
+    list->count = 0;
+    list->head = nullptr;
+    return 0;
+}

@@ -1,0 +1,165 @@
+// The renderer against the oracle on scenes that no one drew by hand: random
+// scenes within the 32-bit range, and scenes of extreme field values whose
+// arithmetic leaves it (run these under the sanitizers).
+#include "reference_law.h"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+RgbImage render(const std::vector<SourceSpec>& specs, int width, int height) {
+    GradientSourceList list;
+    source_list_init(&list);
+    add_sources(&list, specs);
+    BITMAP* bitmap = create_bitmap_ex(32, width, height);
+    clear_to_color(bitmap, makecol(1, 2, 3));
+    render_gradient(bitmap, &list);
+    RgbImage image = image_of_bitmap(bitmap);
+    destroy_bitmap(bitmap);
+    source_list_clear(&list);
+    return image;
+}
+
+// Scenes with every kind and mode (two unlisted ones among them), exponents
+// from 0.5 to 3, negative scales, colours beyond 0-255 and radii either
+// side of the bitmap's size.
+std::vector<SourceSpec> random_scene(std::mt19937& random) {
+    auto pick = [&random](int low, int high) {
+        return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
+    };
+    const float exponents[] = {1.0f, 1.0f, 2.0f, 0.5f, 1.5f, 3.0f, 0.0f};
+    const float scales[] = {1.0f, 1.0f, 0.25f, 2.0f, -1.0f, 0.001f};
+    std::vector<SourceSpec> specs(static_cast<size_t>(pick(1, 8)));
+    for (SourceSpec& s : specs) {
+        s.kind = pick(-1, 4);
+        s.mode = pick(0, 3) == 3 ? 2 : pick(0, 1);
+        s.scale = scales[pick(0, 5)];
+        s.exponent = exponents[pick(0, 6)];
+        s.x = pick(-20, 60);
+        s.y = pick(-20, 50);
+        s.red = pick(-50, 300);
+        s.green = pick(0, 255);
+        s.blue = pick(0, 255);
+        s.radius = pick(-60, 60);
+    }
+    return specs;
+}
+
+TEST(OracleTest, RandomScenesMatchTheLaw) {
+    std::mt19937 random(20050805);
+    for (int scene = 0; scene < 200; ++scene) {
+        const std::vector<SourceSpec> specs = random_scene(random);
+        ASSERT_EQ(render(specs, 40, 30).bytes, reference_picture(specs, 40, 30).bytes)
+            << "scene " << scene;
+    }
+}
+
+constexpr float inf_f = std::numeric_limits<float>::infinity();
+constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
+constexpr float max_f = std::numeric_limits<float>::max();
+
+struct ExtremeCase {
+    const char* what;
+    std::vector<SourceSpec> sources;
+};
+
+std::ostream& operator<<(std::ostream& out, const ExtremeCase& c) { return out << c.what; }
+
+class ExtremeTest : public ::testing::TestWithParam<ExtremeCase> {};
+
+TEST_P(ExtremeTest, MatchesTheLaw) {
+    const std::vector<SourceSpec>& specs = GetParam().sources;
+    EXPECT_EQ(render(specs, 7, 5).bytes, reference_picture(specs, 7, 5).bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExtremeTest,
+    ::testing::Values(
+        ExtremeCase{"positions at the ends of the range, so x - px and y - py wrap",
+                    {{SOURCE_POINT, BLEND_ADD, 1, 1, INT_MIN, INT_MAX, 255, 255, 255, INT_MAX},
+                     {SOURCE_HORIZONTAL, BLEND_ADD, 1, 1, INT_MAX, INT_MIN, 9, 8, 7, INT_MAX},
+                     {SOURCE_VERTICAL, BLEND_SUBTRACT, 1, 1, INT_MIN, 0, 5, 6, 7, INT_MAX},
+                     {SOURCE_VERTICAL, BLEND_ADD, 1, 1, INT_MIN + 3, 0, 5, 6, 7, INT_MAX}}},
+        ExtremeCase{"extreme radii and colours",
+                    {{SOURCE_POINT, BLEND_ADD, 1, 1, 3, 2, INT_MAX, INT_MIN, INT_MAX, INT_MIN},
+                     {7, BLEND_ADD, 1, 1, 0, 0, INT_MAX, INT_MIN, 1, INT_MAX},
+                     {7, BLEND_SUBTRACT, 1, 1, 0, 0, INT_MIN, INT_MAX, -1, -INT_MAX},
+                     {SOURCE_CONSTANT, BLEND_ADD, 1, 1, INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX, INT_MIN}}},
+        ExtremeCase{"huge scales: products beyond 32 and 64 bits",
+                    {{SOURCE_POINT, BLEND_ADD, -4294967296.0f, 1, 1, 1, 100, 1, 255, 10},
+                     {SOURCE_POINT, BLEND_ADD, -1e30f, 1, 4, 3, 100, 1, 255, 10},
+                     {SOURCE_HORIZONTAL, BLEND_SUBTRACT, max_f, 1, 0, 2, 3, 2, 1, 100},
+                     {SOURCE_VERTICAL, BLEND_ADD, -max_f, 40, 0, 2, 3, 2, 1, 100}}},
+        ExtremeCase{"infinite and NaN scales and exponents",
+                    {{SOURCE_POINT, BLEND_ADD, inf_f, 1, 2, 2, 255, 0, 7, 10},
+                     {SOURCE_POINT, BLEND_SUBTRACT, -inf_f, 2, 5, 1, 255, 0, 7, 10},
+                     {SOURCE_POINT, BLEND_ADD, nan_f, 1, 0, 0, 255, 0, 7, 10},
+                     {SOURCE_POINT, BLEND_ADD, 1, nan_f, 3, 3, 255, 0, 7, 10},
+                     {SOURCE_POINT, BLEND_ADD, 1, inf_f, 3, 3, 255, 0, 7, 10},
+                     {SOURCE_POINT, BLEND_ADD, 1, -inf_f, 6, 4, 255, 0, 7, 10},
+                     {SOURCE_CONSTANT, BLEND_ADD, 1, 1, 40, 0, 255, 255, 255, 0}}},
+        ExtremeCase{"negative exponents reach infinity at the source",
+                    {{SOURCE_POINT, BLEND_ADD, 1, -1, 2, 2, 255, 0, 7, 10},
+                     {SOURCE_HORIZONTAL, BLEND_SUBTRACT, 1, -3, 0, 1, 255, 0, 7, 10},
+                     {SOURCE_CONSTANT, BLEND_ADD, 1, -1, 100, 0, 255, 255, 255, 0}}},
+        ExtremeCase{"channel sums that wrap at 32 bits",
+                    {{7, BLEND_ADD, 1, 1, 0, 0, INT_MAX, INT_MAX, 5, 1},
+                     {7, BLEND_ADD, 1, 1, 0, 0, INT_MAX, 1, 5, 1},
+                     {7, BLEND_ADD, 1, 1, 0, 0, 3, 1, 5, 1},
+                     {7, BLEND_SUBTRACT, 1, 1, 0, 0, INT_MIN, INT_MIN, INT_MIN, 1}}}),
+    [](const ::testing::TestParamInfo<ExtremeCase>& info) {
+        return "case" + std::to_string(info.index);
+    });
+
+// Products beyond 32 bits keep the low 32 bits of their 64-bit truncation;
+// beyond 64 bits, or not finite, they give 0.
+TEST(ExtremeTest, ProductsBeyondThirtyTwoBits) {
+    // Distance 1 makes the falloff equal the scale: intensity 1 + 2^32.
+    const std::vector<SourceSpec> low_bits{
+        {SOURCE_POINT, BLEND_ADD, -4294967296.0f, 1, 1, 0, 100, 1, 0, 1}};
+    EXPECT_EQ(render(low_bits, 1, 1).at(0, 0), (Rgb{100, 1, 0}));
+
+    const std::vector<SourceSpec> beyond_64_bits{
+        {SOURCE_CONSTANT, BLEND_ADD, 1, 1, 100, 0, 50, 60, 70, 0},
+        {SOURCE_POINT, BLEND_ADD, -1e30f, 1, 1, 0, 100, 1, 0, 1}};
+    EXPECT_EQ(render(beyond_64_bits, 1, 1).at(0, 0), (Rgb{50, 60, 70}));
+
+    // INT_MAX + INT_MAX + 3 wraps to 1.
+    const std::vector<SourceSpec> wrapping_sum{
+        {7, BLEND_ADD, 1, 1, 0, 0, INT_MAX, 0, 0, 1},
+        {7, BLEND_ADD, 1, 1, 0, 0, INT_MAX, 0, 0, 1},
+        {7, BLEND_ADD, 1, 1, 0, 0, 3, 0, 0, 1}};
+    EXPECT_EQ(render(wrapping_sum, 1, 1).at(0, 0), (Rgb{1, 0, 0}));
+}
+
+TEST(RenderTest, NullArgumentsAndEmptyBitmapsWriteNothing) {
+    GradientSourceList list;
+    source_list_init(&list);
+    source_list_add(&list, SOURCE_CONSTANT, BLEND_ADD, 1, 1, 100, 0, 255, 255, 255, 0);
+    BITMAP* bitmap = create_bitmap_ex(32, 3, 2);
+    clear_to_color(bitmap, makecol(1, 2, 3));
+
+    render_gradient(bitmap, nullptr);
+    render_gradient(nullptr, &list);
+    EXPECT_EQ(image_of_bitmap(bitmap).at(2, 1), (Rgb{1, 2, 3}));
+
+    // A sub-bitmap of width 0 shares its parent's memory: nothing may land there.
+    BITMAP* empty = create_sub_bitmap(bitmap, 0, 0, 0, 2);
+    render_gradient(empty, &list);
+    EXPECT_EQ(image_of_bitmap(bitmap).at(0, 0), (Rgb{1, 2, 3}));
+    destroy_bitmap(empty);
+
+    destroy_bitmap(bitmap);
+    source_list_clear(&list);
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+// Exact comparison of a picture with a checked-in golden image.
+#ifndef TESTS_GOLDEN_H
+#define TESTS_GOLDEN_H
+
+#include "rgb_image.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Compares actual with golden/<name>.png pixel for pixel. On a mismatch it
+// writes <name>.actual.png and <name>.diff.png into the test output folder
+// and says how to re-record. With RECORD_GOLDEN=1 in the environment it
+// rewrites the golden image instead and succeeds.
+::testing::AssertionResult matches_golden(const RgbImage& actual, const std::string& name);
+
+#endif
