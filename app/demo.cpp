@@ -1,0 +1,85 @@
+// The demo run: two gradient examples computed off screen behind a waiting
+// picture, the space bar leading from the first to the second, Escape ending.
+#include "demo.h"
+
+#include "gradient.h"
+#include "key_flow.h"
+#include "scenes.h"
+#include "screens.h"
+
+#include <allegro.h>
+
+namespace {
+
+constexpr int requested_width = 640;
+constexpr int requested_height = 480;
+constexpr int colour_depth = 32;
+const char* const window_title = "Mireltone Test2 (05/Aug/2005) -Quorrin-";
+
+// Both examples: each shows the waiting picture while its scene is built and
+// rendered, then the finished picture with its prompts.
+void run_example_sequence(BITMAP* backbuffer, GradientSourceList* list) {
+    draw_wait_screen();
+    build_base_scene(list);
+    present_scene(backbuffer, list);
+    draw_prompts(1, 1);
+
+    if (run_key_loop() == KEY_LOOP_SPACE) {
+        wait_key_tap(KEY_SPACE);  // space is down: the second example starts on its release
+
+        draw_wait_screen();
+        build_second_scene(list);
+        present_scene(backbuffer, list);
+        draw_prompts(0, 1);
+
+        // Space here does nothing visible: after its release a whole Escape
+        // tap is awaited below.
+        if (run_key_loop() == KEY_LOOP_SPACE) {
+            wait_key_tap(KEY_SPACE);
+        }
+    }
+    wait_key_tap(KEY_ESC);
+}
+
+}  // namespace
+
+int run_demo() {
+    BITMAP* backbuffer = nullptr;
+    GradientSourceList list;
+    source_list_init(&list);
+
+    // Start-up. A failure returns at once; the exit-time shutdown that
+    // allegro_init registers releases what the library holds.
+    if (allegro_init() != 0) {
+        allegro_message("Could not initialize Allegro.");
+        return -1;
+    }
+    if (install_keyboard() != 0) {
+        allegro_message("Keyboard failed.");
+        return -2;
+    }
+    set_color_depth(colour_depth);
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, requested_width, requested_height, 0, 0) != 0 &&
+        set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, requested_width, requested_height, 0, 0) != 0) {
+        allegro_message("Could not set gfx mode.");
+        return -3;
+    }
+    backbuffer = create_bitmap_ex(colour_depth, SCREEN_W, SCREEN_H);
+    if (backbuffer == nullptr) {
+        return -4;
+    }
+    // A rendering cut short by Escape leaves pixels unwritten: black, not
+    // whatever the memory held.
+    clear_to_color(backbuffer, makecol(0, 0, 0));
+    set_window_title(window_title);
+
+    run_example_sequence(backbuffer, &list);
+
+    // Teardown, in this order.
+    destroy_bitmap(backbuffer);
+    backbuffer = nullptr;
+    set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
+    remove_keyboard();
+    allegro_exit();
+    return 0;
+}

@@ -1,0 +1,282 @@
+#include "x_session.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadline_after(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
+
+// The argument vector as exec wants it.
+std::vector<char*> exec_arguments(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    return args;
+}
+
+Window search_tree(Display* display, Window window, const std::string& title) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name != nullptr) {
+        const bool match = title == name;
+        XFree(name);
+        if (match) {
+            return window;
+        }
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) {
+        return 0;
+    }
+    Window found = 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+        found = search_tree(display, children[i], title);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+// The shift and width of a channel mask such as 0xff0000.
+int mask_shift(unsigned long mask) {
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+}  // namespace
+
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool start_xvfb(XvfbServer* server, int width, int height) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return false;
+    }
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string displayfd = std::to_string(fds[1]);
+    const std::vector<std::string> argv = {"Xvfb", "-displayfd", displayfd, "-screen", "0", screen,
+                                           "-nolisten", "tcp", "-noreset"};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const int null_fd = open("/dev/null", O_WRONLY);
+        dup2(null_fd, STDOUT_FILENO);
+        dup2(null_fd, STDERR_FILENO);
+        std::vector<char*> args = exec_arguments(argv);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return false;
+    }
+    server->pid = pid;
+
+    // Xvfb writes its display number once it accepts connections.
+    std::string number;
+    const auto deadline = deadline_after(15000);
+    while (Clock::now() < deadline) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1) {
+                break;
+            }
+            if (c == '\n') {
+                break;
+            }
+            number += c;
+        }
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        stop_xvfb(server);
+        return false;
+    }
+    server->display = ":" + number;
+    return true;
+}
+
+void stop_xvfb(XvfbServer* server) {
+    if (server->pid > 0) {
+        kill(server->pid, SIGTERM);
+        int status = 0;
+        if (!wait_for_exit(server->pid, 5000, &status)) {
+            kill_program(server->pid);
+        }
+    }
+    server->pid = -1;
+}
+
+pid_t start_program(const std::vector<std::string>& argv, const std::string& display,
+                    const std::string& output_path) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            dup2(out, STDOUT_FILENO);
+            dup2(out, STDERR_FILENO);
+        }
+        const int null_in = open("/dev/null", O_RDONLY);
+        dup2(null_in, STDIN_FILENO);
+        if (display.empty()) {
+            unsetenv("DISPLAY");
+        } else {
+            setenv("DISPLAY", display.c_str(), 1);
+        }
+        std::vector<char*> args = exec_arguments(argv);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+bool wait_for_exit(pid_t pid, int timeout_ms, int* status) {
+    const auto deadline = deadline_after(timeout_ms);
+    for (;;) {
+        const pid_t done = waitpid(pid, status, WNOHANG);
+        if (done == pid) {
+            return true;
+        }
+        if (done < 0 || Clock::now() >= deadline) {
+            return false;
+        }
+        sleep_ms(10);
+    }
+}
+
+void kill_program(pid_t pid) {
+    if (pid <= 0) {
+        return;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+}
+
+void pause_program(pid_t pid) { kill(pid, SIGSTOP); }
+void resume_program(pid_t pid) { kill(pid, SIGCONT); }
+
+Display* open_display(const std::string& name, int timeout_ms) {
+    const auto deadline = deadline_after(timeout_ms);
+    for (;;) {
+        Display* display = XOpenDisplay(name.c_str());
+        if (display != nullptr || Clock::now() >= deadline) {
+            return display;
+        }
+        sleep_ms(50);
+    }
+}
+
+Window find_window(Display* display, const std::string& title, int timeout_ms) {
+    const auto deadline = deadline_after(timeout_ms);
+    for (;;) {
+        const Window window = search_tree(display, DefaultRootWindow(display), title);
+        if (window != 0) {
+            return window;
+        }
+        if (Clock::now() >= deadline) {
+            return 0;
+        }
+        sleep_ms(20);
+    }
+}
+
+void focus_window(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+        XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    }
+    XWarpPointer(display, None, window, 0, 0, 0, 0, 1, 1);
+    XSync(display, False);
+}
+
+RgbImage capture_window(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) {
+        return {};
+    }
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return {};
+    }
+    const int red_shift = mask_shift(image->red_mask);
+    const int green_shift = mask_shift(image->green_mask);
+    const int blue_shift = mask_shift(image->blue_mask);
+    RgbImage result = make_image(attributes.width, attributes.height);
+    for (int y = 0; y < attributes.height; ++y) {
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            result.set(x, y,
+                       {static_cast<int>((pixel & image->red_mask) >> red_shift),
+                        static_cast<int>((pixel & image->green_mask) >> green_shift),
+                        static_cast<int>((pixel & image->blue_mask) >> blue_shift)});
+        }
+    }
+    XDestroyImage(image);
+    return result;
+}
+
+RgbImage wait_for_picture(Display* display, Window window, const RgbImage& expected,
+                          int timeout_ms) {
+    const auto deadline = deadline_after(timeout_ms);
+    for (;;) {
+        RgbImage shot = capture_window(display, window);
+        if ((shot.width == expected.width && shot.height == expected.height &&
+             shot.bytes == expected.bytes) ||
+            Clock::now() >= deadline) {
+            return shot;
+        }
+        sleep_ms(20);
+    }
+}
+
+bool has_xtest(Display* display) {
+    int event_base = 0;
+    int error_base = 0;
+    int major = 0;
+    int minor = 0;
+    return XTestQueryExtension(display, &event_base, &error_base, &major, &minor) != 0;
+}
+
+void press_key(Display* display, unsigned long keysym) {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), True, CurrentTime);
+    XSync(display, False);
+}
+
+void release_key(Display* display, unsigned long keysym) {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), False, CurrentTime);
+    XSync(display, False);
+}
+
+void tap_key(Display* display, unsigned long keysym, int hold_ms) {
+    press_key(display, keysym);
+    sleep_ms(hold_ms);
+    release_key(display, keysym);
+}
