@@ -61,6 +61,10 @@ struct GradientSourceList {
     GradientSource* head;  // the newest record; null when empty
 };
 
+// The operations have C linkage: plain symbol names, the same from any
+// caller.
+extern "C" {
+
 // Makes an empty list. Releases nothing: use it on a new header or on one that
 // source_list_clear has emptied. Returns 0.
 int32_t source_list_init(GradientSourceList* list);
@@ -95,5 +99,7 @@ float source_distance(int32_t px, int32_t py, const GradientSource* source);
 // For the renderer. scale * distance^exponent, computed in double precision
 // and rounded to single.
 float source_falloff(float distance, float scale, float exponent);
+
+}  // extern "C"
 
 #endif

@@ -23,22 +23,6 @@ bool looks_like_waiting_picture(const RgbImage& shot) {
            shot.at(0, 0) == (Rgb{0, 0, 0}) && shot.at(shot.width - 1, 0) == (Rgb{0, 0, 0});
 }
 
-// The waiting picture stands only while a scene renders, which is quick: the
-// program is run in steps of a few milliseconds, stopped between steps, until
-// a screenshot shows it.
-bool catch_waiting_picture(Display* display, Window window, pid_t pid, RgbImage* shot) {
-    for (int step = 0; step < 3000; ++step) {
-        pause_program(pid);
-        *shot = capture_window(display, window);
-        const bool caught = looks_like_waiting_picture(*shot);
-        resume_program(pid);
-        if (caught) {
-            return true;
-        }
-        sleep_ms(1);
-    }
-    return false;
-}
 
 // Screenshots until the picture has stayed the same for a while.
 RgbImage settled_picture(Display* display, Window window) {
@@ -66,20 +50,24 @@ bool save(const RgbImage& image, const std::filesystem::path& path) {
 int tour(const std::string& program, const std::filesystem::path& out_dir, const XvfbServer& server) {
     const pid_t pid = start_program({program}, server.display, (out_dir / "program-output.txt").string());
     Display* display = open_display(server.display, 5000);
-    const Window window = display ? find_window(display, window_title, 15000) : 0;
+    // The waiting picture stands only while the first scene renders, so the
+    // program is watched in small steps from its start.
+    RgbImage waiting;
+    Window window = 0;
+    const bool caught = display != nullptr &&
+                        catch_picture(display, pid, window_title, looks_like_waiting_picture, 5000,
+                                      &window, &waiting);
     if (window == 0) {
         std::fprintf(stderr, "the demo's window did not appear\n");
         kill_program(pid);
         if (display) {
-            XCloseDisplay(display);
+            close_display(display);
         }
         return 1;
     }
 
     std::printf("screenshots:\n");
-    RgbImage waiting;
-    bool ok = catch_waiting_picture(display, window, pid, &waiting) &&
-              save(waiting, out_dir / "waiting.png");
+    bool ok = caught && save(waiting, out_dir / "waiting.png");
     ok = ok && save(settled_picture(display, window), out_dir / "first_example.png");
 
     focus_window(display, window);
@@ -89,7 +77,7 @@ int tour(const std::string& program, const std::filesystem::path& out_dir, const
 
     int status = 0;
     const bool ended = wait_for_exit(pid, 15000, &status);
-    XCloseDisplay(display);
+    close_display(display);
     if (!ended) {
         std::fprintf(stderr, "the demo did not end after Escape\n");
         kill_program(pid);

@@ -1,5 +1,6 @@
 #include "x_session.h"
 
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
@@ -192,6 +193,8 @@ Display* open_display(const std::string& name, int timeout_ms) {
         sleep_ms(50);
     }
 }
+
+void close_display(Display* display) { XCloseDisplay(display); }
 
 Window find_window(Display* display, const std::string& title, int timeout_ms) {
     const auto deadline = deadline_after(timeout_ms);

@@ -6,17 +6,23 @@
 
 #include "rgb_image.h"
 
-#include <X11/Xlib.h>
 #include <sys/types.h>
 
 #include <string>
 #include <vector>
+
+// Xlib's own types, declared here so that users need not include Xlib.h,
+// whose macros (None, Bool, Status...) clash with other headers.
+typedef struct _XDisplay Display;
+typedef unsigned long Window;
 
 // A private Xvfb server; its display number is chosen by the server.
 struct XvfbServer {
     pid_t pid = -1;
     std::string display;  // ":N"
 };
+
+void sleep_ms(int ms);
 
 // Starts Xvfb with a 24-bit screen of the given size; false on failure.
 bool start_xvfb(XvfbServer* server, int width, int height);
@@ -40,6 +46,8 @@ void resume_program(pid_t pid);
 // Opens display, retrying for up to timeout_ms; null on failure.
 Display* open_display(const std::string& display, int timeout_ms);
 
+void close_display(Display* display);
+
 // The first window whose name is title, searched for up to timeout_ms;
 // 0 if none appears.
 Window find_window(Display* display, const std::string& title, int timeout_ms);
@@ -55,13 +63,40 @@ RgbImage capture_window(Display* display, Window window);
 RgbImage wait_for_picture(Display* display, Window window, const RgbImage& expected,
                           int timeout_ms);
 
+// Catches a picture that stands only for a moment. Runs pid in steps of
+// about a millisecond, stopped between steps; at each stop it looks for the
+// window titled title and, once there, screenshots it, until a screenshot
+// satisfies wanted (at most max_steps steps). The program is left running.
+// Returns whether the picture was caught; *window is the window (0 if it never
+// appeared) and *shot the last screenshot.
+template <typename Wanted>
+bool catch_picture(Display* display, pid_t pid, const std::string& title, Wanted wanted,
+                   int max_steps, Window* window, RgbImage* shot) {
+    *window = 0;
+    for (int step = 0; step < max_steps; ++step) {
+        pause_program(pid);
+        if (*window == 0) {
+            *window = find_window(display, title, 0);
+        }
+        bool caught = false;
+        if (*window != 0) {
+            *shot = capture_window(display, *window);
+            caught = wanted(*shot);
+        }
+        resume_program(pid);
+        if (caught) {
+            return true;
+        }
+        sleep_ms(1);
+    }
+    return false;
+}
+
 // Key presses through the XTEST extension, by key symbol (XK_space...).
 bool has_xtest(Display* display);
 void press_key(Display* display, unsigned long keysym);
 void release_key(Display* display, unsigned long keysym);
 // Down, held for hold_ms, then up.
 void tap_key(Display* display, unsigned long keysym, int hold_ms);
-
-void sleep_ms(int ms);
 
 #endif

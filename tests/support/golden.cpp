@@ -34,6 +34,12 @@ RgbImage diff_picture(const RgbImage& expected, const RgbImage& actual) {
 
 }  // namespace
 
+RgbImage golden_image(const std::string& name) {
+    RgbImage image;
+    read_png((std::filesystem::path(GOLDEN_DIR) / (name + ".png")).string(), &image);
+    return image;
+}
+
 ::testing::AssertionResult matches_golden(const RgbImage& actual, const std::string& name) {
     const std::filesystem::path golden_path = std::filesystem::path(GOLDEN_DIR) / (name + ".png");
     if (record_mode()) {

@@ -14,4 +14,7 @@
 // rewrites the golden image instead and succeeds.
 ::testing::AssertionResult matches_golden(const RgbImage& actual, const std::string& name);
 
+// The checked-in golden/<name>.png; an empty image if it cannot be read.
+RgbImage golden_image(const std::string& name);
+
 #endif
