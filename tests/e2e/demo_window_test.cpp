@@ -83,11 +83,12 @@ protected:
         stop_xvfb(&server);
     }
 
-    // Waits for the picture and compares it exactly with the golden image.
+    // Waits for the picture and compares it exactly with the golden image,
+    // which the flow tests record from the same drawing calls.
     ::testing::AssertionResult shows(const std::string& golden_name) {
         const RgbImage expected = golden_image(golden_name);
         return matches_golden(wait_for_picture(display, window, expected, picture_timeout_ms),
-                              golden_name);
+                              golden_name, GoldenUse::compare_only);
     }
 
     bool still_running() {
@@ -152,7 +153,7 @@ TEST_F(DemoWindowTest, HeldKeysActOnRelease) {
 
 TEST_F(DemoWindowTest, ShowsTheWaitingPictureWhileRendering) {
     EXPECT_TRUE(caught_waiting_picture);
-    EXPECT_TRUE(matches_golden(waiting_shot, "wait_screen"));
+    EXPECT_TRUE(matches_golden(waiting_shot, "wait_screen", GoldenUse::compare_only));
     ASSERT_TRUE(shows("first_screen"));
     focus_window(display, window);
     tap_key(display, XK_Escape, hold_ms);

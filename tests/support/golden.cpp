@@ -40,9 +40,10 @@ RgbImage golden_image(const std::string& name) {
     return image;
 }
 
-::testing::AssertionResult matches_golden(const RgbImage& actual, const std::string& name) {
+::testing::AssertionResult matches_golden(const RgbImage& actual, const std::string& name,
+                                          GoldenUse use) {
     const std::filesystem::path golden_path = std::filesystem::path(GOLDEN_DIR) / (name + ".png");
-    if (record_mode()) {
+    if (use == GoldenUse::recordable && record_mode()) {
         if (!write_png(golden_path.string(), actual)) {
             return ::testing::AssertionFailure() << "could not record " << golden_path;
         }
