@@ -1,10 +1,21 @@
 // The renderer: every pixel is the clamped sum of the truncated contributions
 // of the sources that reach it.
+//
+// Pixels are computed two at a time, (x, y) and (x + 1, y) side by side in the
+// two lanes of SSE2 registers. Each lane takes exactly the steps of the law, in
+// its precisions: SSE2 rounds every single and double operation on its own,
+// as the scalar instructions do. Pixels are still packed, written and followed
+// by the Escape test one at a time.
 #include "gradient.h"
 
-#include <allegro.h>
-
+// <cmath> comes before <allegro.h>: the other way round, GCC stops treating
+// sqrt as its built-in and calls the library for every point source.
 #include <cmath>
+#include <cstdint>
+
+#include <emmintrin.h>
+
+#include <allegro.h>
 
 namespace {
 
@@ -13,24 +24,16 @@ int32_t wrapping_difference(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-int32_t wrapping_sum(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-// The magnitude as an unsigned value, so that INT32_MIN becomes 2^31 rather
-// than staying negative and reaching every pixel.
-uint32_t magnitude(int32_t value) {
-    return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-}
+// The magnitude as a single-precision value. Taken on the float, it turns
+// INT32_MIN into 2^31 rather than leaving it negative, where it would reach
+// every pixel; every other value converts as its integer magnitude would.
+float magnitude(int32_t value) { return std::fabs(static_cast<float>(value)); }
 
 // The truncated product as a channel contribution. Products that are not
 // finite give 0; those beyond 32 bits keep the low 32 bits of their 64-bit
 // truncation, and those beyond 64 bits give 0.
 int32_t contribution(double product) {
-    if (!std::isfinite(product)) {
-        return 0;
-    }
-    if (product > -2147483649.0 && product < 2147483648.0) {
+    if (product > -2147483649.0 && product < 2147483648.0) {  // NaN fails
         return static_cast<int32_t>(product);
     }
     if (product >= -9223372036854775808.0 && product < 9223372036854775808.0) {
@@ -40,8 +43,169 @@ int32_t contribution(double product) {
     return 0;
 }
 
-int clamp_channel(int32_t sum) {
-    return sum < 0 ? 0 : (sum > 255 ? 255 : sum);
+// Powers known exactly without calling pow: d^1 is d, d^0 is 1 (even for
+// NaN), and d^2 is d * d, exact in double for a single-precision d, so pow,
+// whose error is below one unit in the last place, returns it too.
+double power(double distance, float exponent) {
+    if (exponent == 1.0f) {
+        return distance;
+    }
+    if (exponent == 2.0f) {
+        return distance * distance;
+    }
+    if (exponent == 0.0f) {
+        return 1.0;
+    }
+    return std::pow(distance, static_cast<double>(exponent));
+}
+
+float falloff_of(float distance, float scale, float exponent) {
+    return static_cast<float>(static_cast<double>(scale) * power(distance, exponent));
+}
+
+// Two lanes of doubles, each holding a single-precision value.
+__m128d single_lanes(__m128 floats) { return _mm_cvtps_pd(floats); }
+__m128d rounded_to_single(__m128d doubles) { return _mm_cvtps_pd(_mm_cvtpd_ps(doubles)); }
+__m128d same_in_both(float value) { return _mm_set1_pd(static_cast<double>(value)); }
+
+__m128 absolute(__m128 floats) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), floats); }
+
+// The distances of the pixel pair (columns in the lanes of px, row py) from
+// source, by its kind.
+__m128d pair_distance(__m128i px, int32_t py, const GradientSource* source) {
+    switch (source->kind) {
+    case SOURCE_POINT: {
+        // dx and dy as 32-bit differences (the vector subtraction wraps) in
+        // single precision; squares, sum and root in double; the root rounded
+        // to single.
+        const __m128d dx = single_lanes(_mm_cvtepi32_ps(_mm_sub_epi32(_mm_set1_epi32(source->x), px)));
+        const __m128d dy = same_in_both(static_cast<float>(wrapping_difference(source->y, py)));
+        return rounded_to_single(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy))));
+    }
+    case SOURCE_CONSTANT:
+        return same_in_both(magnitude(source->x));
+    case SOURCE_HORIZONTAL:
+        return same_in_both(magnitude(wrapping_difference(source->y, py)));
+    case SOURCE_VERTICAL:
+        return single_lanes(absolute(_mm_cvtepi32_ps(_mm_sub_epi32(_mm_set1_epi32(source->x), px))));
+    default:
+        return _mm_setzero_pd();
+    }
+}
+
+// scale * distance^exponent for the lanes in counted (bit i for lane i),
+// rounded to single; pow is called only for lanes that count.
+__m128d pair_falloff(__m128d distance, const GradientSource* source, int counted) {
+    const float exponent = source->exponent;
+    __m128d powers;
+    if (exponent == 1.0f) {
+        powers = distance;
+    } else if (exponent == 2.0f) {
+        powers = _mm_mul_pd(distance, distance);
+    } else if (exponent == 0.0f) {
+        powers = _mm_set1_pd(1.0);
+    } else {
+        double lanes[2];
+        _mm_storeu_pd(lanes, distance);
+        for (int i = 0; i < 2; ++i) {
+            lanes[i] = (counted >> i) & 1 ? std::pow(lanes[i], static_cast<double>(exponent)) : 0.0;
+        }
+        powers = _mm_loadu_pd(lanes);
+    }
+    return rounded_to_single(_mm_mul_pd(same_in_both(source->scale), powers));
+}
+
+// The truncated contributions of the products in the two lanes, as 32-bit
+// integers in lanes 0 and 1, by the scalar rule.
+__m128i lane_contributions(__m128d products) {
+    double lanes[2];
+    _mm_storeu_pd(lanes, products);
+    return _mm_set_epi32(0, 0, contribution(lanes[1]), contribution(lanes[0]));
+}
+
+__m128d magnitudes(__m128d doubles) { return _mm_andnot_pd(_mm_set1_pd(-0.0), doubles); }
+
+// The channel sums of a pixel pair, wrapping at 32 bits; lanes 0 and 1 of
+// each hold the two pixels, lanes 2 and 3 stay 0.
+struct PairSums {
+    __m128i red;
+    __m128i green;
+    __m128i blue;
+};
+
+PairSums pair_sums(__m128i px, int y, const GradientSourceList* list) {
+    PairSums sums{_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+    const __m128d int32_limit = _mm_set1_pd(2147483648.0);
+
+    // Newest first, count records; a chain that ends early ends the visit.
+    const GradientSource* source = list->head;
+    for (int32_t left = list->count; left > 0 && source != nullptr; --left, source = source->next) {
+        // A source of another mode changes nothing, and one of radius 0 never
+        // counts: neither needs its distance.
+        const int32_t mode = source->mode;
+        if ((mode != BLEND_ADD && mode != BLEND_SUBTRACT) || source->radius == 0) {
+            continue;
+        }
+        const __m128d distance = pair_distance(px, y, source);
+        // The range test is exact: both sides in double.
+        const __m128d radius = _mm_set1_pd(source->radius);
+        const __m128d counts = _mm_cmpge_pd(radius, distance);
+        const int counted = _mm_movemask_pd(counts);
+        if (counted == 0) {
+            continue;
+        }
+
+        const __m128d falloff = pair_falloff(distance, source, counted);
+        __m128d intensity = _mm_sub_pd(_mm_set1_pd(1.0), _mm_div_pd(falloff, radius));
+        // A lane that does not count gets intensity 0, so contributes 0.
+        intensity = _mm_and_pd(intensity, counts);
+        // Subtracting a contribution is adding that of the negated intensity:
+        // negation is exact, truncation toward zero commutes with it, and the
+        // sums wrap alike.
+        if (mode == BLEND_SUBTRACT) {
+            intensity = _mm_xor_pd(intensity, _mm_set1_pd(-0.0));
+        }
+
+        const __m128d red = _mm_mul_pd(intensity, _mm_set1_pd(source->red));
+        const __m128d green = _mm_mul_pd(intensity, _mm_set1_pd(source->green));
+        const __m128d blue = _mm_mul_pd(intensity, _mm_set1_pd(source->blue));
+        // Products below 2^31 in magnitude truncate in one instruction; the
+        // others (and NaN, which fails the test) take the scalar rule.
+        const __m128d ordinary = _mm_and_pd(_mm_and_pd(_mm_cmplt_pd(magnitudes(red), int32_limit),
+                                                       _mm_cmplt_pd(magnitudes(green), int32_limit)),
+                                            _mm_cmplt_pd(magnitudes(blue), int32_limit));
+        if (_mm_movemask_pd(ordinary) == 3) {
+            sums.red = _mm_add_epi32(sums.red, _mm_cvttpd_epi32(red));
+            sums.green = _mm_add_epi32(sums.green, _mm_cvttpd_epi32(green));
+            sums.blue = _mm_add_epi32(sums.blue, _mm_cvttpd_epi32(blue));
+        } else {
+            sums.red = _mm_add_epi32(sums.red, lane_contributions(red));
+            sums.green = _mm_add_epi32(sums.green, lane_contributions(green));
+            sums.blue = _mm_add_epi32(sums.blue, lane_contributions(blue));
+        }
+    }
+    return sums;
+}
+
+// The pair's sums clamped to 0-255, as bytes: red of both pixels, then green,
+// then blue. The saturating packs, to signed 16 bits and then to unsigned 8
+// bits, together clamp each 32-bit sum to 0-255.
+struct PairColours {
+    uint8_t bytes[16];
+};
+
+PairColours clamped(const PairSums& sums) {
+    const __m128i words = _mm_packs_epi32(_mm_unpacklo_epi64(sums.red, sums.green), sums.blue);
+    PairColours colours;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(colours.bytes), _mm_packus_epi16(words, words));
+    return colours;
+}
+
+// Packs and writes the colour of pixel `lane` of the pair as pixel (x, y);
+// true when Escape is down afterwards.
+bool write_pixel(BITMAP* bitmap, int x, int y, const PairColours& colours, int lane) {
+    putpixel(bitmap, x, y, makecol(colours.bytes[lane], colours.bytes[2 + lane], colours.bytes[4 + lane]));
+    return key[KEY_ESC] != 0;
 }
 
 }  // namespace
@@ -49,24 +213,23 @@ int clamp_channel(int32_t sum) {
 float source_distance(int32_t px, int32_t py, const GradientSource* source) {
     switch (source->kind) {
     case SOURCE_CONSTANT:
-        return static_cast<float>(magnitude(source->x));
+        return magnitude(source->x);
     case SOURCE_POINT: {
         const double dx = static_cast<float>(wrapping_difference(source->x, px));
         const double dy = static_cast<float>(wrapping_difference(source->y, py));
         return static_cast<float>(std::sqrt(dx * dx + dy * dy));
     }
     case SOURCE_HORIZONTAL:
-        return static_cast<float>(magnitude(wrapping_difference(source->y, py)));
+        return magnitude(wrapping_difference(source->y, py));
     case SOURCE_VERTICAL:
-        return static_cast<float>(magnitude(wrapping_difference(source->x, px)));
+        return magnitude(wrapping_difference(source->x, px));
     default:
         return 0.0f;
     }
 }
 
 float source_falloff(float distance, float scale, float exponent) {
-    const double power = std::pow(static_cast<double>(distance), static_cast<double>(exponent));
-    return static_cast<float>(static_cast<double>(scale) * power);
+    return falloff_of(distance, scale, exponent);
 }
 
 void render_gradient(BITMAP* bitmap, const GradientSourceList* list) {
@@ -77,35 +240,15 @@ void render_gradient(BITMAP* bitmap, const GradientSourceList* list) {
     const int height = bitmap->h;
 
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            int32_t red = 0;
-            int32_t green = 0;
-            int32_t blue = 0;
-
-            // Newest first, count records; a chain that ends early ends the visit.
-            const GradientSource* source = list->head;
-            for (int32_t i = 0; i < list->count && source != nullptr; ++i, source = source->next) {
-                const float distance = source_distance(x, y, source);
-                // The range test is exact: both sides widened to double.
-                if (source->radius == 0 ||
-                    !(static_cast<double>(source->radius) >= static_cast<double>(distance))) {
-                    continue;
-                }
-                const float falloff = source_falloff(distance, source->scale, source->exponent);
-                const double intensity = 1.0 - static_cast<double>(falloff) / source->radius;
-                if (source->mode == BLEND_ADD) {
-                    red = wrapping_sum(red, contribution(intensity * source->red));
-                    green = wrapping_sum(green, contribution(intensity * source->green));
-                    blue = wrapping_sum(blue, contribution(intensity * source->blue));
-                } else if (source->mode == BLEND_SUBTRACT) {
-                    red = wrapping_difference(red, contribution(intensity * source->red));
-                    green = wrapping_difference(green, contribution(intensity * source->green));
-                    blue = wrapping_difference(blue, contribution(intensity * source->blue));
-                }
+        // The second pixel of the last pair of an odd row is computed, never
+        // written.
+        for (int x = 0; x < width; x += 2) {
+            const PairColours colours = clamped(pair_sums(_mm_set_epi32(0, 0, x + 1, x), y, list));
+            // Escape ends the row at once: nothing more of it is written.
+            if (write_pixel(bitmap, x, y, colours, 0)) {
+                break;
             }
-
-            putpixel(bitmap, x, y, makecol(clamp_channel(red), clamp_channel(green), clamp_channel(blue)));
-            if (key[KEY_ESC]) {
+            if (x + 1 < width && write_pixel(bitmap, x + 1, y, colours, 1)) {
                 break;
             }
         }
