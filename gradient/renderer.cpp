@@ -12,6 +12,7 @@
 // sqrt as its built-in and calls the library for every point source.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include <emmintrin.h>
 
@@ -73,8 +74,9 @@ __m128 absolute(__m128 floats) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), floats
 // The distances of the pixel pair (columns in the lanes of px, row py) from
 // source, by its kind.
 __m128d pair_distance(__m128i px, int32_t py, const GradientSource* source) {
-    switch (source->kind) {
-    case SOURCE_POINT: {
+    const int32_t kind = source->kind;
+    // Point sources, the common kind, are tested for first.
+    if (kind == SOURCE_POINT) {
         // dx and dy as 32-bit differences (the vector subtraction wraps) in
         // single precision; squares, sum and root in double; the root rounded
         // to single.
@@ -82,6 +84,7 @@ __m128d pair_distance(__m128i px, int32_t py, const GradientSource* source) {
         const __m128d dy = same_in_both(static_cast<float>(wrapping_difference(source->y, py)));
         return rounded_to_single(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy))));
     }
+    switch (kind) {
     case SOURCE_CONSTANT:
         return same_in_both(magnitude(source->x));
     case SOURCE_HORIZONTAL:
@@ -97,8 +100,11 @@ __m128d pair_distance(__m128i px, int32_t py, const GradientSource* source) {
 // rounded to single; pow is called only for lanes that count.
 __m128d pair_falloff(__m128d distance, const GradientSource* source, int counted) {
     const float exponent = source->exponent;
+    // Exponent 1, the common one, is recognised by its bits: one integer test.
+    uint32_t exponent_bits;
+    std::memcpy(&exponent_bits, &exponent, sizeof exponent_bits);
     __m128d powers;
-    if (exponent == 1.0f) {
+    if (exponent_bits == 0x3f800000u) {
         powers = distance;
     } else if (exponent == 2.0f) {
         powers = _mm_mul_pd(distance, distance);
@@ -133,17 +139,17 @@ struct PairSums {
     __m128i blue;
 };
 
-PairSums pair_sums(__m128i px, int y, const GradientSourceList* list) {
+// The sums over the first `visits` sources of the list, newest first.
+PairSums pair_sums(__m128i px, int y, const GradientSource* head, int32_t visits) {
     PairSums sums{_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
     const __m128d int32_limit = _mm_set1_pd(2147483648.0);
 
-    // Newest first, count records; a chain that ends early ends the visit.
-    const GradientSource* source = list->head;
-    for (int32_t left = list->count; left > 0 && source != nullptr; --left, source = source->next) {
+    const GradientSource* source = head;
+    for (int32_t left = visits; left != 0; --left, source = source->next) {
         // A source of another mode changes nothing, and one of radius 0 never
         // counts: neither needs its distance.
         const int32_t mode = source->mode;
-        if ((mode != BLEND_ADD && mode != BLEND_SUBTRACT) || source->radius == 0) {
+        if (static_cast<uint32_t>(mode) > BLEND_SUBTRACT || source->radius == 0) {
             continue;
         }
         const __m128d distance = pair_distance(px, y, source);
@@ -169,12 +175,18 @@ PairSums pair_sums(__m128i px, int y, const GradientSourceList* list) {
         const __m128d red = _mm_mul_pd(intensity, _mm_set1_pd(source->red));
         const __m128d green = _mm_mul_pd(intensity, _mm_set1_pd(source->green));
         const __m128d blue = _mm_mul_pd(intensity, _mm_set1_pd(source->blue));
-        // Products below 2^31 in magnitude truncate in one instruction; the
-        // others (and NaN, which fails the test) take the scalar rule.
-        const __m128d ordinary = _mm_and_pd(_mm_and_pd(_mm_cmplt_pd(magnitudes(red), int32_limit),
-                                                       _mm_cmplt_pd(magnitudes(green), int32_limit)),
-                                            _mm_cmplt_pd(magnitudes(blue), int32_limit));
-        if (_mm_movemask_pd(ordinary) == 3) {
+        // The vector truncation gives the scalar rule's result for every
+        // product below 2^31 in magnitude, and for +2^31 too (both give
+        // 0x80000000). An intensity of magnitude at most 1 keeps every product
+        // of a 32-bit channel value within that, at the cost of one test; other
+        // intensities (and NaN, which fails the tests) have the products
+        // tested, and those out of range take the scalar rule.
+        const bool ordinary =
+            _mm_movemask_pd(_mm_cmple_pd(magnitudes(intensity), _mm_set1_pd(1.0))) == 3 ||
+            _mm_movemask_pd(_mm_and_pd(_mm_and_pd(_mm_cmplt_pd(magnitudes(red), int32_limit),
+                                                  _mm_cmplt_pd(magnitudes(green), int32_limit)),
+                                       _mm_cmplt_pd(magnitudes(blue), int32_limit))) == 3;
+        if (ordinary) {
             sums.red = _mm_add_epi32(sums.red, _mm_cvttpd_epi32(red));
             sums.green = _mm_add_epi32(sums.green, _mm_cvttpd_epi32(green));
             sums.blue = _mm_add_epi32(sums.blue, _mm_cvttpd_epi32(blue));
@@ -239,11 +251,19 @@ void render_gradient(BITMAP* bitmap, const GradientSourceList* list) {
     const int width = bitmap->w;
     const int height = bitmap->h;
 
+    // count records are visited, newest first; a chain that ends early ends
+    // the visit.
+    int32_t visits = 0;
+    for (const GradientSource* s = list->head; visits < list->count && s != nullptr; s = s->next) {
+        ++visits;
+    }
+
     for (int y = 0; y < height; ++y) {
         // The second pixel of the last pair of an odd row is computed, never
         // written.
         for (int x = 0; x < width; x += 2) {
-            const PairColours colours = clamped(pair_sums(_mm_set_epi32(0, 0, x + 1, x), y, list));
+            const __m128i columns = _mm_set_epi32(0, 0, x + 1, x);
+            const PairColours colours = clamped(pair_sums(columns, y, list->head, visits));
             // Escape ends the row at once: nothing more of it is written.
             if (write_pixel(bitmap, x, y, colours, 0)) {
                 break;
