@@ -87,4 +87,31 @@ TEST_F(EscapeTest, PressedAndReleasedMidway) {
     EXPECT_EQ(written, expected);
 }
 
+// Pressed at an even column, the first of a pair that the renderer computes
+// together: the second pixel of the pair is not written.
+TEST_F(EscapeTest, PressedAtTheFirstPixelOfAPair) {
+    press_after = {2, 1};
+    release_after = {0, 2};
+    render_gradient(bitmap, &list);
+
+    std::vector<Pixel> expected = whole_rows(0, 1);
+    expected.insert(expected.end(), {{0, 1}, {1, 1}, {2, 1}});
+    const std::vector<Pixel> last_rows = whole_rows(2, 5);
+    expected.insert(expected.end(), last_rows.begin(), last_rows.end());
+    EXPECT_EQ(written, expected);
+}
+
+// An odd width: the last pair of each row has one pixel outside the bitmap,
+// which is never written.
+TEST_F(EscapeTest, OddWidthWritesEachPixelOnce) {
+    BITMAP* odd = create_bitmap_ex(32, 5, 2);
+    GFX_VTABLE odd_vtable = *odd->vtable;
+    odd_vtable.putpixel = recording_putpixel;
+    odd->vtable = &odd_vtable;
+    render_gradient(odd, &list);
+    destroy_bitmap(odd);
+    EXPECT_EQ(written, (std::vector<Pixel>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0},
+                                           {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}));
+}
+
 }  // namespace

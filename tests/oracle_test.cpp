@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <ostream>
@@ -54,11 +55,13 @@ std::vector<SourceSpec> random_scene(std::mt19937& random) {
     return specs;
 }
 
+// An odd width leaves the renderer's last pixel pair of each row half outside
+// the bitmap.
 TEST(OracleTest, RandomScenesMatchTheLaw) {
     std::mt19937 random(20050805);
     for (int scene = 0; scene < 200; ++scene) {
         const std::vector<SourceSpec> specs = random_scene(random);
-        ASSERT_EQ(render(specs, 40, 30).bytes, reference_picture(specs, 40, 30).bytes)
+        ASSERT_EQ(render(specs, 41, 30).bytes, reference_picture(specs, 41, 30).bytes)
             << "scene " << scene;
     }
 }
@@ -111,6 +114,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {{SOURCE_POINT, BLEND_ADD, 1, -1, 2, 2, 255, 0, 7, 10},
                      {SOURCE_HORIZONTAL, BLEND_SUBTRACT, 1, -3, 0, 1, 255, 0, 7, 10},
                      {SOURCE_CONSTANT, BLEND_ADD, 1, -1, 100, 0, 255, 255, 255, 0}}},
+        // Intensity 1 at distance 0 (kind 7): products of exactly INT_MIN and
+        // INT_MAX, and +2^31 when a subtraction negates INT_MIN; then
+        // intensities just above 1 (a tiny negative scale), whose products
+        // pass 2^31.
+        ExtremeCase{"products at the edges of the 32-bit range",
+                    {{7, BLEND_ADD, 1, 1, 0, 0, INT_MIN, INT_MAX, 1, 5},
+                     {7, BLEND_SUBTRACT, 1, 1, 0, 0, INT_MIN, INT_MAX, INT_MIN, 5},
+                     {SOURCE_POINT, BLEND_ADD, -1e-6f, 1, 2, 2, INT_MAX, INT_MIN, INT_MAX, 10},
+                     {SOURCE_POINT, BLEND_SUBTRACT, -1e-6f, 1, 5, 1, INT_MAX, INT_MIN, INT_MAX, 10}}},
         ExtremeCase{"channel sums that wrap at 32 bits",
                     {{7, BLEND_ADD, 1, 1, 0, 0, INT_MAX, INT_MAX, 5, 1},
                      {7, BLEND_ADD, 1, 1, 0, 0, INT_MAX, 1, 5, 1},
@@ -139,6 +151,37 @@ TEST(ExtremeTest, ProductsBeyondThirtyTwoBits) {
         {7, BLEND_ADD, 1, 1, 0, 0, INT_MAX, 0, 0, 1},
         {7, BLEND_ADD, 1, 1, 0, 0, 3, 0, 0, 1}};
     EXPECT_EQ(render(wrapping_sum, 1, 1).at(0, 0), (Rgb{1, 0, 0}));
+}
+
+// pow is not called where its value is known exactly: d^1, d^0 and d^2. The
+// shortcuts must give pow's own value for every distance the law can produce.
+TEST(ShortcutTest, ExactPowersEqualTheLibraryPow) {
+    std::vector<float> distances;
+    for (int i = 0; i <= 5000; ++i) {
+        distances.push_back(static_cast<float>(i));
+        distances.push_back(static_cast<float>(std::sqrt(static_cast<double>(i) * 7.0 + 0.5)));
+    }
+    for (float d : {16777217.0f, 123456789.0f, 2147483648.0f, 3.4e38f, inf_f}) {
+        distances.push_back(d);
+    }
+    std::mt19937 random(5);
+    for (int i = 0; i < 20000; ++i) {
+        const uint32_t bits = random() & 0x7f7fffffu;  // positive, finite floats
+        float d;
+        std::memcpy(&d, &bits, sizeof d);
+        distances.push_back(d);
+    }
+    for (float exponent : {1.0f, 2.0f, 0.0f, -0.0f}) {
+        for (float scale : {1.0f, -0.5f, 3.0f}) {
+            for (float d : distances) {
+                const float expected = static_cast<float>(
+                    static_cast<double>(scale) * std::pow(static_cast<double>(d), static_cast<double>(exponent)));
+                const float got = source_falloff(d, scale, exponent);
+                ASSERT_TRUE(got == expected || (std::isnan(got) && std::isnan(expected)))
+                    << "d " << d << " exponent " << exponent << " scale " << scale;
+            }
+        }
+    }
 }
 
 TEST(RenderTest, NullArgumentsAndEmptyBitmapsWriteNothing) {
