@@ -1,6 +1,7 @@
 // The demo's own code run against the scripted stand-in library: start-up
 // failures, the calls of a whole run, the key flow and the screens shown.
 #include "demo.h"
+#include "failing_malloc.h"
 #include "fake_library.h"
 #include "golden.h"
 
@@ -275,6 +276,43 @@ TEST_F(DemoFlowTest, DriverThatNeedsNoPolling) {
     EXPECT_EQ(fake().rendered_scenes.size(), 2u);
     EXPECT_EQ(calls_without_keys(), whole_run_calls({"set_gfx_mode windowed 640x480 0x0"}));
 }
+
+// Each source record is one allocation, in the order of the scene tables: the
+// n-th is the n-th source of the run. When one fails, that picture lacks the
+// source and the run goes on; the list stays consistent (a leak would show
+// in the sanitizer build).
+class AllocationFailureTest : public DemoFlowTest, public ::testing::WithParamInterface<int> {
+protected:
+    void TearDown() override {
+        allow_allocations();
+        DemoFlowTest::TearDown();
+    }
+};
+
+TEST_P(AllocationFailureTest, PictureLacksTheSourceAndTheRunGoesOn) {
+    const int failing = GetParam();
+    std::vector<SourceSpec> first = base_scene;
+    std::vector<SourceSpec> second = second_scene();
+    if (failing <= 4) {
+        first.erase(first.begin() + (failing - 1));
+    } else {
+        second.erase(second.begin() + (failing - 5));
+    }
+
+    fake().key_states = {"S", "", "E", ""};
+    fail_nth_allocation(failing);
+    EXPECT_EQ(run_demo(), 0);
+    allow_allocations();
+
+    ASSERT_EQ(fake().rendered_scenes.size(), 2u);
+    EXPECT_TRUE(same_scene(fake().rendered_scenes[0], first));
+    EXPECT_TRUE(same_scene(fake().rendered_scenes[1], second));
+    EXPECT_EQ(fake().rendered_counts_match_chains, (std::vector<bool>{true, true}));
+    EXPECT_EQ(fake().list_counts_at_prompts, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(calls_without_keys(), whole_run_calls({"set_gfx_mode windowed 640x480 0x0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSource, AllocationFailureTest, ::testing::Range(1, 10));
 
 // The screen's reported size sets the buffer, the blit and the texts; the
 // scenes keep their fixed positions.

@@ -350,6 +350,11 @@ void __wrap_render_gradient(BITMAP* bitmap, const GradientSourceList* list) {
     if (active) {
         log("render_gradient " + bitmap_name(bitmap));
         state.rendered_scenes.push_back(specs_of(list));
+        int32_t chain = 0;
+        for (const GradientSource* s = list->head; s != nullptr; s = s->next) {
+            ++chain;
+        }
+        state.rendered_counts_match_chains.push_back(chain == list->count);
         if (stand_in_screen != nullptr) {
             state.screens_while_rendering.push_back(image_of_bitmap(stand_in_screen));
         }

@@ -36,6 +36,7 @@ struct FakeLibrary {
     // scene list whenever prompts were drawn.
     std::vector<std::string> calls;
     std::vector<std::vector<SourceSpec>> rendered_scenes;
+    std::vector<bool> rendered_counts_match_chains;
     std::vector<RgbImage> screens_while_rendering;
     std::vector<RgbImage> screens_at_keys;
     std::vector<int> list_counts_at_prompts;

@@ -7,6 +7,8 @@
 // Lets the next `successes` allocations through and fails every one after,
 // until allow_allocations() is called.
 void fail_allocations_after(int successes);
+// Fails only the n-th allocation from now (1 for the next one).
+void fail_nth_allocation(int n);
 void allow_allocations();
 
 #endif
