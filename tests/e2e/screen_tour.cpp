@@ -1,6 +1,12 @@
 // screen_tour: takes the demo through both examples in a private virtual X
 // display and saves a PNG of each screen: the waiting picture, the first and
 // the second example. Exits with the demo's own exit status.
+// Usage: screen_tour [--slow] OUTPUT_FOLDER PROGRAM [ARGUMENT...]
+// The program may be a wrapper that runs the demo, such as valgrind. --slow is
+// for such a wrapper: it skips the waiting picture (caught by running the
+// program in small steps, far too slow there) and holds keys down for two
+// seconds, so that the demo's keyboard thread sees each key down before it
+// sees it up.
 #include "rgb_image.h"
 #include "x_session.h"
 
@@ -10,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,18 +31,26 @@ bool looks_like_waiting_picture(const RgbImage& shot) {
 }
 
 
-// Screenshots until the picture has stayed the same for a while.
-RgbImage settled_picture(Display* display, Window window) {
+// A finished example: the gradient reaches the top-left corner, which is
+// black before anything is drawn and on the waiting picture's diagonal.
+bool looks_like_example(const RgbImage& shot) {
+    return shot.width >= 640 && shot.height >= 480 && !(shot.at(0, 0) == Rgb{0, 0, 0}) &&
+           !looks_like_waiting_picture(shot);
+}
+
+// Screenshots (for up to a minute) until an example other than `unlike` has
+// stayed the same for a while, prompts included.
+RgbImage settled_example(Display* display, Window window, const RgbImage& unlike) {
     RgbImage last = capture_window(display, window);
-    for (int tries = 0; tries < 100; ++tries) {
+    for (int tries = 0; tries < 300; ++tries) {
         sleep_ms(200);
         RgbImage next = capture_window(display, window);
-        if (next.bytes == last.bytes && !looks_like_waiting_picture(next)) {
+        if (next.bytes == last.bytes && looks_like_example(next) && next.bytes != unlike.bytes) {
             return next;
         }
         last = next;
     }
-    return last;
+    return {};
 }
 
 bool save(const RgbImage& image, const std::filesystem::path& path) {
@@ -47,16 +62,22 @@ bool save(const RgbImage& image, const std::filesystem::path& path) {
     return true;
 }
 
-int tour(const std::string& program, const std::filesystem::path& out_dir, const XvfbServer& server) {
-    const pid_t pid = start_program({program}, server.display, (out_dir / "program-output.txt").string());
+int tour(const std::vector<std::string>& command, const std::filesystem::path& out_dir,
+         const XvfbServer& server, bool slow) {
+    const bool catch_waiting = !slow;
+    const int hold_ms = slow ? 2000 : 150;
+    const pid_t pid = start_program(command, server.display, (out_dir / "program-output.txt").string());
     Display* display = open_display(server.display, 5000);
     // The waiting picture stands only while the first scene renders, so the
     // program is watched in small steps from its start.
     RgbImage waiting;
     Window window = 0;
-    const bool caught = display != nullptr &&
-                        catch_picture(display, pid, window_title, looks_like_waiting_picture, 5000,
-                                      &window, &waiting);
+    bool caught = false;
+    if (display != nullptr && catch_waiting) {
+        caught = catch_picture(display, pid, window_title, looks_like_waiting_picture, 5000, &window, &waiting);
+    } else if (display != nullptr) {
+        window = find_window(display, window_title, 120000);
+    }
     if (window == 0) {
         std::fprintf(stderr, "the demo's window did not appear\n");
         kill_program(pid);
@@ -67,16 +88,17 @@ int tour(const std::string& program, const std::filesystem::path& out_dir, const
     }
 
     std::printf("screenshots:\n");
-    bool ok = caught && save(waiting, out_dir / "waiting.png");
-    ok = ok && save(settled_picture(display, window), out_dir / "first_example.png");
+    bool ok = !catch_waiting || (caught && save(waiting, out_dir / "waiting.png"));
+    const RgbImage first = settled_example(display, window, RgbImage{});
+    ok = ok && save(first, out_dir / "first_example.png");
 
     focus_window(display, window);
-    tap_key(display, XK_space, 150);
-    ok = ok && save(settled_picture(display, window), out_dir / "second_example.png");
-    tap_key(display, XK_Escape, 150);
+    tap_key(display, XK_space, hold_ms);
+    ok = ok && save(settled_example(display, window, first), out_dir / "second_example.png");
+    tap_key(display, XK_Escape, hold_ms);
 
     int status = 0;
-    const bool ended = wait_for_exit(pid, 15000, &status);
+    const bool ended = wait_for_exit(pid, 60000, &status);
     close_display(display);
     if (!ended) {
         std::fprintf(stderr, "the demo did not end after Escape\n");
@@ -91,19 +113,25 @@ int tour(const std::string& program, const std::filesystem::path& out_dir, const
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s PROGRAM OUTPUT_FOLDER\n", argv[0]);
+    int first = 1;
+    const bool slow = argc > 1 && std::string(argv[1]) == "--slow";
+    if (slow) {
+        ++first;
+    }
+    if (argc - first < 2) {
+        std::fprintf(stderr, "usage: %s [--slow] OUTPUT_FOLDER PROGRAM [ARGUMENT...]\n", argv[0]);
         return 2;
     }
-    const std::filesystem::path out_dir(argv[2]);
+    const std::filesystem::path out_dir(argv[first]);
     std::filesystem::create_directories(out_dir);
+    const std::vector<std::string> command(argv + first + 1, argv + argc);
 
     XvfbServer server;
     if (!start_xvfb(&server, 800, 600)) {
         std::fprintf(stderr, "could not start Xvfb\n");
         return 1;
     }
-    const int status = tour(argv[1], out_dir, server);
+    const int status = tour(command, out_dir, server, slow);
     stop_xvfb(&server);
     return status;
 }

@@ -149,7 +149,7 @@ pid_t start_program(const std::vector<std::string>& argv, const std::string& dis
             setenv("DISPLAY", display.c_str(), 1);
         }
         std::vector<char*> args = exec_arguments(argv);
-        execv(args[0], args.data());
+        execvp(args[0], args.data());
         _exit(127);
     }
     return pid;

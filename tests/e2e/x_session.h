@@ -28,7 +28,7 @@ void sleep_ms(int ms);
 bool start_xvfb(XvfbServer* server, int width, int height);
 void stop_xvfb(XvfbServer* server);
 
-// Starts argv[0] with DISPLAY set to display (unset when display is empty),
+// Starts argv[0] (searched for in PATH when it has no slash) with DISPLAY set to display (unset when display is empty),
 // its standard output and error going to output_path. Returns its pid or -1.
 pid_t start_program(const std::vector<std::string>& argv, const std::string& display,
                     const std::string& output_path);
