@@ -1,4 +1,5 @@
-// The key loop and the wait for a key tap.
+// The key loop and the wait for a key tap: busy loops over the key array that
+// poll the keyboard only when its driver asks for it.
 #include "key_flow.h"
 
 #include <allegro.h>
