@@ -45,8 +45,8 @@ void run_example_sequence(BITMAP* backbuffer, GradientSourceList* list) {
 
 int run_demo() {
     BITMAP* backbuffer = nullptr;
-    GradientSourceList list;
-    source_list_init(&list);
+    // Empty until each scene is built into it.
+    GradientSourceList list{};
 
     // Start-up. A failure returns at once; the exit-time shutdown that
     // allegro_init registers releases what the library holds.

@@ -24,6 +24,7 @@ void render_scene(benchmark::State& state, Renderer render, const std::string& s
         benchmark::ClobberMemory();
     }
     const double pixel_sources = 640.0 * 480.0 * list.count;
+    state.counters["sources"] = list.count;
     state.counters["per_pixel_source"] =
         benchmark::Counter(pixel_sources, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     destroy_bitmap(bitmap);

@@ -1,6 +1,7 @@
 // render_once: renders one scene once into a 640 x 480 memory bitmap, for
 // instruction counts under callgrind (see count_instructions).
-// Usage: render_once [first|second|heavy] [straightforward]
+// Usage: render_once [first|second|heavy] [straightforward|count]; count
+// prints the number of sources of the scene instead of rendering.
 #include "bench_scenes.h"
 #include "straightforward.h"
 
@@ -26,7 +27,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no scene named %s\n", scene.c_str());
         return 2;
     }
-    if (straightforward) {
+    if (argc > 2 && std::strcmp(argv[2], "count") == 0) {
+        std::printf("%d\n", list.count);
+    } else if (straightforward) {
         straightforward_render(bitmap, &list);
     } else {
         render_gradient(bitmap, &list);

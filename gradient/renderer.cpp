@@ -44,26 +44,6 @@ int32_t contribution(double product) {
     return 0;
 }
 
-// Powers known exactly without calling pow: d^1 is d, d^0 is 1 (even for
-// NaN), and d^2 is d * d, exact in double for a single-precision d, so pow,
-// whose error is below one unit in the last place, returns it too.
-double power(double distance, float exponent) {
-    if (exponent == 1.0f) {
-        return distance;
-    }
-    if (exponent == 2.0f) {
-        return distance * distance;
-    }
-    if (exponent == 0.0f) {
-        return 1.0;
-    }
-    return std::pow(distance, static_cast<double>(exponent));
-}
-
-float falloff_of(float distance, float scale, float exponent) {
-    return static_cast<float>(static_cast<double>(scale) * power(distance, exponent));
-}
-
 // Two lanes of doubles, each holding a single-precision value.
 __m128d single_lanes(__m128 floats) { return _mm_cvtps_pd(floats); }
 __m128d rounded_to_single(__m128d doubles) { return _mm_cvtps_pd(_mm_cvtpd_ps(doubles)); }
@@ -97,9 +77,11 @@ __m128d pair_distance(__m128i px, int32_t py, const GradientSource* source) {
 }
 
 // scale * distance^exponent for the lanes in counted (bit i for lane i),
-// rounded to single; pow is called only for lanes that count.
-__m128d pair_falloff(__m128d distance, const GradientSource* source, int counted) {
-    const float exponent = source->exponent;
+// rounded to single; pow is called only for lanes that count. Powers known
+// exactly are not asked of pow: d^1 is d, d^0 is 1 (even for NaN), and d^2 is
+// d * d, exact in double for a single-precision d, so pow, whose error is below
+// one unit in the last place, returns it too.
+__m128d pair_falloff(__m128d distance, float scale, float exponent, int counted) {
     // Exponent 1, the common one, is recognised by its bits: one integer test.
     uint32_t exponent_bits;
     std::memcpy(&exponent_bits, &exponent, sizeof exponent_bits);
@@ -118,7 +100,7 @@ __m128d pair_falloff(__m128d distance, const GradientSource* source, int counted
         }
         powers = _mm_loadu_pd(lanes);
     }
-    return rounded_to_single(_mm_mul_pd(same_in_both(source->scale), powers));
+    return rounded_to_single(_mm_mul_pd(same_in_both(scale), powers));
 }
 
 // The truncated contributions of the products in the two lanes, as 32-bit
@@ -161,7 +143,7 @@ PairSums pair_sums(__m128i px, int y, const GradientSource* head, int32_t visits
             continue;
         }
 
-        const __m128d falloff = pair_falloff(distance, source, counted);
+        const __m128d falloff = pair_falloff(distance, source->scale, source->exponent, counted);
         __m128d intensity = _mm_sub_pd(_mm_set1_pd(1.0), _mm_div_pd(falloff, radius));
         // A lane that does not count gets intensity 0, so contributes 0.
         intensity = _mm_and_pd(intensity, counts);
@@ -222,26 +204,15 @@ bool write_pixel(BITMAP* bitmap, int x, int y, const PairColours& colours, int l
 
 }  // namespace
 
+// The single-pixel operations are lane 0 of the pair computations, so that
+// they are the renderer's own steps.
 float source_distance(int32_t px, int32_t py, const GradientSource* source) {
-    switch (source->kind) {
-    case SOURCE_CONSTANT:
-        return magnitude(source->x);
-    case SOURCE_POINT: {
-        const double dx = static_cast<float>(wrapping_difference(source->x, px));
-        const double dy = static_cast<float>(wrapping_difference(source->y, py));
-        return static_cast<float>(std::sqrt(dx * dx + dy * dy));
-    }
-    case SOURCE_HORIZONTAL:
-        return magnitude(wrapping_difference(source->y, py));
-    case SOURCE_VERTICAL:
-        return magnitude(wrapping_difference(source->x, px));
-    default:
-        return 0.0f;
-    }
+    const __m128i columns = _mm_set_epi32(0, 0, static_cast<int32_t>(static_cast<uint32_t>(px) + 1u), px);
+    return static_cast<float>(_mm_cvtsd_f64(pair_distance(columns, py, source)));
 }
 
 float source_falloff(float distance, float scale, float exponent) {
-    return falloff_of(distance, scale, exponent);
+    return static_cast<float>(_mm_cvtsd_f64(pair_falloff(same_in_both(distance), scale, exponent, 3)));
 }
 
 void render_gradient(BITMAP* bitmap, const GradientSourceList* list) {

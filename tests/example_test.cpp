@@ -1,5 +1,6 @@
 // The two example pictures at 640 x 480: sample pixels, every pixel against
 // the oracle, and the checked-in golden images.
+#include "example_scenes.h"
 #include "golden.h"
 #include "reference_law.h"
 #include "scenes.h"
@@ -7,23 +8,8 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <vector>
 
 namespace {
-
-// The examples as a caller's arguments, written out apart from the scene code.
-const std::vector<SourceSpec> base_specs = {
-    {SOURCE_POINT, BLEND_ADD, 1, 1, 0, 0, 255, 255, 0, 500},
-    {SOURCE_POINT, BLEND_ADD, 1, 1, 639, 479, 0, 255, 0, 500},
-    {SOURCE_POINT, BLEND_ADD, 1, 1, 320, 240, 0, 0, 255, 500},
-    {SOURCE_CONSTANT, BLEND_ADD, 1, 1, 40, 0, 255, 255, 255, 0},
-};
-
-std::vector<SourceSpec> second_specs() {
-    std::vector<SourceSpec> specs = base_specs;
-    specs.push_back({SOURCE_POINT, BLEND_SUBTRACT, 1, 1, 320, 240, 255, 255, 255, 200});
-    return specs;
-}
 
 using SceneBuilder = void (*)(GradientSourceList*);
 
@@ -63,8 +49,8 @@ TEST_F(ExampleTest, SamplePixels) {
 }
 
 TEST_F(ExampleTest, EveryPixelFollowsTheLaw) {
-    EXPECT_EQ(first->bytes, reference_picture(base_specs, 640, 480).bytes);
-    EXPECT_EQ(second->bytes, reference_picture(second_specs(), 640, 480).bytes);
+    EXPECT_EQ(first->bytes, reference_picture(first_example_sources(), 640, 480).bytes);
+    EXPECT_EQ(second->bytes, reference_picture(second_example_sources(), 640, 480).bytes);
 }
 
 TEST_F(ExampleTest, MatchesGoldenImages) {

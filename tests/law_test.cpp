@@ -20,20 +20,20 @@ constexpr float inf_f = std::numeric_limits<float>::infinity();
 // A constant source of level 100 gives exactly its colour, and of level 40
 // 102 of 255; the cases use them as a known base to make a contribution
 // visible through the clamp.
-SourceSpec full(int32_t red, int32_t green, int32_t blue) {
+SourceArgs full(int32_t red, int32_t green, int32_t blue) {
     return {SOURCE_CONSTANT, BLEND_ADD, 1, 1, 100, 0, red, green, blue, 0};
 }
-const SourceSpec white_at_40{SOURCE_CONSTANT, BLEND_ADD, 1, 1, 40, 0, 255, 255, 255, 0};
+const SourceArgs white_at_40{SOURCE_CONSTANT, BLEND_ADD, 1, 1, 40, 0, 255, 255, 255, 0};
 
 struct LawCase {
     const char* what;
-    std::vector<SourceSpec> sources;
+    std::vector<SourceArgs> sources;
     Rgb expected;
 };
 
 std::ostream& operator<<(std::ostream& out, const LawCase& c) { return out << c.what; }
 
-Rgb render_one_pixel(const std::vector<SourceSpec>& sources) {
+Rgb render_one_pixel(const std::vector<SourceArgs>& sources) {
     GradientSourceList list;
     source_list_init(&list);
     add_sources(&list, sources);

@@ -17,10 +17,10 @@
 
 namespace {
 
-RgbImage render(const std::vector<SourceSpec>& specs, int width, int height) {
+RgbImage render(const std::vector<SourceArgs>& sources, int width, int height) {
     GradientSourceList list;
     source_list_init(&list);
-    add_sources(&list, specs);
+    add_sources(&list, sources);
     BITMAP* bitmap = create_bitmap_ex(32, width, height);
     clear_to_color(bitmap, makecol(1, 2, 3));
     render_gradient(bitmap, &list);
@@ -33,14 +33,14 @@ RgbImage render(const std::vector<SourceSpec>& specs, int width, int height) {
 // Scenes with every kind and mode (two unlisted ones among them), exponents
 // from 0.5 to 3, negative scales, colours beyond 0-255 and radii either
 // side of the bitmap's size.
-std::vector<SourceSpec> random_scene(std::mt19937& random) {
+std::vector<SourceArgs> random_scene(std::mt19937& random) {
     auto pick = [&random](int low, int high) {
         return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
     };
     const float exponents[] = {1.0f, 1.0f, 2.0f, 0.5f, 1.5f, 3.0f, 0.0f};
     const float scales[] = {1.0f, 1.0f, 0.25f, 2.0f, -1.0f, 0.001f};
-    std::vector<SourceSpec> specs(static_cast<size_t>(pick(1, 8)));
-    for (SourceSpec& s : specs) {
+    std::vector<SourceArgs> sources(static_cast<size_t>(pick(1, 8)));
+    for (SourceArgs& s : sources) {
         s.kind = pick(-1, 4);
         s.mode = pick(0, 3) == 3 ? 2 : pick(0, 1);
         s.scale = scales[pick(0, 5)];
@@ -52,7 +52,7 @@ std::vector<SourceSpec> random_scene(std::mt19937& random) {
         s.blue = pick(0, 255);
         s.radius = pick(-60, 60);
     }
-    return specs;
+    return sources;
 }
 
 // An odd width leaves the renderer's last pixel pair of each row half outside
@@ -60,8 +60,8 @@ std::vector<SourceSpec> random_scene(std::mt19937& random) {
 TEST(OracleTest, RandomScenesMatchTheLaw) {
     std::mt19937 random(20050805);
     for (int scene = 0; scene < 200; ++scene) {
-        const std::vector<SourceSpec> specs = random_scene(random);
-        ASSERT_EQ(render(specs, 41, 30).bytes, reference_picture(specs, 41, 30).bytes)
+        const std::vector<SourceArgs> sources = random_scene(random);
+        ASSERT_EQ(render(sources, 41, 30).bytes, reference_picture(sources, 41, 30).bytes)
             << "scene " << scene;
     }
 }
@@ -72,7 +72,7 @@ constexpr float max_f = std::numeric_limits<float>::max();
 
 struct ExtremeCase {
     const char* what;
-    std::vector<SourceSpec> sources;
+    std::vector<SourceArgs> sources;
 };
 
 std::ostream& operator<<(std::ostream& out, const ExtremeCase& c) { return out << c.what; }
@@ -80,8 +80,8 @@ std::ostream& operator<<(std::ostream& out, const ExtremeCase& c) { return out <
 class ExtremeTest : public ::testing::TestWithParam<ExtremeCase> {};
 
 TEST_P(ExtremeTest, MatchesTheLaw) {
-    const std::vector<SourceSpec>& specs = GetParam().sources;
-    EXPECT_EQ(render(specs, 7, 5).bytes, reference_picture(specs, 7, 5).bytes);
+    const std::vector<SourceArgs>& sources = GetParam().sources;
+    EXPECT_EQ(render(sources, 7, 5).bytes, reference_picture(sources, 7, 5).bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,17 +136,17 @@ INSTANTIATE_TEST_SUITE_P(
 // beyond 64 bits, or not finite, they give 0.
 TEST(ExtremeTest, ProductsBeyondThirtyTwoBits) {
     // Distance 1 makes the falloff equal the scale: intensity 1 + 2^32.
-    const std::vector<SourceSpec> low_bits{
+    const std::vector<SourceArgs> low_bits{
         {SOURCE_POINT, BLEND_ADD, -4294967296.0f, 1, 1, 0, 100, 1, 0, 1}};
     EXPECT_EQ(render(low_bits, 1, 1).at(0, 0), (Rgb{100, 1, 0}));
 
-    const std::vector<SourceSpec> beyond_64_bits{
+    const std::vector<SourceArgs> beyond_64_bits{
         {SOURCE_CONSTANT, BLEND_ADD, 1, 1, 100, 0, 50, 60, 70, 0},
         {SOURCE_POINT, BLEND_ADD, -1e30f, 1, 1, 0, 100, 1, 0, 1}};
     EXPECT_EQ(render(beyond_64_bits, 1, 1).at(0, 0), (Rgb{50, 60, 70}));
 
     // INT_MAX + INT_MAX + 3 wraps to 1.
-    const std::vector<SourceSpec> wrapping_sum{
+    const std::vector<SourceArgs> wrapping_sum{
         {7, BLEND_ADD, 1, 1, 0, 0, INT_MAX, 0, 0, 1},
         {7, BLEND_ADD, 1, 1, 0, 0, INT_MAX, 0, 0, 1},
         {7, BLEND_ADD, 1, 1, 0, 0, 3, 0, 0, 1}};

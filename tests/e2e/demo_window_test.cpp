@@ -55,24 +55,23 @@ class DemoWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(start_xvfb(&server, 800, 600)) << "could not start Xvfb";
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        pid = start_program({DEMO_PROGRAM}, server.display, output_path(name));
-        ASSERT_GT(pid, 0);
         display = open_display(server.display, 5000);
         ASSERT_NE(display, nullptr);
         ASSERT_TRUE(has_xtest(display));
-
-        // The waiting picture stands only while the first scene renders, so
-        // the program is watched in small steps from its start.
-        const RgbImage waiting = golden_image("wait_screen");
-        ASSERT_GT(waiting.width, 0);
-        caught_waiting_picture = catch_picture(
-            display, pid, window_title, [&waiting](const RgbImage& s) { return same_picture(s, waiting); },
-            5000, &window, &waiting_shot);
-        ASSERT_NE(window, 0u) << "no window titled " << window_title;
-
         first_screen = golden_image("first_screen");
         ASSERT_GT(first_screen.width, 0);
+
+        // The waiting picture stands only while the first scene renders, a
+        // few milliseconds: a preloaded stop_before_blit stops the program
+        // just before the finished picture is blitted over it.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        pid = start_program({DEMO_PROGRAM}, server.display, output_path(name), STOP_BEFORE_BLIT);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(wait_for_stop(pid, picture_timeout_ms)) << "the program did not reach its first blit";
+        window = find_window(display, window_title, picture_timeout_ms);
+        ASSERT_NE(window, 0u) << "no window titled " << window_title;
+        waiting_shot = capture_window(display, window);
+        resume_program(pid);
     }
 
     void TearDown() override {
@@ -110,7 +109,6 @@ protected:
     pid_t pid = -1;
     Display* display = nullptr;
     Window window = 0;
-    bool caught_waiting_picture = false;
     RgbImage waiting_shot;
     RgbImage first_screen;
 };
@@ -152,7 +150,6 @@ TEST_F(DemoWindowTest, HeldKeysActOnRelease) {
 }
 
 TEST_F(DemoWindowTest, ShowsTheWaitingPictureWhileRendering) {
-    EXPECT_TRUE(caught_waiting_picture);
     EXPECT_TRUE(matches_golden(waiting_shot, "wait_screen", GoldenUse::compare_only));
     ASSERT_TRUE(shows("first_screen"));
     focus_window(display, window);

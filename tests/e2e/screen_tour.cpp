@@ -3,10 +3,9 @@
 // the second example. Exits with the demo's own exit status.
 // Usage: screen_tour [--slow] OUTPUT_FOLDER PROGRAM [ARGUMENT...]
 // The program may be a wrapper that runs the demo, such as valgrind. --slow is
-// for such a wrapper: it skips the waiting picture (caught by running the
-// program in small steps, far too slow there) and holds keys down for two
-// seconds, so that the demo's keyboard thread sees each key down before it
-// sees it up.
+// for such a wrapper: it skips the waiting picture (caught by preloading
+// stop_before_blit into the program) and holds keys down for two seconds, so
+// that the demo's keyboard thread sees each key down before it sees it up.
 #include "rgb_image.h"
 #include "x_session.h"
 
@@ -66,18 +65,20 @@ int tour(const std::vector<std::string>& command, const std::filesystem::path& o
          const XvfbServer& server, bool slow) {
     const bool catch_waiting = !slow;
     const int hold_ms = slow ? 2000 : 150;
-    const pid_t pid = start_program(command, server.display, (out_dir / "program-output.txt").string());
     Display* display = open_display(server.display, 5000);
-    // The waiting picture stands only while the first scene renders, so the
-    // program is watched in small steps from its start.
+    // The waiting picture stands only while the first scene renders, a few
+    // milliseconds: a preloaded stop_before_blit stops the program just
+    // before the finished picture is blitted over it.
+    const pid_t pid = start_program(command, server.display, (out_dir / "program-output.txt").string(),
+                                    catch_waiting ? STOP_BEFORE_BLIT : "");
+    const bool stopped = catch_waiting && wait_for_stop(pid, 20000);
+    const Window window = display != nullptr ? find_window(display, window_title, slow ? 120000 : 20000) : 0;
     RgbImage waiting;
-    Window window = 0;
-    bool caught = false;
-    if (display != nullptr && catch_waiting) {
-        caught = catch_picture(display, pid, window_title, looks_like_waiting_picture, 5000, &window, &waiting);
-    } else if (display != nullptr) {
-        window = find_window(display, window_title, 120000);
+    if (stopped) {
+        waiting = capture_window(display, window);
+        resume_program(pid);
     }
+    const bool caught = stopped && looks_like_waiting_picture(waiting);
     if (window == 0) {
         std::fprintf(stderr, "the demo's window did not appear\n");
         kill_program(pid);

@@ -30,14 +30,11 @@ std::vector<char*> exec_arguments(const std::vector<std::string>& argv) {
     return args;
 }
 
-Window search_tree(Display* display, Window window, const std::string& title) {
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name != nullptr) {
-        const bool match = title == name;
-        XFree(name);
-        if (match) {
-            return window;
-        }
+// The first window at or below window, depth first, that matches.
+template <typename Matches>
+Window search_tree(Display* display, Window window, Matches matches) {
+    if (matches(window)) {
+        return window;
     }
     Window root = 0;
     Window parent = 0;
@@ -48,7 +45,7 @@ Window search_tree(Display* display, Window window, const std::string& title) {
     }
     Window found = 0;
     for (unsigned int i = 0; i < count && found == 0; ++i) {
-        found = search_tree(display, children[i], title);
+        found = search_tree(display, children[i], matches);
     }
     if (children != nullptr) {
         XFree(children);
@@ -77,8 +74,12 @@ bool start_xvfb(XvfbServer* server, int width, int height) {
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const std::string displayfd = std::to_string(fds[1]);
+    // Without MIT-SHM a client's image requests carry their pixels, so the
+    // server shows each picture as it was drawn. Shared-memory images are read
+    // when the server gets round to them, which may be after the next picture
+    // has been drawn over them: a short-lived one would never be seen.
     const std::vector<std::string> argv = {"Xvfb", "-displayfd", displayfd, "-screen", "0", screen,
-                                           "-nolisten", "tcp", "-noreset"};
+                                           "-nolisten", "tcp", "-noreset", "-extension", "MIT-SHM"};
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
@@ -133,7 +134,7 @@ void stop_xvfb(XvfbServer* server) {
 }
 
 pid_t start_program(const std::vector<std::string>& argv, const std::string& display,
-                    const std::string& output_path) {
+                    const std::string& output_path, const std::string& preload) {
     const pid_t pid = fork();
     if (pid == 0) {
         const int out = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -147,6 +148,14 @@ pid_t start_program(const std::vector<std::string>& argv, const std::string& dis
             unsetenv("DISPLAY");
         } else {
             setenv("DISPLAY", display.c_str(), 1);
+        }
+        if (!preload.empty()) {
+            setenv("LD_PRELOAD", preload.c_str(), 1);
+            // A program built with AddressSanitizer wants its runtime first
+            // among its libraries; a preloaded one comes before it, harmlessly.
+            const char* asan = getenv("ASAN_OPTIONS");
+            const std::string options = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+            setenv("ASAN_OPTIONS", options.c_str(), 1);
         }
         std::vector<char*> args = exec_arguments(argv);
         execvp(args[0], args.data());
@@ -180,7 +189,21 @@ void kill_program(pid_t pid) {
     }
 }
 
-void pause_program(pid_t pid) { kill(pid, SIGSTOP); }
+bool wait_for_stop(pid_t pid, int timeout_ms) {
+    const auto deadline = deadline_after(timeout_ms);
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG | WUNTRACED);
+        if (done == pid && WIFSTOPPED(status)) {
+            return true;
+        }
+        if (done != 0 || Clock::now() >= deadline) {
+            return false;
+        }
+        sleep_ms(5);
+    }
+}
+
 void resume_program(pid_t pid) { kill(pid, SIGCONT); }
 
 Display* open_display(const std::string& name, int timeout_ms) {
@@ -197,9 +220,18 @@ Display* open_display(const std::string& name, int timeout_ms) {
 void close_display(Display* display) { XCloseDisplay(display); }
 
 Window find_window(Display* display, const std::string& title, int timeout_ms) {
+    auto titled = [display, &title](Window window) {
+        char* name = nullptr;
+        if (!XFetchName(display, window, &name) || name == nullptr) {
+            return false;
+        }
+        const bool match = title == name;
+        XFree(name);
+        return match;
+    };
     const auto deadline = deadline_after(timeout_ms);
     for (;;) {
-        const Window window = search_tree(display, DefaultRootWindow(display), title);
+        const Window window = search_tree(display, DefaultRootWindow(display), titled);
         if (window != 0) {
             return window;
         }

@@ -28,10 +28,12 @@ void sleep_ms(int ms);
 bool start_xvfb(XvfbServer* server, int width, int height);
 void stop_xvfb(XvfbServer* server);
 
-// Starts argv[0] (searched for in PATH when it has no slash) with DISPLAY set to display (unset when display is empty),
-// its standard output and error going to output_path. Returns its pid or -1.
+// Starts argv[0] (searched for in PATH when it has no slash) with DISPLAY
+// set to display (unset when display is empty), LD_PRELOAD set to preload when
+// that is not empty, and its standard output and error going to output_path.
+// Returns its pid or -1.
 pid_t start_program(const std::vector<std::string>& argv, const std::string& display,
-                    const std::string& output_path);
+                    const std::string& output_path, const std::string& preload = "");
 
 // Waits up to timeout_ms for pid to end; true and its wait status if it did.
 bool wait_for_exit(pid_t pid, int timeout_ms, int* status);
@@ -39,8 +41,9 @@ bool wait_for_exit(pid_t pid, int timeout_ms, int* status);
 // Ends pid with SIGKILL if it is still running and reaps it.
 void kill_program(pid_t pid);
 
-// Stops and resumes every thread of pid.
-void pause_program(pid_t pid);
+// Waits up to timeout_ms for pid to stop itself; true if it did.
+bool wait_for_stop(pid_t pid, int timeout_ms);
+// Resumes every thread of a stopped pid.
 void resume_program(pid_t pid);
 
 // Opens display, retrying for up to timeout_ms; null on failure.
@@ -62,35 +65,6 @@ RgbImage capture_window(Display* display, Window window);
 // Returns the last screenshot taken.
 RgbImage wait_for_picture(Display* display, Window window, const RgbImage& expected,
                           int timeout_ms);
-
-// Catches a picture that stands only for a moment. Runs pid in steps of
-// about a millisecond, stopped between steps; at each stop it looks for the
-// window titled title and, once there, screenshots it, until a screenshot
-// satisfies wanted (at most max_steps steps). The program is left running.
-// Returns whether the picture was caught; *window is the window (0 if it never
-// appeared) and *shot the last screenshot.
-template <typename Wanted>
-bool catch_picture(Display* display, pid_t pid, const std::string& title, Wanted wanted,
-                   int max_steps, Window* window, RgbImage* shot) {
-    *window = 0;
-    for (int step = 0; step < max_steps; ++step) {
-        pause_program(pid);
-        if (*window == 0) {
-            *window = find_window(display, title, 0);
-        }
-        bool caught = false;
-        if (*window != 0) {
-            *shot = capture_window(display, *window);
-            caught = wanted(*shot);
-        }
-        resume_program(pid);
-        if (caught) {
-            return true;
-        }
-        sleep_ms(1);
-    }
-    return false;
-}
 
 // Key presses through the XTEST extension, by key symbol (XK_space...).
 bool has_xtest(Display* display);

@@ -1,6 +1,7 @@
 // The demo's own code run against the scripted stand-in library: start-up
 // failures, the calls of a whole run, the key flow and the screens shown.
 #include "demo.h"
+#include "example_scenes.h"
 #include "failing_malloc.h"
 #include "fake_library.h"
 #include "golden.h"
@@ -46,35 +47,9 @@ Calls joined(std::initializer_list<Calls> parts) {
     return all;
 }
 
-const std::vector<SourceSpec> base_scene = {
-    {SOURCE_POINT, BLEND_ADD, 1, 1, 0, 0, 255, 255, 0, 500},
-    {SOURCE_POINT, BLEND_ADD, 1, 1, 639, 479, 0, 255, 0, 500},
-    {SOURCE_POINT, BLEND_ADD, 1, 1, 320, 240, 0, 0, 255, 500},
-    // As stored: level 40 is held as 100 - 40, and the radius as 100.
-    {SOURCE_CONSTANT, BLEND_ADD, 1, 1, 60, 0, 255, 255, 255, 100},
-};
-
-std::vector<SourceSpec> second_scene() {
-    std::vector<SourceSpec> scene = base_scene;
-    scene.push_back({SOURCE_POINT, BLEND_SUBTRACT, 1, 1, 320, 240, 255, 255, 255, 200});
-    return scene;
-}
-
-bool same_scene(const std::vector<SourceSpec>& a, const std::vector<SourceSpec>& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        const SourceSpec& x = a[i];
-        const SourceSpec& y = b[i];
-        if (x.kind != y.kind || x.mode != y.mode || x.scale != y.scale || x.exponent != y.exponent ||
-            x.x != y.x || x.y != y.y || x.red != y.red || x.green != y.green || x.blue != y.blue ||
-            x.radius != y.radius) {
-            return false;
-        }
-    }
-    return true;
-}
+// The scenes as the list holds them when they are rendered.
+const std::vector<SourceArgs> first_scene = stored(first_example_sources());
+const std::vector<SourceArgs> second_scene = stored(second_example_sources());
 
 // The keyboard calls and, among them, each rendering ("render") and the
 // start of the teardown ("end"): enough to see when each wait ended.
@@ -174,8 +149,8 @@ TEST_F(DemoFlowTest, WholeRunThroughBothExamples) {
     EXPECT_EQ(calls_without_keys(), whole_run_calls({"set_gfx_mode windowed 640x480 0x0"}));
 
     ASSERT_EQ(fake().rendered_scenes.size(), 2u);
-    EXPECT_TRUE(same_scene(fake().rendered_scenes[0], base_scene));
-    EXPECT_TRUE(same_scene(fake().rendered_scenes[1], second_scene()));
+    EXPECT_EQ(fake().rendered_scenes[0], first_scene);
+    EXPECT_EQ(fake().rendered_scenes[1], second_scene);
     // Emptied by each present_scene, before the prompts.
     EXPECT_EQ(fake().list_counts_at_prompts, (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(fake().list_heads_null_at_prompts, (std::vector<bool>{true, true, true}));
@@ -291,8 +266,8 @@ protected:
 
 TEST_P(AllocationFailureTest, PictureLacksTheSourceAndTheRunGoesOn) {
     const int failing = GetParam();
-    std::vector<SourceSpec> first = base_scene;
-    std::vector<SourceSpec> second = second_scene();
+    std::vector<SourceArgs> first = first_scene;
+    std::vector<SourceArgs> second = second_scene;
     if (failing <= 4) {
         first.erase(first.begin() + (failing - 1));
     } else {
@@ -305,8 +280,8 @@ TEST_P(AllocationFailureTest, PictureLacksTheSourceAndTheRunGoesOn) {
     allow_allocations();
 
     ASSERT_EQ(fake().rendered_scenes.size(), 2u);
-    EXPECT_TRUE(same_scene(fake().rendered_scenes[0], first));
-    EXPECT_TRUE(same_scene(fake().rendered_scenes[1], second));
+    EXPECT_EQ(fake().rendered_scenes[0], first);
+    EXPECT_EQ(fake().rendered_scenes[1], second);
     EXPECT_EQ(fake().rendered_counts_match_chains, (std::vector<bool>{true, true}));
     EXPECT_EQ(fake().list_counts_at_prompts, (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(calls_without_keys(), whole_run_calls({"set_gfx_mode windowed 640x480 0x0"}));
@@ -332,8 +307,8 @@ TEST_F(DemoFlowTest, ScreenOfAnotherSize) {
     EXPECT_TRUE(has("textout screen \"hit spacebar for next example\" 400,295 (0,0,0) on none"));
     EXPECT_TRUE(has("textout screen \"hit escape to quit\" 400,305 (0,0,0) on none"));
     ASSERT_EQ(fake().rendered_scenes.size(), 2u);
-    EXPECT_TRUE(same_scene(fake().rendered_scenes[0], base_scene));
-    EXPECT_TRUE(same_scene(fake().rendered_scenes[1], second_scene()));
+    EXPECT_EQ(fake().rendered_scenes[0], first_scene);
+    EXPECT_EQ(fake().rendered_scenes[1], second_scene);
 }
 
 }  // namespace

@@ -131,16 +131,6 @@ void snapshot_screen_for_keys() {
     }
 }
 
-std::vector<SourceSpec> specs_of(const GradientSourceList* list) {
-    std::vector<SourceSpec> specs;
-    const GradientSource* s = list->head;
-    for (int32_t i = 0; i < list->count && s != nullptr; ++i, s = s->next) {
-        specs.insert(specs.begin(), SourceSpec{s->kind, s->mode, s->scale, s->exponent, s->x, s->y,
-                                               s->red, s->green, s->blue, s->radius});
-    }
-    return specs;
-}
-
 }  // namespace
 
 FakeLibrary& fake() { return state; }
@@ -349,7 +339,7 @@ void __wrap_textout_centre_ex(BITMAP* bitmap, const FONT* f, const char* text, i
 void __wrap_render_gradient(BITMAP* bitmap, const GradientSourceList* list) {
     if (active) {
         log("render_gradient " + bitmap_name(bitmap));
-        state.rendered_scenes.push_back(specs_of(list));
+        state.rendered_scenes.push_back(sources_in(list));
         int32_t chain = 0;
         for (const GradientSource* s = list->head; s != nullptr; s = s->next) {
             ++chain;

@@ -35,7 +35,7 @@ struct FakeLibrary {
     // picture), the screens that the key loops looked at, and the size of the
     // scene list whenever prompts were drawn.
     std::vector<std::string> calls;
-    std::vector<std::vector<SourceSpec>> rendered_scenes;
+    std::vector<std::vector<SourceArgs>> rendered_scenes;
     std::vector<bool> rendered_counts_match_chains;
     std::vector<RgbImage> screens_while_rendering;
     std::vector<RgbImage> screens_at_keys;

@@ -13,8 +13,8 @@ constexpr size_t size_bytes = 2;
 constexpr size_t source_bytes = 40;
 constexpr size_t max_sources = 8;
 
-SourceSpec decode_source(const uint8_t* bytes) {
-    SourceSpec s;
+SourceArgs decode_source(const uint8_t* bytes) {
+    SourceArgs s;
     std::memcpy(&s.kind, bytes + 0, 4);
     std::memcpy(&s.mode, bytes + 4, 4);
     std::memcpy(&s.scale, bytes + 8, 4);
@@ -36,15 +36,15 @@ const char* check_render_input(const uint8_t* data, size_t size) {
     }
     const int width = data[0] % 65;
     const int height = data[1] % 65;
-    std::vector<SourceSpec> specs;
-    for (size_t at = size_bytes; at + source_bytes <= size && specs.size() < max_sources; at += source_bytes) {
-        specs.push_back(decode_source(data + at));
+    std::vector<SourceArgs> sources;
+    for (size_t at = size_bytes; at + source_bytes <= size && sources.size() < max_sources; at += source_bytes) {
+        sources.push_back(decode_source(data + at));
     }
 
     GradientSourceList list;
     source_list_init(&list);
-    add_sources(&list, specs);
-    if (list.count != static_cast<int32_t>(specs.size())) {
+    add_sources(&list, sources);
+    if (list.count != static_cast<int32_t>(sources.size())) {
         source_list_clear(&list);
         return "the list lost a source";
     }
@@ -62,7 +62,7 @@ const char* check_render_input(const uint8_t* data, size_t size) {
     }
     destroy_bitmap(bitmap);
     destroy_bitmap(parent);
-    const bool same = picture.bytes == reference_picture(specs, width, height).bytes;
+    const bool same = picture.bytes == reference_picture(sources, width, height).bytes;
 
     source_list_clear(&list);
     if (list.count != 0 || list.head != nullptr) {

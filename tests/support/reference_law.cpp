@@ -17,18 +17,18 @@ int64_t wrap32(int64_t v) {
 }
 
 struct Record {
-    SourceSpec spec;
+    SourceArgs given;
     int64_t x;
     int64_t radius;
 };
 
-Record normalised(const SourceSpec& spec) {
-    Record record{spec, spec.x, spec.radius < 0 ? -int64_t{spec.radius} : int64_t{spec.radius}};
+Record normalised(const SourceArgs& given) {
+    Record record{given, given.x, given.radius < 0 ? -int64_t{given.radius} : int64_t{given.radius}};
     if (record.radius == two_to_31) {
-        record.radius = spec.radius;  // no 32-bit magnitude: kept, never counts
+        record.radius = given.radius;  // no 32-bit magnitude: kept, never counts
     }
-    if (spec.kind == SOURCE_CONSTANT) {
-        const int64_t remainder = 100 - int64_t{spec.x};
+    if (given.kind == SOURCE_CONSTANT) {
+        const int64_t remainder = 100 - int64_t{given.x};
         record.x = (remainder >= 0 && remainder <= 100) ? remainder : 100;
         record.radius = 100;
     }
@@ -36,17 +36,17 @@ Record normalised(const SourceSpec& spec) {
 }
 
 float distance_of(const Record& r, int px, int py) {
-    switch (r.spec.kind) {
+    switch (r.given.kind) {
     case SOURCE_CONSTANT:
         return static_cast<float>(std::llabs(r.x));
     case SOURCE_POINT: {
         const double dx = static_cast<double>(static_cast<float>(wrap32(r.x - px)));
-        const double dy = static_cast<double>(static_cast<float>(wrap32(int64_t{r.spec.y} - py)));
+        const double dy = static_cast<double>(static_cast<float>(wrap32(int64_t{r.given.y} - py)));
         const double sum = dx * dx + dy * dy;
         return static_cast<float>(std::sqrt(sum));
     }
     case SOURCE_HORIZONTAL:
-        return static_cast<float>(std::llabs(wrap32(int64_t{r.spec.y} - py)));
+        return static_cast<float>(std::llabs(wrap32(int64_t{r.given.y} - py)));
     case SOURCE_VERTICAL:
         return static_cast<float>(std::llabs(wrap32(r.x - px)));
     default:
@@ -70,17 +70,48 @@ int clamped(int64_t sum) {
 
 }  // namespace
 
-void add_sources(GradientSourceList* list, const std::vector<SourceSpec>& specs) {
-    for (const SourceSpec& s : specs) {
+bool operator==(const SourceArgs& a, const SourceArgs& b) {
+    return a.kind == b.kind && a.mode == b.mode && a.scale == b.scale && a.exponent == b.exponent &&
+           a.x == b.x && a.y == b.y && a.red == b.red && a.green == b.green && a.blue == b.blue &&
+           a.radius == b.radius;
+}
+
+std::ostream& operator<<(std::ostream& out, const SourceArgs& s) {
+    return out << "{kind " << s.kind << ", mode " << s.mode << ", scale " << s.scale << ", exponent "
+               << s.exponent << ", at (" << s.x << ", " << s.y << "), colour (" << s.red << ", " << s.green
+               << ", " << s.blue << "), radius " << s.radius << "}";
+}
+
+std::vector<SourceArgs> sources_in(const GradientSourceList* list) {
+    std::vector<SourceArgs> sources;
+    const GradientSource* s = list->head;
+    for (int32_t i = 0; i < list->count && s != nullptr; ++i, s = s->next) {
+        sources.insert(sources.begin(), SourceArgs{s->kind, s->mode, s->scale, s->exponent, s->x, s->y,
+                                                   s->red, s->green, s->blue, s->radius});
+    }
+    return sources;
+}
+
+std::vector<SourceArgs> stored(const std::vector<SourceArgs>& sources) {
+    GradientSourceList list;
+    source_list_init(&list);
+    add_sources(&list, sources);
+    std::vector<SourceArgs> records = sources_in(&list);
+    source_list_clear(&list);
+    return records;
+}
+
+void add_sources(GradientSourceList* list, const std::vector<SourceArgs>& sources) {
+    for (const SourceArgs& s : sources) {
         source_list_add(list, s.kind, s.mode, s.scale, s.exponent, s.x, s.y, s.red, s.green, s.blue,
                         s.radius);
     }
 }
 
-RgbImage reference_picture(const std::vector<SourceSpec>& specs, int width, int height) {
+RgbImage reference_picture(const std::vector<SourceArgs>& sources, int width, int height) {
     std::vector<Record> records;
-    for (const SourceSpec& spec : specs) {
-        records.push_back(normalised(spec));
+    for (const SourceArgs& given : sources) {
+        records.push_back(normalised(given));
     }
 
     RgbImage picture = make_image(width, height);
@@ -92,16 +123,16 @@ RgbImage reference_picture(const std::vector<SourceSpec>& specs, int width, int 
                 if (r.radius == 0 || static_cast<double>(r.radius) < static_cast<double>(d)) {
                     continue;
                 }
-                const double power = std::pow(static_cast<double>(d), static_cast<double>(r.spec.exponent));
-                const float falloff = static_cast<float>(power * static_cast<double>(r.spec.scale));
+                const double power = std::pow(static_cast<double>(d), static_cast<double>(r.given.exponent));
+                const float falloff = static_cast<float>(power * static_cast<double>(r.given.scale));
                 const double quotient = static_cast<double>(falloff) / static_cast<double>(r.radius);
                 const double intensity = 1.0 - quotient;
-                const int32_t channels[3] = {r.spec.red, r.spec.green, r.spec.blue};
+                const int32_t channels[3] = {r.given.red, r.given.green, r.given.blue};
                 for (int c = 0; c < 3; ++c) {
                     const int64_t amount = truncated(intensity * static_cast<double>(channels[c]));
-                    if (r.spec.mode == BLEND_ADD) {
+                    if (r.given.mode == BLEND_ADD) {
                         sums[c] += amount;
-                    } else if (r.spec.mode == BLEND_SUBTRACT) {
+                    } else if (r.given.mode == BLEND_SUBTRACT) {
                         sums[c] -= amount;
                     }
                 }

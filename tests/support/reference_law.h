@@ -7,10 +7,12 @@
 #include "gradient.h"
 #include "rgb_image.h"
 
+#include <ostream>
 #include <vector>
 
-// The arguments of one source_list_add call, in its order.
-struct SourceSpec {
+// The arguments of one source_list_add call, in its order; also a record's
+// fields as stored (see sources_in).
+struct SourceArgs {
     int32_t kind;
     int32_t mode;
     float scale;
@@ -23,11 +25,21 @@ struct SourceSpec {
     int32_t radius;
 };
 
-// Adds every spec to list, oldest first.
-void add_sources(GradientSourceList* list, const std::vector<SourceSpec>& specs);
+bool operator==(const SourceArgs& a, const SourceArgs& b);
+std::ostream& operator<<(std::ostream& out, const SourceArgs& s);
 
-// The picture that the law gives for specs (oldest first) on a width x height
+// Adds every source to list, oldest first.
+void add_sources(GradientSourceList* list, const std::vector<SourceArgs>& sources);
+
+// The records of list as stored, oldest first (count records at most).
+std::vector<SourceArgs> sources_in(const GradientSourceList* list);
+
+// The sources as the list stores them: what sources_in gives after
+// add_sources.
+std::vector<SourceArgs> stored(const std::vector<SourceArgs>& sources);
+
+// The picture that the law gives for sources (oldest first) on a width x height
 // bitmap.
-RgbImage reference_picture(const std::vector<SourceSpec>& specs, int width, int height);
+RgbImage reference_picture(const std::vector<SourceArgs>& sources, int width, int height);
 
 #endif
