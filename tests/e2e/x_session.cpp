@@ -74,12 +74,8 @@ bool start_xvfb(XvfbServer* server, int width, int height) {
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const std::string displayfd = std::to_string(fds[1]);
-    // Without MIT-SHM a client's image requests carry their pixels, so the
-    // server shows each picture as it was drawn. Shared-memory images are read
-    // when the server gets round to them, which may be after the next picture
-    // has been drawn over them: a short-lived one would never be seen.
     const std::vector<std::string> argv = {"Xvfb", "-displayfd", displayfd, "-screen", "0", screen,
-                                           "-nolisten", "tcp", "-noreset", "-extension", "MIT-SHM"};
+                                           "-nolisten", "tcp", "-noreset"};
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
