@@ -1,5 +1,6 @@
 // gradient.h: the gradient engine, a list of colour sources and the renderer
-// that turns the list into the pixels of an Allegro bitmap.
+// that turns the list into the pixels of an Allegro bitmap. Valid C (C99) and
+// C++ alike; include it as <gradient/gradient.h> once the engine is installed.
 //
 // Ownership
 //   The caller owns the GradientSourceList header (usually a local value).
@@ -21,26 +22,32 @@
 #ifndef GRADIENT_GRADIENT_H
 #define GRADIENT_GRADIENT_H
 
-#include <cstdint>
+#include <stdint.h>
 
+// Allegro's bitmap; include <allegro.h> to make or read one.
 struct BITMAP;
 
-enum SourceKind : int32_t {
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The fields that hold these are int32_t; any other value may be stored.
+typedef enum SourceKind {
     SOURCE_CONSTANT = 0,    // the whole picture at a fixed level
     SOURCE_POINT = 1,       // falls off with the distance from (x, y)
     SOURCE_HORIZONTAL = 2,  // falls off with the distance from row y
-    SOURCE_VERTICAL = 3,    // falls off with the distance from column x
-};
+    SOURCE_VERTICAL = 3     // falls off with the distance from column x
+} SourceKind;
 
-enum BlendMode : int32_t {
+typedef enum BlendMode {
     BLEND_ADD = 0,       // the contribution is added to the channel sums
-    BLEND_SUBTRACT = 1,  // the contribution is taken from the channel sums
-};
+    BLEND_SUBTRACT = 1   // the contribution is taken from the channel sums
+} BlendMode;
 
 // One colour source. kind and mode may hold values outside their
 // enumerations: an unlisted kind is at distance 0 from every pixel, an
 // unlisted mode contributes nothing.
-struct GradientSource {
+typedef struct GradientSource {
     int32_t kind;    // a SourceKind
     int32_t mode;    // a BlendMode
     float scale;     // multiplier of the falloff law
@@ -51,19 +58,17 @@ struct GradientSource {
     int32_t green;
     int32_t blue;
     int32_t radius;  // reach and divisor of the law; 0 never counts
-    GradientSource* next;  // the source added before this one; null at the tail
-};
+    struct GradientSource* next;  // the source added before this one; null at the tail
+} GradientSource;
 
 // The caller-owned list header. Invariant: count equals the number of records
 // reachable from head, and the chain runs from the newest record to the oldest.
-struct GradientSourceList {
+typedef struct GradientSourceList {
     int32_t count;
     GradientSource* head;  // the newest record; null when empty
-};
+} GradientSourceList;
 
-// The operations have C linkage: plain symbol names, the same from any
-// caller.
-extern "C" {
+// The operations have C linkage: plain symbol names, the same from C and C++.
 
 // Makes an empty list. Releases nothing: use it on a new header or on one that
 // source_list_clear has emptied. Returns 0.
@@ -91,7 +96,7 @@ int32_t source_list_clear(GradientSourceList* list);
 // current colour depth. After every pixel key[KEY_ESC] is read: while Escape
 // is down the rest of the row is skipped and keeps its old pixels.
 // Does nothing when bitmap or list is null.
-void render_gradient(BITMAP* bitmap, const GradientSourceList* list);
+void render_gradient(struct BITMAP* bitmap, const GradientSourceList* list);
 
 // For the renderer. The distance of pixel (px, py) from source, by its kind.
 float source_distance(int32_t px, int32_t py, const GradientSource* source);
@@ -100,6 +105,8 @@ float source_distance(int32_t px, int32_t py, const GradientSource* source);
 // and rounded to single.
 float source_falloff(float distance, float scale, float exponent);
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif
 
 #endif
