@@ -2,8 +2,10 @@
 // picture, the space bar leading from the first to the second, Escape ending.
 #include "demo.h"
 
+#include "close_button.h"
 #include "gradient.h"
 #include "key_flow.h"
+#include "lost_display.h"
 #include "scenes.h"
 #include "screens.h"
 
@@ -17,7 +19,8 @@ constexpr int colour_depth = 32;
 const char* const window_title = "Mireltone Test2 (05/Aug/2005) -Quorrin-";
 
 // Both examples: each shows the waiting picture while its scene is built and
-// rendered, then the finished picture with its prompts.
+// rendered, then the finished picture with its prompts. A press of the close
+// button ends the sequence at the next wait for a key.
 void run_example_sequence(BITMAP* backbuffer, GradientSourceList* list) {
     draw_wait_screen();
     build_base_scene(list);
@@ -26,6 +29,9 @@ void run_example_sequence(BITMAP* backbuffer, GradientSourceList* list) {
 
     if (run_key_loop() == KEY_LOOP_SPACE) {
         wait_key_tap(KEY_SPACE);  // space is down: the second example starts on its release
+        if (close_requested()) {
+            return;
+        }
 
         draw_wait_screen();
         build_second_scene(list);
@@ -38,6 +44,7 @@ void run_example_sequence(BITMAP* backbuffer, GradientSourceList* list) {
             wait_key_tap(KEY_SPACE);
         }
     }
+    // After a press of the close button this returns at once.
     wait_key_tap(KEY_ESC);
 }
 
@@ -50,6 +57,7 @@ int run_demo() {
 
     // Start-up. A failure returns at once; the exit-time shutdown that
     // allegro_init registers releases what the library holds.
+    end_on_lost_display();
     if (allegro_init() != 0) {
         allegro_message("Could not initialize Allegro.");
         return -1;
@@ -72,6 +80,7 @@ int run_demo() {
     // whatever the memory held.
     clear_to_color(backbuffer, makecol(0, 0, 0));
     set_window_title(window_title);
+    watch_close_button();
 
     run_example_sequence(backbuffer, &list);
 

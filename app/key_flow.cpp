@@ -1,6 +1,9 @@
-// The key loop and the wait for a key tap: busy loops over the key array that
-// poll the keyboard only when its driver asks for it.
+// The key loop and the wait for a key tap: loops over the key array that
+// poll the keyboard only when its driver asks for it and sleep between passes.
 #include "key_flow.h"
+
+#include "close_button.h"
+#include "idle.h"
 
 #include <allegro.h>
 
@@ -10,24 +13,31 @@ KeyLoopExit run_key_loop() {
         if (keyboard_needs_poll()) {
             poll_keyboard();
         }
+        if (close_requested()) {
+            return KEY_LOOP_CLOSE;
+        }
         if (key[KEY_ESC]) {
             return KEY_LOOP_ESCAPE;
         }
         if (key[KEY_SPACE]) {
             return KEY_LOOP_SPACE;
         }
+        idle_briefly();
     }
 }
 
-// The driver is asked once, on entry; the key is tested before each poll.
+// The driver is asked once, on entry; the key is tested before each pause
+// and poll.
 void wait_key_tap(int scancode) {
     const bool needs_poll = keyboard_needs_poll() != 0;
-    while (!key[scancode]) {
+    while (!key[scancode] && !close_requested()) {
+        idle_briefly();
         if (needs_poll) {
             poll_keyboard();
         }
     }
-    while (key[scancode]) {
+    while (key[scancode] && !close_requested()) {
+        idle_briefly();
         if (needs_poll) {
             poll_keyboard();
         }

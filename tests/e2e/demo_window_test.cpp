@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,6 +92,17 @@ protected:
                               golden_name, GoldenUse::compare_only);
     }
 
+    // The share of a processor core that the program takes over ms
+    // milliseconds, from its own CPU time.
+    double cpu_share_over(int ms) {
+        const auto start = std::chrono::steady_clock::now();
+        const double before = cpu_seconds(pid);
+        sleep_ms(ms);
+        const double used = cpu_seconds(pid) - before;
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        return used / elapsed.count();
+    }
+
     bool still_running() {
         int status = 0;
         return waitpid(pid, &status, WNOHANG) == 0;
@@ -155,6 +168,163 @@ TEST_F(DemoWindowTest, ShowsTheWaitingPictureWhileRendering) {
     focus_window(display, window);
     tap_key(display, XK_Escape, hold_ms);
     EXPECT_EQ(exit_status(), 0);
+}
+
+// While a picture stands the program gives the processor up between two
+// looks at the keyboard: it takes a few per cent of a core. The bound leaves
+// room for a loaded machine and the sanitizer build.
+TEST_F(DemoWindowTest, AStandingPictureCostsLittleProcessorTime) {
+    constexpr double bound = 0.25;
+    ASSERT_TRUE(shows("first_screen"));
+    const double first = cpu_share_over(3000);
+    focus_window(display, window);
+    tap_key(display, XK_space, hold_ms);
+    ASSERT_TRUE(shows("second_screen"));
+    const double second = cpu_share_over(3000);
+    std::printf("share of a core while standing: first example %.3f, second example %.3f\n", first, second);
+    EXPECT_LT(first, bound);
+    EXPECT_LT(second, bound);
+    tap_key(display, XK_Escape, hold_ms);
+    EXPECT_EQ(exit_status(), 0);
+}
+
+enum class CloseMoment { first_example, second_example, space_held };
+
+std::ostream& operator<<(std::ostream& out, CloseMoment m) {
+    switch (m) {
+    case CloseMoment::first_example:
+        return out << "first example";
+    case CloseMoment::second_example:
+        return out << "second example";
+    case CloseMoment::space_held:
+        return out << "space held";
+    }
+    return out;
+}
+
+class CloseRequestTest : public DemoWindowTest, public ::testing::WithParamInterface<CloseMoment> {};
+
+// A close request from the window manager ends the run through the normal
+// teardown, with status 0, whichever example stands.
+TEST_P(CloseRequestTest, EndsWithStatusZero) {
+    ASSERT_TRUE(shows("first_screen"));
+    focus_window(display, window);
+    if (GetParam() == CloseMoment::second_example) {
+        tap_key(display, XK_space, hold_ms);
+        ASSERT_TRUE(shows("second_screen"));
+    }
+    if (GetParam() == CloseMoment::space_held) {
+        press_key(display, XK_space);
+        sleep_ms(hold_ms);
+    }
+    request_close(display, window);
+    EXPECT_EQ(exit_status(), 0);
+    release_key(display, XK_space);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, CloseRequestTest,
+                         ::testing::Values(CloseMoment::first_example, CloseMoment::second_example,
+                                           CloseMoment::space_held));
+
+// The moments at which the X server goes away in DisplayLoss below, from the
+// first connection to a standing picture.
+enum class LossMoment { first_window, titled_window, before_first_blit, picture_standing };
+
+const char* moment_name(LossMoment m) {
+    switch (m) {
+    case LossMoment::first_window:
+        return "first_window";
+    case LossMoment::titled_window:
+        return "titled_window";
+    case LossMoment::before_first_blit:
+        return "before_first_blit";
+    case LossMoment::picture_standing:
+        return "picture_standing";
+    }
+    return "";
+}
+
+// Runs the program on a server of its own and ends the server at the
+// moment. The test's own connection is closed first, or its Xlib would end
+// the test. Returns a description of what went wrong, empty when the program
+// ended with status 1 within a few seconds and said why.
+std::string run_until_display_lost(LossMoment moment, int run) {
+    XvfbServer server;
+    if (!start_xvfb(&server, 800, 600)) {
+        return "could not start Xvfb";
+    }
+    Display* display = open_display(server.display, 5000);
+    if (display == nullptr) {
+        stop_xvfb(&server);
+        return "could not open the display";
+    }
+    const std::string output = output_path(std::string("display_loss_") + moment_name(moment) + "_" +
+                                           std::to_string(run));
+    const std::string preload = moment == LossMoment::before_first_blit ? STOP_BEFORE_BLIT : "";
+    const pid_t pid = start_program({DEMO_PROGRAM}, server.display, output, preload);
+
+    bool reached = false;
+    switch (moment) {
+    case LossMoment::first_window:
+        for (int tries = 0; tries < 20000 && !reached; ++tries) {
+            reached = has_any_window(display);
+            if (!reached) {
+                sleep_ms(1);
+            }
+        }
+        break;
+    case LossMoment::titled_window:
+        reached = find_window(display, window_title, picture_timeout_ms) != 0;
+        break;
+    case LossMoment::before_first_blit:
+        reached = wait_for_stop(pid, picture_timeout_ms);
+        break;
+    case LossMoment::picture_standing: {
+        const Window window = find_window(display, window_title, picture_timeout_ms);
+        const RgbImage expected = golden_image("first_screen");
+        reached = window != 0 && same_picture(wait_for_picture(display, window, expected, picture_timeout_ms),
+                                              expected);
+        break;
+    }
+    }
+    close_display(display);
+    stop_xvfb(&server);
+    if (moment == LossMoment::before_first_blit) {
+        resume_program(pid);
+    }
+
+    int status = 0;
+    const bool ended = wait_for_exit(pid, 5000, &status);
+    kill_program(pid);
+    if (!reached) {
+        return "the moment was never reached";
+    }
+    if (!ended) {
+        return "still running 5 s after the display went away";
+    }
+    if (!WIFEXITED(status)) {
+        return "ended by signal " + std::to_string(WTERMSIG(status));
+    }
+    if (WEXITSTATUS(status) != 1) {
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    }
+    if (read_file(output).find("connection to the X display was lost") == std::string::npos) {
+        return "did not say why: " + read_file(output);
+    }
+    return "";
+}
+
+// When the display goes away the program ends at once with status 1: it
+// never hangs and never aborts. Each moment is tried a few times, since the
+// threads meet the dead connection in a different order each time.
+TEST(DisplayLoss, EndsWithStatusOneEveryTime) {
+    constexpr int runs_per_moment = 3;
+    for (LossMoment moment : {LossMoment::first_window, LossMoment::titled_window,
+                              LossMoment::before_first_blit, LossMoment::picture_standing}) {
+        for (int run = 0; run < runs_per_moment; ++run) {
+            EXPECT_EQ(run_until_display_lost(moment, run), "") << moment_name(moment) << ", run " << run;
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -202,6 +205,27 @@ bool wait_for_stop(pid_t pid, int timeout_ms) {
 
 void resume_program(pid_t pid) { kill(pid, SIGCONT); }
 
+double cpu_seconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name, in parentheses, may hold spaces: the fields are
+    // counted from after its closing parenthesis, where field 3 (state)
+    // begins; utime and stime are fields 14 and 15.
+    const size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) {
+        return -1;
+    }
+    std::istringstream fields(stat.substr(name_end + 2));
+    std::string field;
+    unsigned long long ticks = 0;
+    for (int number = 3; number <= 15 && (fields >> field); ++number) {
+        if (number >= 14) {
+            ticks += std::stoull(field);
+        }
+    }
+    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 Display* open_display(const std::string& name, int timeout_ms) {
     const auto deadline = deadline_after(timeout_ms);
     for (;;) {
@@ -236,6 +260,32 @@ Window find_window(Display* display, const std::string& title, int timeout_ms) {
         }
         sleep_ms(20);
     }
+}
+
+bool has_any_window(Display* display) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        return false;
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return count > 0;
+}
+
+void request_close(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
 }
 
 void focus_window(Display* display, Window window) {

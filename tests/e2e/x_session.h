@@ -41,6 +41,10 @@ bool wait_for_exit(pid_t pid, int timeout_ms, int* status);
 // Ends pid with SIGKILL if it is still running and reaps it.
 void kill_program(pid_t pid);
 
+// The processor time, user and system, of all of pid's threads so far, in
+// seconds; negative if it cannot be read.
+double cpu_seconds(pid_t pid);
+
 // Waits up to timeout_ms for pid to stop itself; true if it did.
 bool wait_for_stop(pid_t pid, int timeout_ms);
 // Resumes every thread of a stopped pid.
@@ -54,6 +58,13 @@ void close_display(Display* display);
 // The first window whose name is title, searched for up to timeout_ms;
 // 0 if none appears.
 Window find_window(Display* display, const std::string& title, int timeout_ms);
+
+// Whether any window stands on the display's root window yet.
+bool has_any_window(Display* display);
+
+// Asks the window to close, as a window manager does when its close button
+// is clicked: a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW.
+void request_close(Display* display, Window window);
 
 // Gives the window the keyboard focus and puts the pointer over it.
 void focus_window(Display* display, Window window);

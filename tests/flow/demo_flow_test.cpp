@@ -52,12 +52,15 @@ const std::vector<SourceArgs> first_scene = stored(first_example_sources());
 const std::vector<SourceArgs> second_scene = stored(second_example_sources());
 
 // The keyboard calls and, among them, each rendering ("render") and the
-// start of the teardown ("end"): enough to see when each wait ended.
-std::string flow_trace() {
+// start of the teardown ("end"): enough to see when each wait ended. With
+// pauses, also each pause of a wait ("idle").
+enum class Pauses { left_out, shown };
+
+std::string flow_trace(Pauses pauses = Pauses::left_out) {
     std::string trace;
     for (const std::string& call : fake().calls) {
         std::string item;
-        if (call == "?" || call.rfind("poll:", 0) == 0) {
+        if (call == "?" || call.rfind("poll:", 0) == 0 || (call == "idle" && pauses == Pauses::shown)) {
             item = call;
         } else if (call.rfind("render_gradient", 0) == 0) {
             item = "render";
@@ -134,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 const Calls start_up_calls = {"allegro_init", "install_keyboard", "set_color_depth 32"};
-const Calls buffer_calls = {"create_bitmap_ex 32 640x480", "clear_to_color backbuffer (0,0,0)", title_call};
+const Calls buffer_calls = {"create_bitmap_ex 32 640x480", "clear_to_color backbuffer (0,0,0)", title_call,
+                            "set_close_button_callback"};
 
 Calls whole_run_calls(const Calls& mode_calls) {
     return joined({start_up_calls, mode_calls, buffer_calls,
@@ -221,6 +225,58 @@ INSTANTIATE_TEST_SUITE_P(
         return "row" + std::to_string(info.index);
     });
 
+// Each pass of a wait that does not end it gives the processor up once: the
+// pause comes after the key loop's tests, and before each poll of a wait for
+// a tap.
+TEST_F(DemoFlowTest, EveryPassThatWaitsOnPauses) {
+    EXPECT_EQ(run({"", "S", "S", "", "E", ""}), 0);
+    EXPECT_EQ(flow_trace(Pauses::shown),
+              "render ? poll: idle ? poll:S ? idle poll:S idle poll: render ? poll:E ? idle poll: end");
+}
+
+struct CloseButton {
+    const char* what;
+    std::vector<std::string> key_states;
+    int close_while_rendering;  // the n-th rendering; 0 for none
+    std::string trace;
+};
+
+std::ostream& operator<<(std::ostream& out, const CloseButton& c) { return out << c.what; }
+
+class CloseButtonTest : public DemoFlowTest, public ::testing::WithParamInterface<CloseButton> {};
+
+// The close button acts as an Escape tap wherever a key is awaited: the run
+// goes through the normal teardown and returns 0.
+TEST_P(CloseButtonTest, EndsTheRunThroughTheTeardown) {
+    const CloseButton& c = GetParam();
+    fake().close_while_rendering = c.close_while_rendering;
+    EXPECT_EQ(run(c.key_states), 0);
+    EXPECT_FALSE(fake().script_ran_out) << "the program still waited for keys";
+    EXPECT_EQ(flow_trace(), c.trace);
+    const Calls calls = calls_without_keys();
+    ASSERT_GE(calls.size(), teardown_calls.size());
+    EXPECT_EQ(Calls(calls.end() - teardown_calls.size(), calls.end()), teardown_calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, CloseButtonTest,
+    ::testing::Values(
+        CloseButton{"in the first example", {"", "C"}, 0, "render ? poll: ? poll:C ? end"},
+        CloseButton{"while the release of space is awaited", {"S", "S", "SC"}, 0,
+                    "render ? poll:S ? poll:S poll:SC end"},
+        CloseButton{"in the second example", {"S", "", "", "C"}, 0,
+                    "render ? poll:S ? poll: render ? poll: ? poll:C ? end"},
+        CloseButton{"while a whole Escape tap is awaited", {"S", "", "S", "", "", "C"}, 0,
+                    "render ? poll:S ? poll: render ? poll:S ? poll: ? poll: poll:C end"},
+        CloseButton{"while the release of Escape is awaited", {"E", "E", "EC"}, 0,
+                    "render ? poll:E ? poll:E poll:EC end"},
+        // The rendering goes on; the key loop that follows ends the run.
+        CloseButton{"during the second rendering", {"S", "", ""}, 2,
+                    "render ? poll:S ? poll: render ? poll: ? end"}),
+    [](const ::testing::TestParamInfo<CloseButton>& info) {
+        return "moment" + std::to_string(info.index);
+    });
+
 // Escape held through the first rendering: only column 0 of each row is
 // computed, the rest of the freshly cleared buffer stays black, and the
 // picture is still shown with its prompts.
@@ -248,6 +304,16 @@ TEST_F(DemoFlowTest, DriverThatNeedsNoPolling) {
     drive_keys_by_itself({"S", "E"});
     EXPECT_EQ(run_demo(), 0);
     EXPECT_EQ(key_calls().find("poll:"), std::string::npos);
+    EXPECT_EQ(fake().rendered_scenes.size(), 2u);
+    EXPECT_EQ(calls_without_keys(), whole_run_calls({"set_gfx_mode windowed 640x480 0x0"}));
+}
+
+// The library's own thread presses the close button while the second
+// example stands.
+TEST_F(DemoFlowTest, CloseButtonFromTheLibrarysThread) {
+    fake().needs_poll = false;
+    drive_keys_by_itself({"S", "C"});
+    EXPECT_EQ(run_demo(), 0);
     EXPECT_EQ(fake().rendered_scenes.size(), 2u);
     EXPECT_EQ(calls_without_keys(), whole_run_calls({"set_gfx_mode windowed 640x480 0x0"}));
 }

@@ -22,6 +22,7 @@ void __real_blit(BITMAP*, BITMAP*, int, int, int, int, int, int);
 void __real_textout_centre_ex(BITMAP*, const FONT*, const char*, int, int, int, int);
 void __real_render_gradient(BITMAP*, const GradientSourceList*);
 int32_t __real_source_list_clear(GradientSourceList*);
+void __real_idle_briefly();
 }
 
 namespace {
@@ -38,6 +39,15 @@ GFX_VTABLE real_vtable{};
 SYSTEM_DRIVER stand_in_system{};
 SYSTEM_DRIVER* real_system = nullptr;
 const GradientSourceList* rendered_list = nullptr;
+
+// What the program registered for the window's close button.
+std::atomic<void (*)()> close_button_handler{nullptr};
+
+void press_close_button() {
+    if (void (*handler)() = close_button_handler.load()) {
+        handler();
+    }
+}
 
 // How many times "hit escape to quit" has been drawn: once per example shown.
 std::atomic<int> examples_shown{0};
@@ -102,11 +112,20 @@ void record_drawing(BITMAP* bitmap, GFX_VTABLE* vtable) {
 
 void recording_set_window_title(const char* title) { log(std::string("set_window_title ") + title); }
 
-// Keys as the scripted state says.
+int recording_set_close_button_callback(void (*handler)()) {
+    log("set_close_button_callback");
+    close_button_handler = handler;
+    return 0;
+}
+
+// Keys and the close button as the scripted state says.
 void apply_key_state(const std::string& keys) {
     key[KEY_ESC] = keys.find('E') != std::string::npos;
     key[KEY_SPACE] = keys.find('S') != std::string::npos;
     key[KEY_A] = keys.find('A') != std::string::npos;
+    if (keys.find('C') != std::string::npos) {
+        press_close_button();
+    }
 }
 
 // A poll after the script has run out means the program still waits: note it
@@ -139,10 +158,12 @@ void begin_run() {
     state = FakeLibrary{};
     examples_shown = 0;
     rendered_list = nullptr;
+    close_button_handler = nullptr;
     apply_key_state("");
     real_system = system_driver;
     stand_in_system = *system_driver;
     stand_in_system.set_window_title = recording_set_window_title;
+    stand_in_system.set_close_button_callback = recording_set_close_button_callback;
     system_driver = &stand_in_system;
     active = true;
 }
@@ -166,7 +187,7 @@ void end_run() {
 std::vector<std::string> calls_without_keys() {
     std::vector<std::string> calls;
     for (const std::string& call : state.calls) {
-        if (call != "?" && call.rfind("poll:", 0) != 0) {
+        if (call != "?" && call.rfind("poll:", 0) != 0 && call != "idle") {
             calls.push_back(call);
         }
     }
@@ -194,6 +215,10 @@ void drive_keys_by_itself(const std::vector<std::string>& taps) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (taps[n] == "C") {
+                press_close_button();
+                continue;
+            }
             const int scancode = taps[n] == "E" ? KEY_ESC : KEY_SPACE;
             key[scancode] = 1;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -349,8 +374,20 @@ void __wrap_render_gradient(BITMAP* bitmap, const GradientSourceList* list) {
             state.screens_while_rendering.push_back(image_of_bitmap(stand_in_screen));
         }
         rendered_list = list;
+        if (static_cast<int>(state.rendered_scenes.size()) == state.close_while_rendering) {
+            press_close_button();
+        }
     }
     __real_render_gradient(bitmap, list);
+}
+
+// The pauses of the waits: recorded, never slept.
+void __wrap_idle_briefly() {
+    if (!active) {
+        __real_idle_briefly();
+        return;
+    }
+    log("idle");
 }
 
 int32_t __wrap_source_list_clear(GradientSourceList* list) {

@@ -23,14 +23,18 @@ struct FakeLibrary {
 
     // The keyboard. A driver that needs polling applies one state per
     // poll_keyboard call: "" nothing down, "E" Escape, "S" space, "ES" both,
-    // "A" a key no one reads. One that does not is driven by a thread (see
+    // "A" a key no one reads; a "C" in a state also presses the window's close
+    // button. One that does not is driven by a thread (see
     // drive_keys_by_itself).
     bool needs_poll = true;
     std::vector<std::string> key_states;
     bool script_ran_out = false;
+    // Presses the close button while the n-th scene renders (0: never).
+    int close_while_rendering = 0;
 
     // What was seen: the calls in order (keyboard calls as "?" for
-    // keyboard_needs_poll and "poll:STATE" for poll_keyboard), the scene of
+    // keyboard_needs_poll and "poll:STATE" for poll_keyboard, and "idle" for
+    // each pause of a wait, which does not really sleep here), the scene of
     // each rendering, the screen when each rendering started (the waiting
     // picture), the screens that the key loops looked at, and the size of the
     // scene list whenever prompts were drawn.
@@ -51,14 +55,15 @@ FakeLibrary& fake();
 void begin_run();
 void end_run();
 
-// The calls other than the keyboard's.
+// The calls other than the keyboard's and the pauses.
 std::vector<std::string> calls_without_keys();
 // Only the keyboard's calls, joined by spaces.
 std::string key_calls();
 
 // For a driver that does not need polling: a thread that, once the n-th
 // example is shown with its prompts, holds the key of taps[n] ("E" or "S")
-// down for a moment. Joined by end_run.
+// down for a moment, or presses the close button ("C"), as the library's own
+// threads do. Joined by end_run.
 void drive_keys_by_itself(const std::vector<std::string>& taps);
 
 #endif
