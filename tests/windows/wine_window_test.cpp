@@ -1,7 +1,9 @@
 // The Windows build of the demo under Wine, in a private Xvfb server with a
 // Wine virtual desktop: the first example with both prompts pixel for pixel,
-// space leading to the second example, Escape ending with exit status 0.
-// The executable comes from GRADIENT_DEMO_EXE (see scripts/windows).
+// space leading to the second example, Escape or a WM_CLOSE ending with exit
+// status 0, and the processor time taken while a picture stands. The
+// executable comes from GRADIENT_DEMO_EXE, the helper that posts WM_CLOSE
+// from GRADIENT_POST_CLOSE_EXE (see scripts/windows).
 #include "golden.h"
 #include "x_session.h"
 
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,6 +21,7 @@
 namespace {
 
 const char* const desktop_title = "Default - Wine desktop";
+const char* const window_title = "Mireltone Test2 (05/Aug/2005) -Quorrin-";
 constexpr int desktop_width = 1024;
 constexpr int desktop_height = 768;
 // Wine can miss a tap that is shorter.
@@ -45,45 +50,52 @@ bool contains_picture(const RgbImage& shot, const RgbImage& picture) {
     return false;
 }
 
+std::string output_path() {
+    std::filesystem::create_directories(TEST_OUTPUT_DIR);
+    return std::string(TEST_OUTPUT_DIR) + "/wine.output.txt";
+}
+
+std::string required_file(const char* variable) {
+    const char* path = std::getenv(variable);
+    return path != nullptr && std::filesystem::exists(path) ? path : "";
+}
+
+// One Wine prefix, one display and one virtual desktop for all the tests:
+// making a prefix takes most of the time.
 class WineWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* exe = std::getenv("GRADIENT_DEMO_EXE");
-        ASSERT_NE(exe, nullptr) << "GRADIENT_DEMO_EXE is not set";
-        executable = exe;
-        ASSERT_TRUE(std::filesystem::exists(executable)) << executable;
-
+    static void SetUpTestSuite() {
         // A prefix and a display of this run's own.
         char prefix_template[] = "/tmp/gradient-wine-XXXXXX";
-        ASSERT_NE(mkdtemp(prefix_template), nullptr);
+        if (mkdtemp(prefix_template) == nullptr) {
+            return;
+        }
         prefix = prefix_template;
         std::filesystem::remove(prefix);  // wineboot makes it afresh
         setenv("WINEPREFIX", prefix.c_str(), 1);
         setenv("WINEDEBUG", "-all", 1);
         // Skip the Mono and Gecko installers.
         setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
-        ASSERT_TRUE(start_xvfb(&server, desktop_width, desktop_height));
-
-        ASSERT_EQ(run({"wineboot", "-i"}), 0);
+        if (!start_xvfb(&server, desktop_width, desktop_height)) {
+            return;
+        }
         // A virtual desktop gives the window the focus and lets wine return
         // the program's own exit status.
-        ASSERT_EQ(run({"wine", "reg", "add", "HKCU\\Software\\Wine\\Explorer", "/v", "Desktop", "/d",
-                       "Default", "/f"}),
-                  0);
-        ASSERT_EQ(run({"wine", "reg", "add", "HKCU\\Software\\Wine\\Explorer\\Desktops", "/v", "Default",
-                       "/d", std::to_string(desktop_width) + "x" + std::to_string(desktop_height), "/f"}),
-                  0);
-        ASSERT_EQ(run({"wineserver", "-w"}), 0);
-
-        display = open_display(server.display, 5000);
-        ASSERT_NE(display, nullptr);
+        ready = run({"wineboot", "-i"}) == 0 &&
+                run({"wine", "reg", "add", "HKCU\\Software\\Wine\\Explorer", "/v", "Desktop", "/d", "Default",
+                     "/f"}) == 0 &&
+                run({"wine", "reg", "add", "HKCU\\Software\\Wine\\Explorer\\Desktops", "/v", "Default", "/d",
+                     std::to_string(desktop_width) + "x" + std::to_string(desktop_height), "/f"}) == 0 &&
+                run({"wineserver", "-w"}) == 0;
+        display = ready ? open_display(server.display, 5000) : nullptr;
+        ready = display != nullptr;
     }
 
-    void TearDown() override {
-        kill_program(pid);
+    static void TearDownTestSuite() {
         run({"wineserver", "-k"});
         if (display != nullptr) {
             close_display(display);
+            display = nullptr;
         }
         stop_xvfb(&server);
         if (!prefix.empty()) {
@@ -91,8 +103,25 @@ protected:
         }
     }
 
+    void SetUp() override {
+        ASSERT_TRUE(ready) << "could not make a Wine prefix with a virtual desktop";
+        executable = required_file("GRADIENT_DEMO_EXE");
+        ASSERT_FALSE(executable.empty()) << "GRADIENT_DEMO_EXE does not name a file";
+        pid = start_program({"wine", executable}, server.display, output_path());
+        desktop = find_window(display, desktop_title, 60000);
+        ASSERT_NE(desktop, 0u) << "no Wine desktop";
+        ASSERT_TRUE(desktop_shows("first_screen"));
+        focus_window(display, desktop);
+    }
+
+    void TearDown() override {
+        kill_program(pid);
+        // The next test starts on a desktop of its own.
+        run({"wineserver", "-w"});
+    }
+
     // Runs a command to its end (at most two minutes); its exit status, or -1.
-    int run(const std::vector<std::string>& command) {
+    static int run(const std::vector<std::string>& command) {
         const pid_t child = start_program(command, server.display, output_path());
         int status = 0;
         if (!wait_for_exit(child, 120000, &status)) {
@@ -100,11 +129,6 @@ protected:
             return -1;
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string output_path() const {
-        std::filesystem::create_directories(TEST_OUTPUT_DIR);
-        return std::string(TEST_OUTPUT_DIR) + "/wine.output.txt";
     }
 
     // Screenshots the desktop until the golden picture stands in it (at most
@@ -123,30 +147,62 @@ protected:
         return false;
     }
 
+    // The program's exit status once it has ended (at most a minute), or
+    // -1000.
+    int exit_status() {
+        int status = 0;
+        if (!wait_for_exit(pid, 60000, &status)) {
+            return -1000;
+        }
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // The share of a core that the program's process takes over ms
+    // milliseconds (wine runs the program in the process it was started as).
+    double cpu_share_over(int ms) {
+        const auto start = std::chrono::steady_clock::now();
+        const double before = cpu_seconds(pid);
+        sleep_ms(ms);
+        const double used = cpu_seconds(pid) - before;
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        return used / elapsed.count();
+    }
+
+    static std::string prefix;
+    static XvfbServer server;
+    static Display* display;
+    static bool ready;
     std::string executable;
-    std::string prefix;
-    XvfbServer server;
-    Display* display = nullptr;
     Window desktop = 0;
     pid_t pid = -1;
 };
 
-TEST_F(WineWindowTest, BothExamplesThenEscape) {
-    pid = start_program({"wine", executable}, server.display, output_path());
-    desktop = find_window(display, desktop_title, 60000);
-    ASSERT_NE(desktop, 0u) << "no Wine desktop";
+std::string WineWindowTest::prefix;
+XvfbServer WineWindowTest::server;
+Display* WineWindowTest::display = nullptr;
+bool WineWindowTest::ready = false;
 
-    ASSERT_TRUE(desktop_shows("first_screen"));
-    focus_window(display, desktop);
+TEST_F(WineWindowTest, BothExamplesThenEscape) {
     tap_key(display, XK_space, hold_ms);
     ASSERT_TRUE(desktop_shows("second_screen"));
     tap_key(display, XK_Escape, hold_ms);
+    EXPECT_EQ(exit_status(), 0);
+}
 
-    int status = 0;
-    ASSERT_TRUE(wait_for_exit(pid, 60000, &status)) << "the program did not end";
-    pid = -1;
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+// While a picture stands the program takes a few per cent of a core, then a
+// WM_CLOSE, as the close button sends it, ends the run with status 0.
+TEST_F(WineWindowTest, StandsAtLittleCostAndEndsOnWmClose) {
+    constexpr double bound = 0.25;
+    const double share = cpu_share_over(3000);
+    std::printf("share of a core while the first example stands: %.3f\n", share);
+    EXPECT_GT(share, 0.0) << "no processor time read: is this the program's process?";
+    EXPECT_LT(share, bound);
+
+    const std::string post_close = required_file("GRADIENT_POST_CLOSE_EXE");
+    ASSERT_FALSE(post_close.empty()) << "GRADIENT_POST_CLOSE_EXE does not name a file";
+    ASSERT_EQ(run({"wine", post_close, window_title}), 0) << "no window titled " << window_title;
+    EXPECT_EQ(exit_status(), 0);
 }
 
 }  // namespace
