@@ -1,0 +1,93 @@
+#include "gallery_page.h"
+
+#include <allegro.h>
+
+#include <cstdio>
+#include <sstream>
+
+const char* const gallery_command = "scripts/gallery";
+
+namespace {
+
+std::string kind_name(int32_t kind) {
+    switch (kind) {
+    case SOURCE_CONSTANT:
+        return "SOURCE_CONSTANT";
+    case SOURCE_POINT:
+        return "SOURCE_POINT";
+    case SOURCE_HORIZONTAL:
+        return "SOURCE_HORIZONTAL";
+    case SOURCE_VERTICAL:
+        return "SOURCE_VERTICAL";
+    default:
+        return std::to_string(kind);
+    }
+}
+
+std::string mode_name(int32_t mode) {
+    switch (mode) {
+    case BLEND_ADD:
+        return "BLEND_ADD";
+    case BLEND_SUBTRACT:
+        return "BLEND_SUBTRACT";
+    default:
+        return std::to_string(mode);
+    }
+}
+
+// Nine significant digits give back every float exactly; a point is added
+// where there is none, so that the literal is a float ("1.0f", not "1f").
+std::string float_literal(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    std::string literal = text;
+    if (literal.find_first_of(".e") == std::string::npos) {
+        literal += ".0";
+    }
+    return literal + "f";
+}
+
+}  // namespace
+
+RgbImage gallery_picture(const GalleryEntry& entry) {
+    BITMAP* bitmap = create_bitmap_ex(32, entry.width, entry.height);
+    GradientSourceList list;
+    source_list_init(&list);
+    add_sources(&list, entry.sources);
+    render_gradient(bitmap, &list);
+    source_list_clear(&list);
+    RgbImage picture = image_of_bitmap(bitmap);
+    destroy_bitmap(bitmap);
+    return picture;
+}
+
+std::string source_call(const SourceArgs& s) {
+    std::ostringstream call;
+    call << "source_list_add(&list, " << kind_name(s.kind) << ", " << mode_name(s.mode) << ", "
+         << float_literal(s.scale) << ", " << float_literal(s.exponent) << ", " << s.x << ", " << s.y << ", "
+         << s.red << ", " << s.green << ", " << s.blue << ", " << s.radius << ");";
+    return call.str();
+}
+
+std::string gallery_page(const std::vector<GalleryEntry>& entries) {
+    std::ostringstream page;
+    page << "# Gallery\n\n"
+         << "What the engine's sources do, in pictures. Each picture is made by the engine from the calls "
+            "shown with it: the list starts empty (`source_list_init(&list);`), takes the calls in their "
+            "order, and is rendered with `render_gradient` into a bitmap of the picture's size. The "
+            "pictures and this page are made by `"
+         << gallery_command << "` from the table of scenes in `gallery/gallery_scenes.cpp`, and the "
+         << "tests check both against that table.\n";
+    for (const GalleryEntry& entry : entries) {
+        page << "\n## " << entry.title << "\n\n"
+             << entry.caption << "\n\n"
+             << "![" << entry.title << "](gallery/" << entry.name << ".png)\n\n"
+             << "Made on a " << entry.width << " × " << entry.height << " bitmap by:\n\n"
+             << "```c\n";
+        for (const SourceArgs& source : entry.sources) {
+            page << source_call(source) << "\n";
+        }
+        page << "```\n";
+    }
+    return page.str();
+}

@@ -1,0 +1,22 @@
+// The gallery's table of scenes: each entry is one picture of docs/gallery.md,
+// made by the engine from the source_list_add calls that the page shows.
+#ifndef GALLERY_GALLERY_SCENES_H
+#define GALLERY_GALLERY_SCENES_H
+
+#include "reference_law.h"
+
+#include <string>
+#include <vector>
+
+struct GalleryEntry {
+    std::string name;     // the picture's file: docs/gallery/<name>.png
+    std::string title;    // the heading
+    std::string caption;  // one sentence on what it shows
+    int width;
+    int height;
+    std::vector<SourceArgs> sources;  // the calls, in the order they are made
+};
+
+const std::vector<GalleryEntry>& gallery_entries();
+
+#endif

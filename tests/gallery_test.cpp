@@ -1,0 +1,166 @@
+// The gallery against its table: every picture, rendered afresh, equals its
+// checked-in file pixel for pixel, and the code beside it on the page names
+// exactly the table's calls, so the page cannot show code that does not make
+// its picture. A mismatch names the command that makes the files again.
+#include "gallery_page.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+// For the names of failing cases.
+void PrintTo(const GalleryEntry& entry, std::ostream* out) { *out << entry.name; }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path docs_dir = DOCS_DIR;
+
+std::string remake_hint() {
+    return std::string("; run ") + gallery_command + " to make the gallery's files from the table";
+}
+
+std::string page_text() {
+    std::ifstream in(docs_dir / "gallery.md", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The lines of the code block that follows the entry's heading; false when
+// the page has no such heading or block.
+bool code_block_of(const std::string& page, const std::string& title, std::vector<std::string>* lines) {
+    const size_t heading = page.find("\n## " + title + "\n");
+    if (heading == std::string::npos) {
+        return false;
+    }
+    const size_t next_heading = page.find("\n## ", heading + 1);
+    const size_t open = page.find("```c\n", heading);
+    if (open == std::string::npos || open > next_heading) {
+        return false;
+    }
+    const size_t close = page.find("```\n", open + 5);
+    if (close == std::string::npos) {
+        return false;
+    }
+    std::istringstream block(page.substr(open + 5, close - open - 5));
+    for (std::string line; std::getline(block, line);) {
+        lines->push_back(line);
+    }
+    return true;
+}
+
+// Reads a call back: enumerator names or numbers for kind and mode, float
+// literals for scale and exponent, integers for the rest.
+bool parse_call(const std::string& line, SourceArgs* source) {
+    const std::string head = "source_list_add(&list, ";
+    const std::string tail = ");";
+    if (line.rfind(head, 0) != 0 || line.size() < head.size() + tail.size() ||
+        line.compare(line.size() - tail.size(), tail.size(), tail) != 0) {
+        return false;
+    }
+    std::vector<std::string> fields;
+    std::istringstream arguments(line.substr(head.size(), line.size() - head.size() - tail.size()));
+    for (std::string field; std::getline(arguments, field, ',');) {
+        fields.push_back(field.substr(field.find_first_not_of(' ')));
+    }
+    if (fields.size() != 10) {
+        return false;
+    }
+    auto enumerator = [](const std::string& text, int32_t* value) {
+        static const std::vector<std::pair<std::string, int32_t>> names = {
+            {"SOURCE_CONSTANT", SOURCE_CONSTANT}, {"SOURCE_POINT", SOURCE_POINT},
+            {"SOURCE_HORIZONTAL", SOURCE_HORIZONTAL}, {"SOURCE_VERTICAL", SOURCE_VERTICAL},
+            {"BLEND_ADD", BLEND_ADD}, {"BLEND_SUBTRACT", BLEND_SUBTRACT}};
+        for (const auto& [name, number] : names) {
+            if (text == name) {
+                *value = number;
+                return true;
+            }
+        }
+        *value = static_cast<int32_t>(std::stol(text));
+        return true;
+    };
+    auto literal = [](const std::string& text, float* value) {
+        if (text.empty() || text.back() != 'f') {
+            return false;
+        }
+        *value = std::strtof(text.c_str(), nullptr);
+        return true;
+    };
+    int32_t* integers[] = {&source->x, &source->y, &source->red, &source->green, &source->blue, &source->radius};
+    for (size_t i = 0; i < 6; ++i) {
+        *integers[i] = static_cast<int32_t>(std::stol(fields[4 + i]));
+    }
+    return enumerator(fields[0], &source->kind) && enumerator(fields[1], &source->mode) &&
+           literal(fields[2], &source->scale) && literal(fields[3], &source->exponent);
+}
+
+class GalleryEntryTest : public ::testing::TestWithParam<GalleryEntry> {};
+
+TEST_P(GalleryEntryTest, PictureFileIsWhatTheEngineMakes) {
+    const GalleryEntry& entry = GetParam();
+    const fs::path path = docs_dir / "gallery" / (entry.name + ".png");
+    RgbImage file;
+    ASSERT_TRUE(read_png(path.string(), &file)) << path << " is missing" << remake_hint();
+    const RgbImage picture = gallery_picture(entry);
+    ASSERT_EQ(file.width, entry.width) << path << remake_hint();
+    ASSERT_EQ(file.height, entry.height) << path << remake_hint();
+    if (file.bytes != picture.bytes) {
+        const fs::path actual = fs::path(TEST_OUTPUT_DIR) / ("gallery-" + entry.name + ".actual.png");
+        fs::create_directories(actual.parent_path());
+        write_png(actual.string(), picture);
+        FAIL() << path << " differs from what the engine makes, written to " << actual << remake_hint();
+    }
+}
+
+TEST_P(GalleryEntryTest, PageShowsTheCallsOfTheTable) {
+    const GalleryEntry& entry = GetParam();
+    std::vector<std::string> lines;
+    ASSERT_TRUE(code_block_of(page_text(), entry.title, &lines))
+        << "docs/gallery.md has no code block under \"## " << entry.title << "\"" << remake_hint();
+    std::vector<SourceArgs> shown;
+    for (const std::string& line : lines) {
+        SourceArgs source{};
+        ASSERT_TRUE(parse_call(line, &source)) << "not a call: " << line << remake_hint();
+        shown.push_back(source);
+    }
+    EXPECT_EQ(shown, entry.sources) << "the page shows other calls than the table" << remake_hint();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GalleryEntryTest, ::testing::ValuesIn(gallery_entries()),
+                         [](const ::testing::TestParamInfo<GalleryEntry>& info) { return info.param.name; });
+
+// The page as a whole, its words included, and the folder of pictures hold
+// what the table makes and nothing else.
+TEST(Gallery, FilesAreWhatTheTableMakes) {
+    EXPECT_EQ(page_text(), gallery_page(gallery_entries())) << "docs/gallery.md is out of date" << remake_hint();
+    std::set<std::string> expected;
+    for (const GalleryEntry& entry : gallery_entries()) {
+        expected.insert(entry.name + ".png");
+    }
+    std::set<std::string> present;
+    for (const fs::directory_entry& file : fs::directory_iterator(docs_dir / "gallery")) {
+        present.insert(file.path().filename().string());
+    }
+    EXPECT_EQ(present, expected) << "docs/gallery/ holds other pictures than the table's" << remake_hint();
+}
+
+// A float literal on the page reads back as exactly the value it stands for,
+// the ones that need all nine digits included.
+TEST(Gallery, CallsShowFloatsExactly) {
+    const SourceArgs source{SOURCE_POINT, 7, -1.0f, 0.1f, 1, -2, 3, 4, 5, 6};
+    EXPECT_EQ(source_call(source), "source_list_add(&list, SOURCE_POINT, 7, -1.0f, 0.100000001f, 1, -2, 3, 4, 5, 6);");
+    for (float value : {0.1f, 1.25f, 3.0e-8f, 16777217.0f, -2.5f, 1.0e20f}) {
+        SourceArgs read{};
+        ASSERT_TRUE(parse_call(source_call({SOURCE_CONSTANT, BLEND_ADD, value, value, 0, 0, 0, 0, 0, 0}), &read));
+        EXPECT_EQ(read.scale, value);
+    }
+}
+
+}  // namespace
