@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -92,17 +91,6 @@ protected:
                               golden_name, GoldenUse::compare_only);
     }
 
-    // The share of a processor core that the program takes over ms
-    // milliseconds, from its own CPU time.
-    double cpu_share_over(int ms) {
-        const auto start = std::chrono::steady_clock::now();
-        const double before = cpu_seconds(pid);
-        sleep_ms(ms);
-        const double used = cpu_seconds(pid) - before;
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        return used / elapsed.count();
-    }
-
     bool still_running() {
         int status = 0;
         return waitpid(pid, &status, WNOHANG) == 0;
@@ -176,11 +164,11 @@ TEST_F(DemoWindowTest, ShowsTheWaitingPictureWhileRendering) {
 TEST_F(DemoWindowTest, AStandingPictureCostsLittleProcessorTime) {
     constexpr double bound = 0.25;
     ASSERT_TRUE(shows("first_screen"));
-    const double first = cpu_share_over(3000);
+    const double first = cpu_share_over(pid, 3000);
     focus_window(display, window);
     tap_key(display, XK_space, hold_ms);
     ASSERT_TRUE(shows("second_screen"));
-    const double second = cpu_share_over(3000);
+    const double second = cpu_share_over(pid, 3000);
     std::printf("share of a core while standing: first example %.3f, second example %.3f\n", first, second);
     EXPECT_LT(first, bound);
     EXPECT_LT(second, bound);

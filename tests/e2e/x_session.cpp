@@ -226,6 +226,15 @@ double cpu_seconds(pid_t pid) {
     return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+double cpu_share_over(pid_t pid, int ms) {
+    const auto start = Clock::now();
+    const double before = cpu_seconds(pid);
+    sleep_ms(ms);
+    const double used = cpu_seconds(pid) - before;
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    return used / elapsed.count();
+}
+
 Display* open_display(const std::string& name, int timeout_ms) {
     const auto deadline = deadline_after(timeout_ms);
     for (;;) {

@@ -45,6 +45,10 @@ void kill_program(pid_t pid);
 // seconds; negative if it cannot be read.
 double cpu_seconds(pid_t pid);
 
+// The share of a processor core that pid takes over the next ms
+// milliseconds, from its own processor time.
+double cpu_share_over(pid_t pid, int ms);
+
 // Waits up to timeout_ms for pid to stop itself; true if it did.
 bool wait_for_stop(pid_t pid, int timeout_ms);
 // Resumes every thread of a stopped pid.

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -158,17 +157,6 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    // The share of a core that the program's process takes over ms
-    // milliseconds (wine runs the program in the process it was started as).
-    double cpu_share_over(int ms) {
-        const auto start = std::chrono::steady_clock::now();
-        const double before = cpu_seconds(pid);
-        sleep_ms(ms);
-        const double used = cpu_seconds(pid) - before;
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        return used / elapsed.count();
-    }
-
     static std::string prefix;
     static XvfbServer server;
     static Display* display;
@@ -194,7 +182,8 @@ TEST_F(WineWindowTest, BothExamplesThenEscape) {
 // WM_CLOSE, as the close button sends it, ends the run with status 0.
 TEST_F(WineWindowTest, StandsAtLittleCostAndEndsOnWmClose) {
     constexpr double bound = 0.25;
-    const double share = cpu_share_over(3000);
+    // wine runs the program in the process it was started as.
+    const double share = cpu_share_over(pid, 3000);
     std::printf("share of a core while the first example stands: %.3f\n", share);
     EXPECT_GT(share, 0.0) << "no processor time read: is this the program's process?";
     EXPECT_LT(share, bound);
