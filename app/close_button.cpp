@@ -1,3 +1,5 @@
+// The close button's handler and its flag: set on one of the library's
+// threads, read by the key flow on the program's own.
 #include "close_button.h"
 
 #include <allegro.h>
@@ -6,7 +8,6 @@
 
 namespace {
 
-// Set by the library's thread, read by the program's.
 std::atomic<bool> close_request{false};
 
 void on_close_button() { close_request.store(true); }

@@ -1,3 +1,5 @@
+// The pause between two looks at the keyboard: the standard library's sleep,
+// which gives the processor up whether or not the library's timer runs.
 #include "idle.h"
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// Ending at once when the X display goes away: an I/O-error handler of the
+// program's own in place of Xlib's, which calls exit and can deadlock there.
 #include "lost_display.h"
 
 #include <allegro.h>

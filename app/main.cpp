@@ -1,5 +1,5 @@
 // gradient_demo: shows two colour gradients computed by the gradient engine.
-// Space leads from the first example to the second; Escape quits.
+// Space leads from the first example to the second; Escape or the close button quits.
 #include "demo.h"
 
 #include <allegro.h>

@@ -1,3 +1,5 @@
+// The gallery's pictures, rendered by the engine, and its page, written from
+// the table of scenes.
 #include "gallery_page.h"
 
 #include <allegro.h>
