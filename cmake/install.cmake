@@ -32,6 +32,7 @@ install(FILES
 # installed tree can be moved.
 file(RELATIVE_PATH gradient_pc_to_prefix
   ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+# A path up to an enclosing folder comes with a trailing slash ("../../../").
 string(REGEX REPLACE "/$" "" gradient_pc_to_prefix "${gradient_pc_to_prefix}")
 configure_file(cmake/gradient.pc.in ${CMAKE_CURRENT_BINARY_DIR}/gradient.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/gradient.pc

@@ -1,19 +1,15 @@
-# Packages made by CPack (see scripts/package). On Linux, two Debian
-# packages: gradient-demo with the program, libgradient-dev with the engine
-# for developers. In the Windows cross build, a zip archive of the program.
+# Packages made by CPack (see scripts/package), at the project's version. On
+# Linux, two Debian packages: gradient-demo with the program, libgradient-dev
+# with the engine for developers. In the Windows cross build, a zip archive of
+# the program, the only component installed there.
 set(CPACK_PACKAGE_NAME gradient)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "gradient developers")
 set(CPACK_RESOURCE_FILE_README ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
-set(CPACK_COMPONENTS_ALL demo dev)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Colour-gradient demonstration program")
-  set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
-  set(CPACK_COMPONENTS_ALL demo)
   set(CPACK_PACKAGE_FILE_NAME gradient-demo-${PROJECT_VERSION}-win64)
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
@@ -21,9 +17,9 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   # Runtime dependencies worked out by dpkg-shlibdeps from the program.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # Each package's description: its summary line, then the long text. No
-  # common summary, which CPack would put before each.
 
+  # Each package's description: its summary line, then the long text. There
+  # is no common summary, which CPack would put before each.
   set(CPACK_DEBIAN_DEMO_PACKAGE_NAME gradient-demo)
   set(CPACK_DEBIAN_DEMO_PACKAGE_SECTION games)
   set(CPACK_DEBIAN_DEMO_DESCRIPTION "colour-gradient demonstration program

@@ -1,8 +1,5 @@
-// The gallery's pictures, rendered by the engine, and its page, written from
-// the table of scenes.
+// The gallery's page, written from the table of scenes.
 #include "gallery_page.h"
-
-#include <allegro.h>
 
 #include <cstdio>
 #include <sstream>
@@ -50,18 +47,6 @@ std::string float_literal(float value) {
 }
 
 }  // namespace
-
-RgbImage gallery_picture(const GalleryEntry& entry) {
-    BITMAP* bitmap = create_bitmap_ex(32, entry.width, entry.height);
-    GradientSourceList list;
-    source_list_init(&list);
-    add_sources(&list, entry.sources);
-    render_gradient(bitmap, &list);
-    source_list_clear(&list);
-    RgbImage picture = image_of_bitmap(bitmap);
-    destroy_bitmap(bitmap);
-    return picture;
-}
 
 std::string source_call(const SourceArgs& s) {
     std::ostringstream call;

@@ -1,19 +1,14 @@
-// What the gallery tool writes: each entry's picture, rendered by the engine,
-// and the page docs/gallery.md with each entry's calls.
+// The page docs/gallery.md, with each entry's calls, as the gallery tool
+// writes it. Each entry's picture is engine_picture of its sources and size.
 #ifndef GALLERY_GALLERY_PAGE_H
 #define GALLERY_GALLERY_PAGE_H
 
 #include "gallery_scenes.h"
-#include "rgb_image.h"
 
 #include <string>
 
 // The command that makes the gallery's files from the table.
 extern const char* const gallery_command;
-
-// The entry's picture: its sources rendered into a memory bitmap of its size.
-// The library must be started, at colour depth 32.
-RgbImage gallery_picture(const GalleryEntry& entry);
 
 // One call as the page shows it, for instance
 // "source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 0, 0, 255, 255, 0, 500);".

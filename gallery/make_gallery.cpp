@@ -2,6 +2,7 @@
 // rewrites the gallery: DOCS_FOLDER/gallery/<name>.png for each entry (and no
 // other pictures there) and DOCS_FOLDER/gallery.md. Run twice, it writes the
 // same bytes. Usage: make_gallery DOCS_FOLDER (scripts/gallery runs it).
+#include "engine_picture.h"
 #include "gallery_page.h"
 
 #include <allegro.h>
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     std::set<fs::path> made;
     for (const GalleryEntry& entry : gallery_entries()) {
         const fs::path path = pictures / (entry.name + ".png");
-        if (!write_png(path.string(), gallery_picture(entry))) {
+        if (!write_png(path.string(), engine_picture(entry.sources, entry.width, entry.height))) {
             std::fprintf(stderr, "could not write %s\n", path.c_str());
             return 1;
         }

@@ -2,6 +2,7 @@
 // checked-in file pixel for pixel, and the code beside it on the page names
 // exactly the table's calls, so the page cannot show code that does not make
 // its picture. A mismatch names the command that makes the files again.
+#include "engine_picture.h"
 #include "gallery_page.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +56,22 @@ bool code_block_of(const std::string& page, const std::string& title, std::vecto
     return true;
 }
 
+// An enumerator's value by its name, or a number as it stands.
+int32_t enumerator_value(const std::string& text) {
+    static const std::pair<const char*, int32_t> names[] = {
+        {"SOURCE_CONSTANT", SOURCE_CONSTANT}, {"SOURCE_POINT", SOURCE_POINT},
+        {"SOURCE_HORIZONTAL", SOURCE_HORIZONTAL}, {"SOURCE_VERTICAL", SOURCE_VERTICAL},
+        {"BLEND_ADD", BLEND_ADD}, {"BLEND_SUBTRACT", BLEND_SUBTRACT}};
+    for (const auto& [name, value] : names) {
+        if (text == name) {
+            return value;
+        }
+    }
+    return static_cast<int32_t>(std::stol(text));
+}
+
 // Reads a call back: enumerator names or numbers for kind and mode, float
-// literals for scale and exponent, integers for the rest.
+// literals (with their f) for scale and exponent, integers for the rest.
 bool parse_call(const std::string& line, SourceArgs* source) {
     const std::string head = "source_list_add(&list, ";
     const std::string tail = ");";
@@ -69,36 +84,15 @@ bool parse_call(const std::string& line, SourceArgs* source) {
     for (std::string field; std::getline(arguments, field, ',');) {
         fields.push_back(field.substr(field.find_first_not_of(' ')));
     }
-    if (fields.size() != 10) {
+    if (fields.size() != 10 || fields[2].back() != 'f' || fields[3].back() != 'f') {
         return false;
     }
-    auto enumerator = [](const std::string& text, int32_t* value) {
-        static const std::vector<std::pair<std::string, int32_t>> names = {
-            {"SOURCE_CONSTANT", SOURCE_CONSTANT}, {"SOURCE_POINT", SOURCE_POINT},
-            {"SOURCE_HORIZONTAL", SOURCE_HORIZONTAL}, {"SOURCE_VERTICAL", SOURCE_VERTICAL},
-            {"BLEND_ADD", BLEND_ADD}, {"BLEND_SUBTRACT", BLEND_SUBTRACT}};
-        for (const auto& [name, number] : names) {
-            if (text == name) {
-                *value = number;
-                return true;
-            }
-        }
-        *value = static_cast<int32_t>(std::stol(text));
-        return true;
-    };
-    auto literal = [](const std::string& text, float* value) {
-        if (text.empty() || text.back() != 'f') {
-            return false;
-        }
-        *value = std::strtof(text.c_str(), nullptr);
-        return true;
-    };
-    int32_t* integers[] = {&source->x, &source->y, &source->red, &source->green, &source->blue, &source->radius};
-    for (size_t i = 0; i < 6; ++i) {
-        *integers[i] = static_cast<int32_t>(std::stol(fields[4 + i]));
-    }
-    return enumerator(fields[0], &source->kind) && enumerator(fields[1], &source->mode) &&
-           literal(fields[2], &source->scale) && literal(fields[3], &source->exponent);
+    *source = {enumerator_value(fields[0]), enumerator_value(fields[1]),
+               std::strtof(fields[2].c_str(), nullptr), std::strtof(fields[3].c_str(), nullptr),
+               static_cast<int32_t>(std::stol(fields[4])), static_cast<int32_t>(std::stol(fields[5])),
+               static_cast<int32_t>(std::stol(fields[6])), static_cast<int32_t>(std::stol(fields[7])),
+               static_cast<int32_t>(std::stol(fields[8])), static_cast<int32_t>(std::stol(fields[9]))};
+    return true;
 }
 
 class GalleryEntryTest : public ::testing::TestWithParam<GalleryEntry> {};
@@ -108,7 +102,7 @@ TEST_P(GalleryEntryTest, PictureFileIsWhatTheEngineMakes) {
     const fs::path path = docs_dir / "gallery" / (entry.name + ".png");
     RgbImage file;
     ASSERT_TRUE(read_png(path.string(), &file)) << path << " is missing" << remake_hint();
-    const RgbImage picture = gallery_picture(entry);
+    const RgbImage picture = engine_picture(entry.sources, entry.width, entry.height);
     ASSERT_EQ(file.width, entry.width) << path << remake_hint();
     ASSERT_EQ(file.height, entry.height) << path << remake_hint();
     if (file.bytes != picture.bytes) {

@@ -1,9 +1,9 @@
 // The numeric law at single pixels: each case renders a 1 x 1 bitmap, so the
 // pixel is (0, 0) and a source's position sets its distance from it.
+#include "engine_picture.h"
 #include "reference_law.h"
 #include "rgb_image.h"
 
-#include <allegro.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -33,17 +33,7 @@ struct LawCase {
 
 std::ostream& operator<<(std::ostream& out, const LawCase& c) { return out << c.what; }
 
-Rgb render_one_pixel(const std::vector<SourceArgs>& sources) {
-    GradientSourceList list;
-    source_list_init(&list);
-    add_sources(&list, sources);
-    BITMAP* bitmap = create_bitmap_ex(32, 1, 1);
-    render_gradient(bitmap, &list);
-    const RgbImage image = image_of_bitmap(bitmap);
-    destroy_bitmap(bitmap);
-    source_list_clear(&list);
-    return image.at(0, 0);
-}
+Rgb render_one_pixel(const std::vector<SourceArgs>& sources) { return engine_picture(sources, 1, 1).at(0, 0); }
 
 class LawTest : public ::testing::TestWithParam<LawCase> {};
 

@@ -1,6 +1,7 @@
 // The renderer against the oracle on scenes that no one drew by hand: random
 // scenes within the 32-bit range, and scenes of extreme field values whose
 // arithmetic leaves it (run these under the sanitizers).
+#include "engine_picture.h"
 #include "reference_law.h"
 
 #include <allegro.h>
@@ -17,17 +18,10 @@
 
 namespace {
 
+// On a bitmap of (1, 2, 3), a colour that no test scene gives, so that a
+// pixel left unwritten shows.
 RgbImage render(const std::vector<SourceArgs>& sources, int width, int height) {
-    GradientSourceList list;
-    source_list_init(&list);
-    add_sources(&list, sources);
-    BITMAP* bitmap = create_bitmap_ex(32, width, height);
-    clear_to_color(bitmap, makecol(1, 2, 3));
-    render_gradient(bitmap, &list);
-    RgbImage image = image_of_bitmap(bitmap);
-    destroy_bitmap(bitmap);
-    source_list_clear(&list);
-    return image;
+    return engine_picture(sources, width, height, {1, 2, 3});
 }
 
 // Scenes with every kind and mode (two unlisted ones among them), exponents

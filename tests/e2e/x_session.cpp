@@ -272,17 +272,8 @@ Window find_window(Display* display, const std::string& title, int timeout_ms) {
 }
 
 bool has_any_window(Display* display) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        return false;
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return count > 0;
+    const Window root = DefaultRootWindow(display);
+    return search_tree(display, root, [root](Window window) { return window != root; }) != 0;
 }
 
 void request_close(Display* display, Window window) {

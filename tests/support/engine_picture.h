@@ -1,0 +1,18 @@
+// The engine's own picture of a list of sources, for comparing with the
+// oracle, golden images and checked-in files.
+#ifndef TESTS_ENGINE_PICTURE_H
+#define TESTS_ENGINE_PICTURE_H
+
+#include "reference_law.h"
+#include "rgb_image.h"
+
+#include <vector>
+
+// Adds sources (oldest first) to a new list and renders it into a 32-bit
+// memory bitmap of the given size, filled with background beforehand so that
+// a pixel the renderer leaves unwritten shows. The library must be started at
+// colour depth 32.
+RgbImage engine_picture(const std::vector<SourceArgs>& sources, int width, int height,
+                        Rgb background = {0, 0, 0});
+
+#endif
