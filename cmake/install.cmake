@@ -1,39 +1,81 @@
-# What `cmake --install` puts under the prefix. On Linux: the demo, and the
-# engine for other programs (static library, header, CMake package and
-# pkg-config file). In the Windows cross build: the demo and its README, at
-# the top of the folder, as the zip archive carries them.
+# What `cmake --install` puts under the prefix, by component, one component
+# a package (see packaging.cmake):
+#   demo  the program                                      gradient-demo
+#   tools gradient_render                                  gradient-tools
+#   core  the engine without Allegro: libgradient-core.a,  libgradient-core-dev
+#         <gradient/core.h>, the CMake package gradient-core (gradient::core)
+#         and gradient-core.pc
+#   dev   the renderer into Allegro bitmaps: libgradient.a, libgradient-dev
+#         <gradient/gradient.h>, the CMake package gradient (gradient::gradient)
+#         and gradient.pc
+# In the Windows cross build: the demo and its README, at the top of the
+# folder, as the zip archive carries them.
 if(WIN32)
-  install(TARGETS gradient_demo RUNTIME DESTINATION . COMPONENT demo)
-  install(FILES README.md DESTINATION . COMPONENT demo)
+  if(GRADIENT_ALLEGRO)
+    install(TARGETS gradient_demo RUNTIME DESTINATION . COMPONENT demo)
+    install(FILES README.md DESTINATION . COMPONENT demo)
+  endif()
   return()
 endif()
 
-install(TARGETS gradient_demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT demo)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/gradient-demo COMPONENT demo)
-
-set(gradient_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/gradient)
-install(TARGETS gradient EXPORT gradientTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
-install(FILES gradient/gradient.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/gradient COMPONENT dev)
-install(EXPORT gradientTargets NAMESPACE gradient:: DESTINATION ${gradient_package_dir} COMPONENT dev)
-
 include(CMakePackageConfigHelpers)
-configure_package_config_file(cmake/gradientConfig.cmake.in
-  ${CMAKE_CURRENT_BINARY_DIR}/gradientConfig.cmake
-  INSTALL_DESTINATION ${gradient_package_dir})
-write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/gradientConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
-install(FILES
-  ${CMAKE_CURRENT_BINARY_DIR}/gradientConfig.cmake
-  ${CMAKE_CURRENT_BINARY_DIR}/gradientConfigVersion.cmake
-  DESTINATION ${gradient_package_dir} COMPONENT dev)
 
-# The pkg-config file finds the prefix from its own place, so that the
+# Each package's own documents, where Debian keeps them: the README, the
+# copyright and the changelog.
+set(gradient_changelog_gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${gradient_changelog_gz}
+  COMMAND ${GZIP} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian/changelog > ${gradient_changelog_gz}
+  DEPENDS cmake/debian/changelog VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${gradient_changelog_gz})
+function(gradient_install_package_documents component package)
+  set(folder ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package})
+  install(FILES README.md cmake/debian/copyright ${gradient_changelog_gz} DESTINATION ${folder} COMPONENT ${component})
+endfunction()
+
+# A pkg-config file finds the prefix from its own place, so that the
 # installed tree can be moved.
 file(RELATIVE_PATH gradient_pc_to_prefix
   ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 # A path up to an enclosing folder comes with a trailing slash ("../../../").
 string(REGEX REPLACE "/$" "" gradient_pc_to_prefix "${gradient_pc_to_prefix}")
-configure_file(cmake/gradient.pc.in ${CMAKE_CURRENT_BINARY_DIR}/gradient.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/gradient.pc
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
+
+# A CMake package: its targets, a config file from cmake/NAMEConfig.cmake.in
+# and a version file, and a pkg-config file from cmake/PC_NAME.pc.in.
+function(gradient_install_cmake_package name export component pc_name)
+  set(folder ${CMAKE_INSTALL_LIBDIR}/cmake/${name})
+  install(EXPORT ${export} NAMESPACE gradient:: DESTINATION ${folder} COMPONENT ${component})
+  configure_package_config_file(cmake/${name}Config.cmake.in
+    ${CMAKE_CURRENT_BINARY_DIR}/${name}Config.cmake INSTALL_DESTINATION ${folder})
+  write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/${name}ConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}Config.cmake ${CMAKE_CURRENT_BINARY_DIR}/${name}ConfigVersion.cmake
+    DESTINATION ${folder} COMPONENT ${component})
+  configure_file(cmake/${pc_name}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${pc_name}.pc @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc_name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+    COMPONENT ${component})
+endfunction()
+
+set(gradient_man_dir ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The core.
+install(TARGETS gradient_core EXPORT gradientCoreTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT core)
+install(FILES gradient/core.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/gradient COMPONENT core)
+gradient_install_cmake_package(gradient-core gradientCoreTargets core gradient-core)
+gradient_install_package_documents(core libgradient-core-dev)
+
+if(GRADIENT_BUILD_TOOLS)
+  install(TARGETS gradient_render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+  install(FILES ${CMAKE_BINARY_DIR}/docs/man/gradient_render.1.gz DESTINATION ${gradient_man_dir} COMPONENT tools)
+  gradient_install_package_documents(tools gradient-tools)
+endif()
+
+if(GRADIENT_ALLEGRO)
+  install(TARGETS gradient_demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT demo)
+  install(FILES ${CMAKE_BINARY_DIR}/docs/man/gradient_demo.1.gz DESTINATION ${gradient_man_dir} COMPONENT demo)
+  gradient_install_package_documents(demo gradient-demo)
+
+  install(TARGETS gradient EXPORT gradientTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+  install(FILES gradient/gradient.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/gradient COMPONENT dev)
+  gradient_install_cmake_package(gradient gradientTargets dev gradient)
+  gradient_install_package_documents(dev libgradient-dev)
+endif()

@@ -61,15 +61,17 @@ std::string gallery_page(const std::vector<GalleryEntry>& entries) {
     page << "# Gallery\n\n"
          << "What the engine's sources do, in pictures. Each picture is made by the engine from the calls "
             "shown with it: the list starts empty (`source_list_init(&list);`), takes the calls in their "
-            "order, and is rendered with `render_gradient` into a bitmap of the picture's size. The "
-            "pictures and this page are made by `"
+            "order, and is rendered into a picture of the size given; `render_gradient` into an Allegro "
+            "bitmap and `gradient_render_pixels` into a pixel buffer give the same pixels, and each code "
+            "block, saved as a scene file, makes its picture with `gradient_render --size WIDTHxHEIGHT`. "
+            "The pictures and this page are made by `"
          << gallery_command << "` from the table of scenes in `gallery/gallery_scenes.cpp`, and the "
          << "tests check both against that table.\n";
     for (const GalleryEntry& entry : entries) {
         page << "\n## " << entry.title << "\n\n"
              << entry.caption << "\n\n"
              << "![" << entry.title << "](gallery/" << entry.name << ".png)\n\n"
-             << "Made on a " << entry.width << " × " << entry.height << " bitmap by:\n\n"
+             << "Made at " << entry.width << " × " << entry.height << " by:\n\n"
              << "```c\n";
         for (const SourceArgs& source : entry.sources) {
             page << source_call(source) << "\n";

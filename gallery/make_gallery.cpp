@@ -2,12 +2,9 @@
 // rewrites the gallery: DOCS_FOLDER/gallery/<name>.png for each entry (and no
 // other pictures there) and DOCS_FOLDER/gallery.md. Run twice, it writes the
 // same bytes. Usage: make_gallery DOCS_FOLDER (scripts/gallery runs it).
-#include "engine_picture.h"
+#include "core_picture.h"
 #include "gallery_page.h"
 
-#include <allegro.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,19 +21,11 @@ int main(int argc, char** argv) {
     const fs::path docs = argv[1];
     const fs::path pictures = docs / "gallery";
 
-    // Memory bitmaps only: no display, no keyboard. The engine packs colours
-    // for the current depth.
-    if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) {
-        std::fprintf(stderr, "could not start Allegro: %s\n", allegro_error);
-        return 1;
-    }
-    set_color_depth(32);
-
     fs::create_directories(pictures);
     std::set<fs::path> made;
     for (const GalleryEntry& entry : gallery_entries()) {
         const fs::path path = pictures / (entry.name + ".png");
-        if (!write_png(path.string(), engine_picture(entry.sources, entry.width, entry.height))) {
+        if (!write_png(path.string(), core_picture(entry.sources, entry.width, entry.height))) {
             std::fprintf(stderr, "could not write %s\n", path.c_str());
             return 1;
         }

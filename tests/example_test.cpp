@@ -1,5 +1,6 @@
 // The two example pictures at 640 x 480: sample pixels, every pixel against
 // the oracle, and the checked-in golden images.
+#include "engine_picture.h"
 #include "example_scenes.h"
 #include "golden.h"
 #include "reference_law.h"

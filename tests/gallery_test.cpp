@@ -2,8 +2,9 @@
 // checked-in file pixel for pixel, and the code beside it on the page names
 // exactly the table's calls, so the page cannot show code that does not make
 // its picture. A mismatch names the command that makes the files again.
-#include "engine_picture.h"
+#include "core_picture.h"
 #include "gallery_page.h"
+#include "scene_file.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,9 @@ std::string page_text() {
     return text.str();
 }
 
-// The lines of the code block that follows the entry's heading; false when
-// the page has no such heading or block.
-bool code_block_of(const std::string& page, const std::string& title, std::vector<std::string>* lines) {
+// The code block that follows the entry's heading; false when the page has
+// no such heading or block.
+bool code_block_of(const std::string& page, const std::string& title, std::string* block) {
     const size_t heading = page.find("\n## " + title + "\n");
     if (heading == std::string::npos) {
         return false;
@@ -49,50 +50,12 @@ bool code_block_of(const std::string& page, const std::string& title, std::vecto
     if (close == std::string::npos) {
         return false;
     }
-    std::istringstream block(page.substr(open + 5, close - open - 5));
-    for (std::string line; std::getline(block, line);) {
-        lines->push_back(line);
-    }
+    *block = page.substr(open + 5, close - open - 5);
     return true;
 }
 
-// An enumerator's value by its name, or a number as it stands.
-int32_t enumerator_value(const std::string& text) {
-    static const std::pair<const char*, int32_t> names[] = {
-        {"SOURCE_CONSTANT", SOURCE_CONSTANT}, {"SOURCE_POINT", SOURCE_POINT},
-        {"SOURCE_HORIZONTAL", SOURCE_HORIZONTAL}, {"SOURCE_VERTICAL", SOURCE_VERTICAL},
-        {"BLEND_ADD", BLEND_ADD}, {"BLEND_SUBTRACT", BLEND_SUBTRACT}};
-    for (const auto& [name, value] : names) {
-        if (text == name) {
-            return value;
-        }
-    }
-    return static_cast<int32_t>(std::stol(text));
-}
-
-// Reads a call back: enumerator names or numbers for kind and mode, float
-// literals (with their f) for scale and exponent, integers for the rest.
-bool parse_call(const std::string& line, SourceArgs* source) {
-    const std::string head = "source_list_add(&list, ";
-    const std::string tail = ");";
-    if (line.rfind(head, 0) != 0 || line.size() < head.size() + tail.size() ||
-        line.compare(line.size() - tail.size(), tail.size(), tail) != 0) {
-        return false;
-    }
-    std::vector<std::string> fields;
-    std::istringstream arguments(line.substr(head.size(), line.size() - head.size() - tail.size()));
-    for (std::string field; std::getline(arguments, field, ',');) {
-        fields.push_back(field.substr(field.find_first_not_of(' ')));
-    }
-    if (fields.size() != 10 || fields[2].back() != 'f' || fields[3].back() != 'f') {
-        return false;
-    }
-    *source = {enumerator_value(fields[0]), enumerator_value(fields[1]),
-               std::strtof(fields[2].c_str(), nullptr), std::strtof(fields[3].c_str(), nullptr),
-               static_cast<int32_t>(std::stol(fields[4])), static_cast<int32_t>(std::stol(fields[5])),
-               static_cast<int32_t>(std::stol(fields[6])), static_cast<int32_t>(std::stol(fields[7])),
-               static_cast<int32_t>(std::stol(fields[8])), static_cast<int32_t>(std::stol(fields[9]))};
-    return true;
+SourceArgs args_of(const SceneSource& s) {
+    return {s.kind, s.mode, s.scale, s.exponent, s.x, s.y, s.red, s.green, s.blue, s.radius};
 }
 
 class GalleryEntryTest : public ::testing::TestWithParam<GalleryEntry> {};
@@ -102,27 +65,35 @@ TEST_P(GalleryEntryTest, PictureFileIsWhatTheEngineMakes) {
     const fs::path path = docs_dir / "gallery" / (entry.name + ".png");
     RgbImage file;
     ASSERT_TRUE(read_png(path.string(), &file)) << path << " is missing" << remake_hint();
-    const RgbImage picture = engine_picture(entry.sources, entry.width, entry.height);
     ASSERT_EQ(file.width, entry.width) << path << remake_hint();
     ASSERT_EQ(file.height, entry.height) << path << remake_hint();
-    if (file.bytes != picture.bytes) {
-        const fs::path actual = fs::path(TEST_OUTPUT_DIR) / ("gallery-" + entry.name + ".actual.png");
-        fs::create_directories(actual.parent_path());
-        write_png(actual.string(), picture);
-        FAIL() << path << " differs from what the engine makes, written to " << actual << remake_hint();
+    for (const PictureRenderer& renderer : picture_renderers()) {
+        const RgbImage picture = renderer.picture(entry.sources, entry.width, entry.height, {0, 0, 0});
+        if (file.bytes != picture.bytes) {
+            const fs::path actual =
+                fs::path(TEST_OUTPUT_DIR) / ("gallery-" + entry.name + "." + renderer.name + ".actual.png");
+            fs::create_directories(actual.parent_path());
+            write_png(actual.string(), picture);
+            ADD_FAILURE() << path << " differs from what " << renderer.name << " makes, written to " << actual
+                          << remake_hint();
+        }
     }
 }
 
 TEST_P(GalleryEntryTest, PageShowsTheCallsOfTheTable) {
     const GalleryEntry& entry = GetParam();
-    std::vector<std::string> lines;
-    ASSERT_TRUE(code_block_of(page_text(), entry.title, &lines))
+    std::string block;
+    ASSERT_TRUE(code_block_of(page_text(), entry.title, &block))
         << "docs/gallery.md has no code block under \"## " << entry.title << "\"" << remake_hint();
+    // The page's code is read as gradient_render reads a scene.
+    std::vector<SceneSource> calls;
+    SceneError error;
+    ASSERT_TRUE(parse_scene(block, &calls, &error))
+        << "the code block does not read as a scene: " << error.line << ":" << error.column << ": "
+        << error.message << remake_hint();
     std::vector<SourceArgs> shown;
-    for (const std::string& line : lines) {
-        SourceArgs source{};
-        ASSERT_TRUE(parse_call(line, &source)) << "not a call: " << line << remake_hint();
-        shown.push_back(source);
+    for (const SceneSource& call : calls) {
+        shown.push_back(args_of(call));
     }
     EXPECT_EQ(shown, entry.sources) << "the page shows other calls than the table" << remake_hint();
 }
@@ -151,9 +122,11 @@ TEST(Gallery, CallsShowFloatsExactly) {
     const SourceArgs source{SOURCE_POINT, 7, -1.0f, 0.1f, 1, -2, 3, 4, 5, 6};
     EXPECT_EQ(source_call(source), "source_list_add(&list, SOURCE_POINT, 7, -1.0f, 0.100000001f, 1, -2, 3, 4, 5, 6);");
     for (float value : {0.1f, 1.25f, 3.0e-8f, 16777217.0f, -2.5f, 1.0e20f}) {
-        SourceArgs read{};
-        ASSERT_TRUE(parse_call(source_call({SOURCE_CONSTANT, BLEND_ADD, value, value, 0, 0, 0, 0, 0, 0}), &read));
-        EXPECT_EQ(read.scale, value);
+        std::vector<SceneSource> read;
+        SceneError error;
+        ASSERT_TRUE(parse_scene(source_call({SOURCE_CONSTANT, BLEND_ADD, value, value, 0, 0, 0, 0, 0, 0}), &read,
+                                &error));
+        EXPECT_EQ(read.at(0).scale, value);
     }
 }
 

@@ -1,6 +1,6 @@
 // The numeric law at single pixels: each case renders a 1 x 1 bitmap, so the
 // pixel is (0, 0) and a source's position sets its distance from it.
-#include "engine_picture.h"
+#include "core_picture.h"
 #include "reference_law.h"
 #include "rgb_image.h"
 
@@ -33,14 +33,15 @@ struct LawCase {
 
 std::ostream& operator<<(std::ostream& out, const LawCase& c) { return out << c.what; }
 
-Rgb render_one_pixel(const std::vector<SourceArgs>& sources) { return engine_picture(sources, 1, 1).at(0, 0); }
-
 class LawTest : public ::testing::TestWithParam<LawCase> {};
 
 TEST_P(LawTest, GivesThePixel) {
     const LawCase& c = GetParam();
-    const Rgb got = render_one_pixel(c.sources);
-    EXPECT_EQ(got, c.expected) << "got (" << got.red << ", " << got.green << ", " << got.blue << ")";
+    for (const PictureRenderer& renderer : picture_renderers()) {
+        const Rgb got = renderer.picture(c.sources, 1, 1, {0, 0, 0}).at(0, 0);
+        EXPECT_EQ(got, c.expected) << renderer.name << " gave (" << got.red << ", " << got.green << ", "
+                                   << got.blue << ")";
+    }
     // The oracle must agree, or one of the two readings of the law is wrong.
     EXPECT_EQ(reference_picture(c.sources, 1, 1).at(0, 0), c.expected);
 }

@@ -1,10 +1,10 @@
-// The renderer against the oracle on scenes that no one drew by hand: random
+// The renderers against the oracle on scenes that no one drew by hand: random
 // scenes within the 32-bit range, and scenes of extreme field values whose
 // arithmetic leaves it (run these under the sanitizers).
-#include "engine_picture.h"
+#include "core_picture.h"
+#include "random_scene.h"
 #include "reference_law.h"
 
-#include <allegro.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -18,35 +18,20 @@
 
 namespace {
 
-// On a bitmap of (1, 2, 3), a colour that no test scene gives, so that a
-// pixel left unwritten shows.
-RgbImage render(const std::vector<SourceArgs>& sources, int width, int height) {
-    return engine_picture(sources, width, height, {1, 2, 3});
-}
+// Each renderer's picture on a background of (1, 2, 3), a colour that no
+// test scene gives, so that a pixel left unwritten shows; the renderers' names
+// go to failure messages.
+struct RenderedPicture {
+    std::string renderer;
+    RgbImage image;
+};
 
-// Scenes with every kind and mode (two unlisted ones among them), exponents
-// from 0.5 to 3, negative scales, colours beyond 0-255 and radii either
-// side of the bitmap's size.
-std::vector<SourceArgs> random_scene(std::mt19937& random) {
-    auto pick = [&random](int low, int high) {
-        return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
-    };
-    const float exponents[] = {1.0f, 1.0f, 2.0f, 0.5f, 1.5f, 3.0f, 0.0f};
-    const float scales[] = {1.0f, 1.0f, 0.25f, 2.0f, -1.0f, 0.001f};
-    std::vector<SourceArgs> sources(static_cast<size_t>(pick(1, 8)));
-    for (SourceArgs& s : sources) {
-        s.kind = pick(-1, 4);
-        s.mode = pick(0, 3) == 3 ? 2 : pick(0, 1);
-        s.scale = scales[pick(0, 5)];
-        s.exponent = exponents[pick(0, 6)];
-        s.x = pick(-20, 60);
-        s.y = pick(-20, 50);
-        s.red = pick(-50, 300);
-        s.green = pick(0, 255);
-        s.blue = pick(0, 255);
-        s.radius = pick(-60, 60);
+std::vector<RenderedPicture> render(const std::vector<SourceArgs>& sources, int width, int height) {
+    std::vector<RenderedPicture> pictures;
+    for (const PictureRenderer& renderer : picture_renderers()) {
+        pictures.push_back({renderer.name, renderer.picture(sources, width, height, {1, 2, 3})});
     }
-    return sources;
+    return pictures;
 }
 
 // An odd width leaves the renderer's last pixel pair of each row half outside
@@ -55,8 +40,10 @@ TEST(OracleTest, RandomScenesMatchTheLaw) {
     std::mt19937 random(20050805);
     for (int scene = 0; scene < 200; ++scene) {
         const std::vector<SourceArgs> sources = random_scene(random);
-        ASSERT_EQ(render(sources, 41, 30).bytes, reference_picture(sources, 41, 30).bytes)
-            << "scene " << scene;
+        const RgbImage expected = reference_picture(sources, 41, 30);
+        for (const RenderedPicture& picture : render(sources, 41, 30)) {
+            ASSERT_EQ(picture.image.bytes, expected.bytes) << picture.renderer << ", scene " << scene;
+        }
     }
 }
 
@@ -75,7 +62,10 @@ class ExtremeTest : public ::testing::TestWithParam<ExtremeCase> {};
 
 TEST_P(ExtremeTest, MatchesTheLaw) {
     const std::vector<SourceArgs>& sources = GetParam().sources;
-    EXPECT_EQ(render(sources, 7, 5).bytes, reference_picture(sources, 7, 5).bytes);
+    const RgbImage expected = reference_picture(sources, 7, 5);
+    for (const RenderedPicture& picture : render(sources, 7, 5)) {
+        EXPECT_EQ(picture.image.bytes, expected.bytes) << picture.renderer;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,19 +122,25 @@ TEST(ExtremeTest, ProductsBeyondThirtyTwoBits) {
     // Distance 1 makes the falloff equal the scale: intensity 1 + 2^32.
     const std::vector<SourceArgs> low_bits{
         {SOURCE_POINT, BLEND_ADD, -4294967296.0f, 1, 1, 0, 100, 1, 0, 1}};
-    EXPECT_EQ(render(low_bits, 1, 1).at(0, 0), (Rgb{100, 1, 0}));
+    for (const RenderedPicture& picture : render(low_bits, 1, 1)) {
+        EXPECT_EQ(picture.image.at(0, 0), (Rgb{100, 1, 0})) << picture.renderer;
+    }
 
     const std::vector<SourceArgs> beyond_64_bits{
         {SOURCE_CONSTANT, BLEND_ADD, 1, 1, 100, 0, 50, 60, 70, 0},
         {SOURCE_POINT, BLEND_ADD, -1e30f, 1, 1, 0, 100, 1, 0, 1}};
-    EXPECT_EQ(render(beyond_64_bits, 1, 1).at(0, 0), (Rgb{50, 60, 70}));
+    for (const RenderedPicture& picture : render(beyond_64_bits, 1, 1)) {
+        EXPECT_EQ(picture.image.at(0, 0), (Rgb{50, 60, 70})) << picture.renderer;
+    }
 
     // INT_MAX + INT_MAX + 3 wraps to 1.
     const std::vector<SourceArgs> wrapping_sum{
         {7, BLEND_ADD, 1, 1, 0, 0, INT_MAX, 0, 0, 1},
         {7, BLEND_ADD, 1, 1, 0, 0, INT_MAX, 0, 0, 1},
         {7, BLEND_ADD, 1, 1, 0, 0, 3, 0, 0, 1}};
-    EXPECT_EQ(render(wrapping_sum, 1, 1).at(0, 0), (Rgb{1, 0, 0}));
+    for (const RenderedPicture& picture : render(wrapping_sum, 1, 1)) {
+        EXPECT_EQ(picture.image.at(0, 0), (Rgb{1, 0, 0})) << picture.renderer;
+    }
 }
 
 // pow is not called where its value is known exactly: d^1, d^0 and d^2. The
@@ -176,27 +172,6 @@ TEST(ShortcutTest, ExactPowersEqualTheLibraryPow) {
             }
         }
     }
-}
-
-TEST(RenderTest, NullArgumentsAndEmptyBitmapsWriteNothing) {
-    GradientSourceList list;
-    source_list_init(&list);
-    source_list_add(&list, SOURCE_CONSTANT, BLEND_ADD, 1, 1, 100, 0, 255, 255, 255, 0);
-    BITMAP* bitmap = create_bitmap_ex(32, 3, 2);
-    clear_to_color(bitmap, makecol(1, 2, 3));
-
-    render_gradient(bitmap, nullptr);
-    render_gradient(nullptr, &list);
-    EXPECT_EQ(image_of_bitmap(bitmap).at(2, 1), (Rgb{1, 2, 3}));
-
-    // A sub-bitmap of width 0 shares its parent's memory: nothing may land there.
-    BITMAP* empty = create_sub_bitmap(bitmap, 0, 0, 0, 2);
-    render_gradient(empty, &list);
-    EXPECT_EQ(image_of_bitmap(bitmap).at(0, 0), (Rgb{1, 2, 3}));
-    destroy_bitmap(empty);
-
-    destroy_bitmap(bitmap);
-    source_list_clear(&list);
 }
 
 }  // namespace

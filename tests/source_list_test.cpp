@@ -1,7 +1,7 @@
 // The source list: order of the chain, normalisation of the constant level and
 // the radius, clearing, and allocation failure.
 #include "failing_malloc.h"
-#include "gradient.h"
+#include "core.h"
 
 #include <gtest/gtest.h>
 

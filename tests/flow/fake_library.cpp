@@ -1,5 +1,7 @@
 #include "fake_library.h"
 
+#include "engine_picture.h"
+
 #include <allegro.h>
 
 #include <atomic>

@@ -1,8 +1,13 @@
 #include "render_check.h"
 
+#include "core_picture.h"
 #include "reference_law.h"
 
+#ifdef GRADIENT_WITH_ALLEGRO
+#include "gradient.h"
+
 #include <allegro.h>
+#endif
 
 #include <cstring>
 #include <vector>
@@ -28,6 +33,62 @@ SourceArgs decode_source(const uint8_t* bytes) {
     return s;
 }
 
+// Rendered with a stride of two pixels more than the row, into a buffer of a
+// canary pattern: the picture must equal the oracle's and the gaps between
+// rows keep the canary. A size of 0 must be refused with nothing written.
+const char* check_pixel_renderer(const GradientSourceList* list, int width, int height, const RgbImage& expected) {
+    constexpr uint32_t canary = 0x5A5A5A5Au;
+    const int row_pixels = width + 2;
+    std::vector<uint32_t> pixels(static_cast<size_t>(row_pixels) * (height > 0 ? height : 1), canary);
+    const int32_t result = gradient_render_pixels(list, pixels.data(), width, height, 4 * row_pixels);
+    if (width < 1 || height < 1) {
+        if (result != -1) {
+            return "the pixel renderer took an empty picture";
+        }
+        for (uint32_t pixel : pixels) {
+            if (pixel != canary) {
+                return "the pixel renderer wrote into a refused buffer";
+            }
+        }
+        return nullptr;
+    }
+    if (result != 0) {
+        return "the pixel renderer refused a valid picture";
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < row_pixels; ++x) {
+            const uint32_t pixel = pixels[static_cast<size_t>(y) * row_pixels + x];
+            if (x >= width) {
+                if (pixel != canary) {
+                    return "the pixel renderer wrote between rows";
+                }
+            } else if ((pixel >> 24) != 0xFF || !(rgb_of_pixel(pixel) == expected.at(x, y))) {
+                return "the pixel renderer's picture differs from the oracle";
+            }
+        }
+    }
+    return nullptr;
+}
+
+#ifdef GRADIENT_WITH_ALLEGRO
+// Into a sub-bitmap, which gives sizes of 0 too.
+const char* check_render_gradient(const GradientSourceList* list, int width, int height, const RgbImage& expected) {
+    BITMAP* parent = create_bitmap_ex(32, 64, 64);
+    BITMAP* bitmap = create_sub_bitmap(parent, 0, 0, width, height);
+    render_gradient(bitmap, list);
+    RgbImage picture = make_image(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int pixel = getpixel(parent, x, y);
+            picture.set(x, y, {getr32(pixel), getg32(pixel), getb32(pixel)});
+        }
+    }
+    destroy_bitmap(bitmap);
+    destroy_bitmap(parent);
+    return picture.bytes == expected.bytes ? nullptr : "render_gradient's picture differs from the oracle";
+}
+#endif
+
 }  // namespace
 
 const char* check_render_input(const uint8_t* data, size_t size) {
@@ -49,24 +110,17 @@ const char* check_render_input(const uint8_t* data, size_t size) {
         return "the list lost a source";
     }
 
-    // A sub-bitmap gives sizes of 0 too.
-    BITMAP* parent = create_bitmap_ex(32, 64, 64);
-    BITMAP* bitmap = create_sub_bitmap(parent, 0, 0, width, height);
-    render_gradient(bitmap, &list);
-    RgbImage picture = make_image(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int pixel = getpixel(parent, x, y);
-            picture.set(x, y, {getr32(pixel), getg32(pixel), getb32(pixel)});
-        }
+    const RgbImage expected = reference_picture(sources, width, height);
+    const char* failure = check_pixel_renderer(&list, width, height, expected);
+#ifdef GRADIENT_WITH_ALLEGRO
+    if (failure == nullptr) {
+        failure = check_render_gradient(&list, width, height, expected);
     }
-    destroy_bitmap(bitmap);
-    destroy_bitmap(parent);
-    const bool same = picture.bytes == reference_picture(sources, width, height).bytes;
+#endif
 
     source_list_clear(&list);
     if (list.count != 0 || list.head != nullptr) {
         return "the list is not empty after clearing";
     }
-    return same ? nullptr : "the picture differs from the oracle";
+    return failure;
 }

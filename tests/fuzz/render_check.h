@@ -1,7 +1,8 @@
-// One fuzz input checked against the engine: the input bytes become a bitmap
+// One fuzz input checked against the engine: the input bytes become a picture
 // size up to 64 x 64 and up to 8 sources with any field values (every int32_t
-// and float bit pattern, unlisted kinds and modes); the picture is rendered,
-// compared pixel for pixel with the oracle, and the list cleared.
+// and float bit pattern, unlisted kinds and modes); the picture is rendered by
+// the pixel renderer (and by render_gradient where the engine is built with
+// Allegro), compared pixel for pixel with the oracle, and the list cleared.
 #ifndef TESTS_RENDER_CHECK_H
 #define TESTS_RENDER_CHECK_H
 

@@ -1,6 +1,19 @@
 #include "engine_picture.h"
 
+#include "gradient.h"
+
 #include <allegro.h>
+
+RgbImage image_of_bitmap(BITMAP* bitmap) {
+    RgbImage image = make_image(bitmap->w, bitmap->h);
+    for (int y = 0; y < bitmap->h; ++y) {
+        for (int x = 0; x < bitmap->w; ++x) {
+            const int pixel = getpixel(bitmap, x, y);
+            image.set(x, y, {getr32(pixel), getg32(pixel), getb32(pixel)});
+        }
+    }
+    return image;
+}
 
 RgbImage engine_picture(const std::vector<SourceArgs>& sources, int width, int height, Rgb background) {
     GradientSourceList list;

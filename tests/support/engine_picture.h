@@ -1,5 +1,5 @@
-// The engine's own picture of a list of sources, for comparing with the
-// oracle, golden images and checked-in files.
+// Pictures through Allegro: the pixels of a bitmap, and render_gradient's
+// picture of a list of sources.
 #ifndef TESTS_ENGINE_PICTURE_H
 #define TESTS_ENGINE_PICTURE_H
 
@@ -7,6 +7,11 @@
 #include "rgb_image.h"
 
 #include <vector>
+
+struct BITMAP;
+
+// The pixels of a 32-bit bitmap.
+RgbImage image_of_bitmap(BITMAP* bitmap);
 
 // Adds sources (oldest first) to a new list and renders it into a 32-bit
 // memory bitmap of the given size, filled with background beforehand so that

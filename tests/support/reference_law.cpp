@@ -109,14 +109,21 @@ void add_sources(GradientSourceList* list, const std::vector<SourceArgs>& source
 }
 
 RgbImage reference_picture(const std::vector<SourceArgs>& sources, int width, int height) {
+    return reference_region(sources, width, height, 0, 0);
+}
+
+RgbImage reference_region(const std::vector<SourceArgs>& sources, int width, int height, int32_t left,
+                          int32_t top) {
     std::vector<Record> records;
     for (const SourceArgs& given : sources) {
         records.push_back(normalised(given));
     }
 
     RgbImage picture = make_image(width, height);
-    for (int py = 0; py < height; ++py) {
-        for (int px = 0; px < width; ++px) {
+    for (int j = 0; j < height; ++j) {
+        const auto py = static_cast<int32_t>(static_cast<int64_t>(top) + j);
+        for (int i = 0; i < width; ++i) {
+            const auto px = static_cast<int32_t>(static_cast<int64_t>(left) + i);
             int64_t sums[3] = {0, 0, 0};
             for (const Record& r : records) {
                 const float d = distance_of(r, px, py);
@@ -137,7 +144,7 @@ RgbImage reference_picture(const std::vector<SourceArgs>& sources, int width, in
                     }
                 }
             }
-            picture.set(px, py, {clamped(sums[0]), clamped(sums[1]), clamped(sums[2])});
+            picture.set(i, j, {clamped(sums[0]), clamped(sums[1]), clamped(sums[2])});
         }
     }
     return picture;

@@ -4,7 +4,7 @@
 #ifndef TESTS_REFERENCE_LAW_H
 #define TESTS_REFERENCE_LAW_H
 
-#include "gradient.h"
+#include "core.h"
 #include "rgb_image.h"
 
 #include <ostream>
@@ -41,5 +41,10 @@ std::vector<SourceArgs> stored(const std::vector<SourceArgs>& sources);
 // The picture that the law gives for sources (oldest first) on a width x height
 // bitmap.
 RgbImage reference_picture(const std::vector<SourceArgs>& sources, int width, int height);
+
+// The part of that picture whose top-left pixel is (left, top); left + width
+// and top + height must fit in int32_t.
+RgbImage reference_region(const std::vector<SourceArgs>& sources, int width, int height, int32_t left,
+                          int32_t top);
 
 #endif

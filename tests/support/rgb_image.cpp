@@ -1,6 +1,5 @@
 #include "rgb_image.h"
 
-#include <allegro.h>
 #include <png.h>
 
 
@@ -21,17 +20,6 @@ RgbImage make_image(int width, int height) {
     image.width = width;
     image.height = height;
     image.bytes.assign(static_cast<size_t>(width) * height * 3, 0);
-    return image;
-}
-
-RgbImage image_of_bitmap(BITMAP* bitmap) {
-    RgbImage image = make_image(bitmap->w, bitmap->h);
-    for (int y = 0; y < bitmap->h; ++y) {
-        for (int x = 0; x < bitmap->w; ++x) {
-            const int pixel = getpixel(bitmap, x, y);
-            image.set(x, y, {getr32(pixel), getg32(pixel), getb32(pixel)});
-        }
-    }
     return image;
 }
 

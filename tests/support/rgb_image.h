@@ -1,13 +1,10 @@
-// An RGB picture in memory, read from and written to PNG files, and taken
-// from Allegro bitmaps.
+// An RGB picture in memory, read from and written to PNG files.
 #ifndef TESTS_RGB_IMAGE_H
 #define TESTS_RGB_IMAGE_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct BITMAP;
 
 struct Rgb {
     int red;
@@ -28,9 +25,6 @@ struct RgbImage {
 };
 
 RgbImage make_image(int width, int height);
-
-// The pixels of a 32-bit bitmap.
-RgbImage image_of_bitmap(BITMAP* bitmap);
 
 // False when the file cannot be read or is not a PNG; any PNG colour type is
 // turned into 8-bit RGB.

@@ -2,8 +2,10 @@
 // Wine virtual desktop: the first example with both prompts pixel for pixel,
 // space leading to the second example, Escape or a WM_CLOSE ending with exit
 // status 0, and the processor time taken while a picture stands. The
-// executable comes from GRADIENT_DEMO_EXE, the helper that posts WM_CLOSE
-// from GRADIENT_POST_CLOSE_EXE (see scripts/windows).
+// executable comes from GRADIENT_DEMO_EXE, the helper that waits for its
+// window to take keys and posts WM_CLOSE from GRADIENT_WINDOW_HELPER_EXE (see
+// scripts/windows). Wine's own error reports go to the output file
+// test-output/wine.<test>.txt, so that a crash shows there.
 #include "golden.h"
 #include "x_session.h"
 
@@ -49,9 +51,15 @@ bool contains_picture(const RgbImage& shot, const RgbImage& picture) {
     return false;
 }
 
-std::string output_path() {
+// Where the output of a process started under name goes.
+std::string output_path(const std::string& name) {
     std::filesystem::create_directories(TEST_OUTPUT_DIR);
-    return std::string(TEST_OUTPUT_DIR) + "/wine.output.txt";
+    return std::string(TEST_OUTPUT_DIR) + "/wine." + name + ".txt";
+}
+
+// The program's output, one file per test.
+std::string program_output_path() {
+    return output_path(::testing::UnitTest::GetInstance()->current_test_info()->name());
 }
 
 std::string required_file(const char* variable) {
@@ -72,7 +80,8 @@ protected:
         prefix = prefix_template;
         std::filesystem::remove(prefix);  // wineboot makes it afresh
         setenv("WINEPREFIX", prefix.c_str(), 1);
-        setenv("WINEDEBUG", "-all", 1);
+        // Errors only, but all of them: a crash of the program shows.
+        setenv("WINEDEBUG", "-all,err+all", 1);
         // Skip the Mono and Gecko installers.
         setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
         if (!start_xvfb(&server, desktop_width, desktop_height)) {
@@ -106,11 +115,17 @@ protected:
         ASSERT_TRUE(ready) << "could not make a Wine prefix with a virtual desktop";
         executable = required_file("GRADIENT_DEMO_EXE");
         ASSERT_FALSE(executable.empty()) << "GRADIENT_DEMO_EXE does not name a file";
-        pid = start_program({"wine", executable}, server.display, output_path());
+        ASSERT_FALSE(helper().empty()) << "GRADIENT_WINDOW_HELPER_EXE does not name a file";
+        pid = start_program({"wine", executable}, server.display, program_output_path());
         desktop = find_window(display, desktop_title, 60000);
-        ASSERT_NE(desktop, 0u) << "no Wine desktop";
-        ASSERT_TRUE(desktop_shows("first_screen"));
+        ASSERT_NE(desktop, 0u) << "no Wine desktop; " << program_state();
+        ASSERT_TRUE(desktop_shows("first_screen")) << program_state();
+        // Keys reach the program only once the desktop has the X focus and,
+        // inside Wine, its window is active with the keyboard acquired. A
+        // tap is sent once, after that: a lost tap fails the test.
         focus_window(display, desktop);
+        ASSERT_EQ(run({"wine", helper(), "ready", window_title}), 0)
+            << "the window never became active and ready for keys; " << program_state();
     }
 
     void TearDown() override {
@@ -120,8 +135,9 @@ protected:
     }
 
     // Runs a command to its end (at most two minutes); its exit status, or -1.
+    // Its output goes to test-output/wine.commands.txt (the last command's).
     static int run(const std::vector<std::string>& command) {
-        const pid_t child = start_program(command, server.display, output_path());
+        const pid_t child = start_program(command, server.display, output_path("commands"));
         int status = 0;
         if (!wait_for_exit(child, 120000, &status)) {
             kill_program(child);
@@ -142,9 +158,30 @@ protected:
             }
             sleep_ms(200);
         }
-        write_png(std::string(TEST_OUTPUT_DIR) + "/wine-" + golden_name + ".actual.png", shot);
+        const std::string shot_path = std::string(TEST_OUTPUT_DIR) + "/wine-" + golden_name + ".actual.png";
+        write_png(shot_path, shot);
+        std::printf("%s did not appear within 30 s; the last screenshot is %s\n", golden_name.c_str(),
+                    shot_path.c_str());
         return false;
     }
+
+    // What became of the program, for failure messages: still running, or
+    // how it ended. A program that has ended is reaped.
+    std::string program_state() {
+        if (pid < 0) {
+            return "the program has ended";
+        }
+        int status = 0;
+        if (!wait_for_exit(pid, 0, &status)) {
+            return "the program is still running (see " + program_output_path() + ")";
+        }
+        pid = -1;
+        const std::string how = WIFEXITED(status) ? "with status " + std::to_string(WEXITSTATUS(status))
+                                                  : "by signal " + std::to_string(WTERMSIG(status));
+        return "the program ended " + how + " (see " + program_output_path() + ")";
+    }
+
+    static std::string helper() { return required_file("GRADIENT_WINDOW_HELPER_EXE"); }
 
     // The program's exit status once it has ended (at most a minute), or
     // -1000.
@@ -173,7 +210,7 @@ bool WineWindowTest::ready = false;
 
 TEST_F(WineWindowTest, BothExamplesThenEscape) {
     tap_key(display, XK_space, hold_ms);
-    ASSERT_TRUE(desktop_shows("second_screen"));
+    ASSERT_TRUE(desktop_shows("second_screen")) << "space was tapped once; " << program_state();
     tap_key(display, XK_Escape, hold_ms);
     EXPECT_EQ(exit_status(), 0);
 }
@@ -188,9 +225,7 @@ TEST_F(WineWindowTest, StandsAtLittleCostAndEndsOnWmClose) {
     EXPECT_GT(share, 0.0) << "no processor time read: is this the program's process?";
     EXPECT_LT(share, bound);
 
-    const std::string post_close = required_file("GRADIENT_POST_CLOSE_EXE");
-    ASSERT_FALSE(post_close.empty()) << "GRADIENT_POST_CLOSE_EXE does not name a file";
-    ASSERT_EQ(run({"wine", post_close, window_title}), 0) << "no window titled " << window_title;
+    ASSERT_EQ(run({"wine", helper(), "close", window_title}), 0) << "no window titled " << window_title;
     EXPECT_EQ(exit_status(), 0);
 }
 

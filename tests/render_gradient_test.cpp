@@ -1,0 +1,32 @@
+// render_gradient's own rules, beyond the pixels it shares with the pixel
+// renderer: null arguments and empty bitmaps write nothing.
+#include "engine_picture.h"
+#include "gradient.h"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RenderTest, NullArgumentsAndEmptyBitmapsWriteNothing) {
+    GradientSourceList list;
+    source_list_init(&list);
+    source_list_add(&list, SOURCE_CONSTANT, BLEND_ADD, 1, 1, 100, 0, 255, 255, 255, 0);
+    BITMAP* bitmap = create_bitmap_ex(32, 3, 2);
+    clear_to_color(bitmap, makecol(1, 2, 3));
+
+    render_gradient(bitmap, nullptr);
+    render_gradient(nullptr, &list);
+    EXPECT_EQ(image_of_bitmap(bitmap).at(2, 1), (Rgb{1, 2, 3}));
+
+    // A sub-bitmap of width 0 shares its parent's memory: nothing may land there.
+    BITMAP* empty = create_sub_bitmap(bitmap, 0, 0, 0, 2);
+    render_gradient(empty, &list);
+    EXPECT_EQ(image_of_bitmap(bitmap).at(0, 0), (Rgb{1, 2, 3}));
+    destroy_bitmap(empty);
+
+    destroy_bitmap(bitmap);
+    source_list_clear(&list);
+}
+
+}  // namespace

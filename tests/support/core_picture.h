@@ -1,0 +1,33 @@
+// The pixel renderer's picture of a list of sources, and the pictures of the
+// renderers that a suite tests, for comparing with the oracle, golden images
+// and checked-in files.
+#ifndef TESTS_CORE_PICTURE_H
+#define TESTS_CORE_PICTURE_H
+
+#include "reference_law.h"
+#include "rgb_image.h"
+
+#include <string>
+#include <vector>
+
+// The channels of an ARGB8888 pixel.
+Rgb rgb_of_pixel(uint32_t pixel);
+
+// Adds sources (oldest first) to a new list and renders it with
+// gradient_render_pixels into a buffer filled with background beforehand,
+// so that a pixel the renderer leaves unwritten shows. Sizes below 1 give an
+// empty image.
+RgbImage core_picture(const std::vector<SourceArgs>& sources, int width, int height,
+                      Rgb background = {0, 0, 0});
+
+// One renderer under test: its picture of sources, on a background as above.
+struct PictureRenderer {
+    std::string name;
+    RgbImage (*picture)(const std::vector<SourceArgs>& sources, int width, int height, Rgb background);
+};
+
+// The renderers that this test program checks: the pixel renderer, and in
+// programs linked with Allegro render_gradient too.
+const std::vector<PictureRenderer>& picture_renderers();
+
+#endif

@@ -1,0 +1,15 @@
+// Random scenes for comparing renderers with the oracle.
+#ifndef TESTS_RANDOM_SCENE_H
+#define TESTS_RANDOM_SCENE_H
+
+#include "reference_law.h"
+
+#include <random>
+#include <vector>
+
+// Scenes with every kind and mode (two unlisted ones among them), exponents
+// from 0.5 to 3, negative scales, colours beyond 0-255 and radii either
+// side of the bitmap's size.
+std::vector<SourceArgs> random_scene(std::mt19937& random);
+
+#endif
