@@ -120,6 +120,21 @@ int32_t gradient_render_region(const GradientSourceList* list, uint32_t* pixels,
                                int32_t width, int32_t height, int32_t stride,
                                int32_t left, int32_t top);
 
+// The same picture as gradient_render_pixels, in bands of rows rendered on
+// threads threads at once (0: one a core), the calling thread among them. A
+// thread that cannot be started is no error: the others render its bands.
+// Returns 0, or -1 with nothing written for the arguments that
+// gradient_render_pixels refuses and for a negative threads.
+int32_t gradient_render_parallel(const GradientSourceList* list, uint32_t* pixels,
+                                 int32_t width, int32_t height, int32_t stride,
+                                 int32_t threads);
+
+// The vector path in use: "sse2", "avx2" or "avx512". It is chosen at the
+// first rendering from what the CPU offers; the environment variable
+// GRADIENT_SIMD, read then, forces a narrower one (a path the CPU lacks is
+// never taken). Every path gives the same pixels.
+const char* gradient_simd_path(void);
+
 // For the renderers. The distance of pixel (px, py) from source, by its kind.
 float source_distance(int32_t px, int32_t py, const GradientSource* source);
 

@@ -2,19 +2,24 @@
 // contributions of the sources that reach it, written as ARGB8888 into a
 // buffer of the caller's.
 //
-// Pixels are computed two at a time, (x, y) and (x + 1, y) side by side in the
-// two lanes of SSE2 registers. Each lane takes exactly the steps of the law, in
-// its precisions: SSE2 rounds every single and double operation on its own,
-// as the scalar instructions do.
+// A source's distance depends on the pixel's column and row only for point
+// sources. The others are computed once where their distance is one value:
+// constant sources (and unlisted kinds) once per call, horizontal ones once
+// per row, vertical ones once per column, each by the law's scalar steps; the
+// point sources go through the vector kernel of the path in use
+// (simd_path.h). Contributions are integers summed with wrapping, so the
+// order in which they are added does not change a sum.
 #include "core.h"
+#include "kernel_parts.h"
 #include "pixel_rows.h"
+#include "simd_path.h"
+
+#include <emmintrin.h>
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-#include <emmintrin.h>
 
 namespace {
 
@@ -23,188 +28,55 @@ int32_t wrapping_difference(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
+int32_t wrapping_sum(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 // The magnitude as a single-precision value. Taken on the float, it turns
 // INT32_MIN into 2^31 rather than leaving it negative, where it would reach
 // every pixel; every other value converts as its integer magnitude would.
 float magnitude(int32_t value) { return std::fabs(static_cast<float>(value)); }
 
-// The truncated product as a channel contribution. Products that are not
-// finite give 0; those beyond 32 bits keep the low 32 bits of their 64-bit
-// truncation, and those beyond 64 bits give 0.
-int32_t contribution(double product) {
-    if (product > -2147483649.0 && product < 2147483648.0) {  // NaN fails
-        return static_cast<int32_t>(product);
+gradient::PowerRule power_rule(float exponent) {
+    // Exponent 1, the common one, is recognised by its bits.
+    uint32_t bits;
+    std::memcpy(&bits, &exponent, sizeof bits);
+    if (bits == 0x3f800000u) {
+        return gradient::POWER_ONE;
     }
-    if (product >= -9223372036854775808.0 && product < 9223372036854775808.0) {
-        const auto low_bits = static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(product)));
-        return static_cast<int32_t>(low_bits);
+    if (exponent == 2.0f) {
+        return gradient::POWER_TWO;
     }
-    return 0;
+    if (exponent == 0.0f) {
+        return gradient::POWER_ZERO;
+    }
+    return gradient::POWER_LIBRARY;
 }
 
-// Two lanes of doubles, each holding a single-precision value.
-__m128d single_lanes(__m128 floats) { return _mm_cvtps_pd(floats); }
-__m128d rounded_to_single(__m128d doubles) { return _mm_cvtps_pd(_mm_cvtpd_ps(doubles)); }
-__m128d same_in_both(float value) { return _mm_set1_pd(static_cast<double>(value)); }
-
-__m128 absolute(__m128 floats) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), floats); }
-
-// The distances of the pixel pair (columns in the lanes of px, row py) from
-// source, by its kind.
-__m128d pair_distance(__m128i px, int32_t py, const GradientSource* source) {
-    const int32_t kind = source->kind;
-    // Point sources, the common kind, are tested for first.
-    if (kind == SOURCE_POINT) {
-        // dx and dy as 32-bit differences (the vector subtraction wraps) in
-        // single precision; squares, sum and root in double; the root rounded
-        // to single.
-        const __m128d dx = single_lanes(_mm_cvtepi32_ps(_mm_sub_epi32(_mm_set1_epi32(source->x), px)));
-        const __m128d dy = same_in_both(static_cast<float>(wrapping_difference(source->y, py)));
-        return rounded_to_single(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy))));
-    }
-    switch (kind) {
-    case SOURCE_CONSTANT:
-        return same_in_both(magnitude(source->x));
-    case SOURCE_HORIZONTAL:
-        return same_in_both(magnitude(wrapping_difference(source->y, py)));
-    case SOURCE_VERTICAL:
-        return single_lanes(absolute(_mm_cvtepi32_ps(_mm_sub_epi32(_mm_set1_epi32(source->x), px))));
+double power_of(float distance, float exponent) {
+    const auto d = static_cast<double>(distance);
+    switch (power_rule(exponent)) {
+    case gradient::POWER_ONE:
+        return d;
+    case gradient::POWER_TWO:
+        return d * d;
+    case gradient::POWER_ZERO:
+        return 1.0;
     default:
-        return _mm_setzero_pd();
+        return std::pow(d, static_cast<double>(exponent));
     }
 }
 
-// scale * distance^exponent for the lanes in counted (bit i for lane i),
-// rounded to single; pow is called only for lanes that count. Powers known
-// exactly are not asked of pow: d^1 is d, d^0 is 1 (even for NaN), and d^2 is
-// d * d, exact in double for a single-precision d, so pow, whose error is below
-// one unit in the last place, returns it too.
-__m128d pair_falloff(__m128d distance, float scale, float exponent, int counted) {
-    // Exponent 1, the common one, is recognised by its bits: one integer test.
-    uint32_t exponent_bits;
-    std::memcpy(&exponent_bits, &exponent, sizeof exponent_bits);
-    __m128d powers;
-    if (exponent_bits == 0x3f800000u) {
-        powers = distance;
-    } else if (exponent == 2.0f) {
-        powers = _mm_mul_pd(distance, distance);
-    } else if (exponent == 0.0f) {
-        powers = _mm_set1_pd(1.0);
-    } else {
-        double lanes[2];
-        _mm_storeu_pd(lanes, distance);
-        for (int i = 0; i < 2; ++i) {
-            lanes[i] = (counted >> i) & 1 ? std::pow(lanes[i], static_cast<double>(exponent)) : 0.0;
-        }
-        powers = _mm_loadu_pd(lanes);
-    }
-    return rounded_to_single(_mm_mul_pd(same_in_both(scale), powers));
+// Whether the source can contribute anywhere: a mode other than adding and
+// subtracting changes nothing, and a radius of 0 never counts.
+bool contributes(const GradientSource* source) {
+    return static_cast<uint32_t>(source->mode) <= BLEND_SUBTRACT && source->radius != 0;
 }
 
-// The truncated contributions of the products in the two lanes, as 32-bit
-// integers in lanes 0 and 1, by the scalar rule.
-__m128i lane_contributions(__m128d products) {
-    double lanes[2];
-    _mm_storeu_pd(lanes, products);
-    return _mm_set_epi32(0, 0, contribution(lanes[1]), contribution(lanes[0]));
-}
+}  // namespace
 
-__m128d magnitudes(__m128d doubles) { return _mm_andnot_pd(_mm_set1_pd(-0.0), doubles); }
+namespace gradient {
 
-// The channel sums of a pixel pair, wrapping at 32 bits; lanes 0 and 1 of
-// each hold the two pixels, lanes 2 and 3 stay 0.
-struct PairSums {
-    __m128i red;
-    __m128i green;
-    __m128i blue;
-};
-
-// The sums over the first `visits` sources of the list, newest first.
-PairSums pair_sums(__m128i px, int y, const GradientSource* head, int32_t visits) {
-    PairSums sums{_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
-    const __m128d int32_limit = _mm_set1_pd(2147483648.0);
-
-    const GradientSource* source = head;
-    for (int32_t left = visits; left != 0; --left, source = source->next) {
-        // A source of another mode changes nothing, and one of radius 0 never
-        // counts: neither needs its distance.
-        const int32_t mode = source->mode;
-        if (static_cast<uint32_t>(mode) > BLEND_SUBTRACT || source->radius == 0) {
-            continue;
-        }
-        const __m128d distance = pair_distance(px, y, source);
-        // The range test is exact: both sides in double.
-        const __m128d radius = _mm_set1_pd(source->radius);
-        const __m128d counts = _mm_cmpge_pd(radius, distance);
-        const int counted = _mm_movemask_pd(counts);
-        if (counted == 0) {
-            continue;
-        }
-
-        const __m128d falloff = pair_falloff(distance, source->scale, source->exponent, counted);
-        __m128d intensity = _mm_sub_pd(_mm_set1_pd(1.0), _mm_div_pd(falloff, radius));
-        // A lane that does not count gets intensity 0, so contributes 0.
-        intensity = _mm_and_pd(intensity, counts);
-        // Subtracting a contribution is adding that of the negated intensity:
-        // negation is exact, truncation toward zero commutes with it, and the
-        // sums wrap alike.
-        if (mode == BLEND_SUBTRACT) {
-            intensity = _mm_xor_pd(intensity, _mm_set1_pd(-0.0));
-        }
-
-        const __m128d red = _mm_mul_pd(intensity, _mm_set1_pd(source->red));
-        const __m128d green = _mm_mul_pd(intensity, _mm_set1_pd(source->green));
-        const __m128d blue = _mm_mul_pd(intensity, _mm_set1_pd(source->blue));
-        // The vector truncation gives the scalar rule's result for every
-        // product below 2^31 in magnitude, and for +2^31 too (both give
-        // 0x80000000). An intensity of magnitude at most 1 keeps every product
-        // of a 32-bit channel value within that, at the cost of one test; other
-        // intensities (and NaN, which fails the tests) have the products
-        // tested, and those out of range take the scalar rule.
-        const bool ordinary =
-            _mm_movemask_pd(_mm_cmple_pd(magnitudes(intensity), _mm_set1_pd(1.0))) == 3 ||
-            _mm_movemask_pd(_mm_and_pd(_mm_and_pd(_mm_cmplt_pd(magnitudes(red), int32_limit),
-                                                  _mm_cmplt_pd(magnitudes(green), int32_limit)),
-                                       _mm_cmplt_pd(magnitudes(blue), int32_limit))) == 3;
-        if (ordinary) {
-            sums.red = _mm_add_epi32(sums.red, _mm_cvttpd_epi32(red));
-            sums.green = _mm_add_epi32(sums.green, _mm_cvttpd_epi32(green));
-            sums.blue = _mm_add_epi32(sums.blue, _mm_cvttpd_epi32(blue));
-        } else {
-            sums.red = _mm_add_epi32(sums.red, lane_contributions(red));
-            sums.green = _mm_add_epi32(sums.green, lane_contributions(green));
-            sums.blue = _mm_add_epi32(sums.blue, lane_contributions(blue));
-        }
-    }
-    return sums;
-}
-
-// The pair's sums clamped to 0-255, as bytes: red of both pixels, then green,
-// then blue. The saturating packs, to signed 16 bits and then to unsigned 8
-// bits, together clamp each 32-bit sum to 0-255.
-struct PairColours {
-    uint8_t bytes[16];
-};
-
-PairColours clamped(const PairSums& sums) {
-    const __m128i words = _mm_packs_epi32(_mm_unpacklo_epi64(sums.red, sums.green), sums.blue);
-    PairColours colours;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(colours.bytes), _mm_packus_epi16(words, words));
-    return colours;
-}
-
-uint32_t argb(const PairColours& colours, int lane) {
-    return 0xFF000000u | static_cast<uint32_t>(colours.bytes[lane]) << 16 |
-           static_cast<uint32_t>(colours.bytes[2 + lane]) << 8 | colours.bytes[4 + lane];
-}
-
-// The columns x and x + 1, wrapping at 32 bits, in lanes 0 and 1.
-__m128i column_pair(int32_t x) {
-    return _mm_set_epi32(0, 0, static_cast<int32_t>(static_cast<uint32_t>(x) + 1u), x);
-}
-
-// Whether the arguments describe a buffer and a region that can be written:
-// see gradient_render_pixels and gradient_render_region.
 bool valid_picture(const GradientSourceList* list, const uint32_t* pixels, int32_t width, int32_t height,
                    int32_t stride, int32_t left, int32_t top) {
     if (list == nullptr || pixels == nullptr || width < 1 || height < 1) {
@@ -223,9 +95,173 @@ bool valid_picture(const GradientSourceList* list, const uint32_t* pixels, int32
     return extent <= static_cast<uint64_t>(PTRDIFF_MAX);
 }
 
-}  // namespace
+int32_t contribution(double product) {
+    if (product > -2147483649.0 && product < 2147483648.0) {  // NaN fails
+        return static_cast<int32_t>(product);
+    }
+    if (product >= -9223372036854775808.0 && product < 9223372036854775808.0) {
+        const auto low_bits = static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(product)));
+        return static_cast<int32_t>(low_bits);
+    }
+    return 0;
+}
 
-namespace gradient {
+void add_source_at(const GradientSource* source, float distance, int32_t sums[3]) {
+    // The range test is exact: both sides in double.
+    if (!contributes(source) || !(static_cast<double>(source->radius) >= static_cast<double>(distance))) {
+        return;
+    }
+    const float falloff = source_falloff(distance, source->scale, source->exponent);
+    double intensity = 1.0 - static_cast<double>(falloff) / static_cast<double>(source->radius);
+    if (source->mode == BLEND_SUBTRACT) {
+        intensity = -intensity;
+    }
+    sums[0] = wrapping_sum(sums[0], contribution(intensity * static_cast<double>(source->red)));
+    sums[1] = wrapping_sum(sums[1], contribution(intensity * static_cast<double>(source->green)));
+    sums[2] = wrapping_sum(sums[2], contribution(intensity * static_cast<double>(source->blue)));
+}
+
+bool is_uniform(const GradientSource* source, float* distance) {
+    switch (source->kind) {
+    case SOURCE_CONSTANT:
+        *distance = magnitude(source->x);
+        return true;
+    case SOURCE_POINT:
+    case SOURCE_HORIZONTAL:
+    case SOURCE_VERTICAL:
+        return false;
+    default:
+        *distance = 0.0f;
+        return true;
+    }
+}
+
+void uniform_sums(const GradientSource* head, int32_t visits, int32_t sums[3]) {
+    sums[0] = sums[1] = sums[2] = 0;
+    const GradientSource* source = head;
+    for (int32_t left = visits; left != 0; --left, source = source->next) {
+        float distance = 0.0f;
+        if (is_uniform(source, &distance)) {
+            add_source_at(source, distance, sums);
+        }
+    }
+}
+
+void add_row_sums(const GradientSource* head, int32_t visits, int32_t y, int32_t sums[3]) {
+    const GradientSource* source = head;
+    for (int32_t left = visits; left != 0; --left, source = source->next) {
+        if (source->kind == SOURCE_HORIZONTAL && contributes(source)) {
+            add_source_at(source, magnitude(wrapping_difference(source->y, y)), sums);
+        }
+    }
+}
+
+void start_chunk_sums(const GradientSource* head, int32_t visits, int32_t left, int32_t count,
+                      const int32_t base[3], ChunkSums* sums) {
+    for (int i = 0; i < chunk_capacity; ++i) {
+        sums->red[i] = base[0];
+        sums->green[i] = base[1];
+        sums->blue[i] = base[2];
+    }
+    const GradientSource* source = head;
+    for (int32_t remaining = visits; remaining != 0; --remaining, source = source->next) {
+        if (source->kind != SOURCE_VERTICAL || !contributes(source)) {
+            continue;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t at[3] = {sums->red[i], sums->green[i], sums->blue[i]};
+            add_source_at(source, magnitude(wrapping_difference(source->x, left + i)), at);
+            sums->red[i] = at[0];
+            sums->green[i] = at[1];
+            sums->blue[i] = at[2];
+        }
+    }
+}
+
+// Which point sources need the kernel on a row, and in a chunk of columns.
+//
+// Proof that a source passed over here gives nothing there. The law's
+// distance is d = single(sqrt(double(dx)^2 + double(dy)^2)), where dx and dy
+// are the wrapped 32-bit differences converted to single precision, and the
+// source counts only if double(radius) >= double(d).
+//   - dy is a float of 24 significant bits, so dy^2 has at most 48 and is
+//     exact in double; dx^2 >= 0, and rounding is monotonic, so the rounded
+//     sum is at least dy^2. sqrt is correctly rounded, hence monotonic, and
+//     sqrt(dy^2) = |dy| exactly; rounding to single is monotonic and |dy| is
+//     a float. So d >= |dy|, and likewise d >= |dx|.
+//   - If double(|dy|) > double(radius), then d >= |dy| > radius: the source
+//     does not count anywhere on the row. This holds for every 32-bit y, py
+//     and radius: dy is the same wrapped difference the law takes, and a
+//     radius of INT32_MIN, which is negative, never counts by either test.
+//   - Within the chunk's columns left .. right, when x - left and x - right
+//     are both within 32 bits (computed in 64), no difference wraps there and
+//     dx falls by one from column to column; conversion to single is
+//     monotonic. If both have the same sign, |dx| is smallest at one end, so
+//     when both ends' |dx| exceed the radius, no column of the chunk counts.
+//     Otherwise the chunk is not passed over.
+// The kernel makes the same |dx| test lane by lane before it takes a root.
+int prepare_row_points(const GradientSource** cursor, int32_t* remaining, int32_t y, int32_t left, int32_t count,
+                       RowPoint* points, int capacity) {
+    int n = 0;
+    const GradientSource* source = *cursor;
+    while (*remaining > 0 && n < capacity) {
+        const GradientSource* s = source;
+        source = source->next;
+        --*remaining;
+        if (s->kind != SOURCE_POINT || !contributes(s)) {
+            continue;
+        }
+        const auto radius = static_cast<double>(s->radius);
+        const float dy = static_cast<float>(wrapping_difference(s->y, y));
+        if (static_cast<double>(std::fabs(dy)) > radius) {
+            continue;
+        }
+        const int64_t first = static_cast<int64_t>(s->x) - left;
+        const int64_t last = static_cast<int64_t>(s->x) - (static_cast<int64_t>(left) + count - 1);
+        const bool unwrapped = first <= INT32_MAX && last >= INT32_MIN;
+        if (unwrapped && (last > 0 || first < 0)) {
+            const float near = std::fmin(std::fabs(static_cast<float>(first)), std::fabs(static_cast<float>(last)));
+            if (static_cast<double>(near) > radius) {
+                continue;
+            }
+        }
+        RowPoint& p = points[n++];
+        p.x = s->x;
+        p.dy_squared = static_cast<double>(dy) * static_cast<double>(dy);
+        p.radius = radius;
+        p.scale = static_cast<double>(s->scale);
+        p.exponent = static_cast<double>(s->exponent);
+        p.power = power_rule(s->exponent);
+        p.subtract = s->mode == BLEND_SUBTRACT;
+        p.red = static_cast<double>(s->red);
+        p.green = static_cast<double>(s->green);
+        p.blue = static_cast<double>(s->blue);
+    }
+    *cursor = source;
+    return n;
+}
+
+// Four pixels at a time: the saturating packs, to signed 16 bits and then to
+// unsigned 8 bits, together clamp each 32-bit sum to 0-255; the bytes are
+// then interleaved as blue, green, red and 0xFF, the little-endian order of
+// an ARGB8888 word.
+void pack_pixels(const ChunkSums& sums, int count, uint32_t* out) {
+    const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xFF));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i red = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums.red + i));
+        const __m128i green = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums.green + i));
+        const __m128i blue = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums.blue + i));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(red, green), _mm_packs_epi32(blue, blue));
+        const __m128i blue_green = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 8), _mm_srli_si128(bytes, 4));
+        const __m128i red_opaque = _mm_unpacklo_epi8(bytes, opaque);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(blue_green, red_opaque));
+    }
+    for (; i < count; ++i) {
+        auto clamp = [](int32_t v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+        out[i] = 0xFF000000u | clamp(sums.red[i]) << 16 | clamp(sums.green[i]) << 8 | clamp(sums.blue[i]);
+    }
+}
 
 int32_t visited_sources(const GradientSourceList* list) {
     int32_t visits = 0;
@@ -235,43 +271,49 @@ int32_t visited_sources(const GradientSourceList* list) {
     return visits;
 }
 
-void render_row(const GradientSource* head, int32_t visits, int32_t left, int32_t y, int32_t count,
-                uint32_t* out) {
-    // The second pixel of the last pair of an odd count is computed, never
-    // written.
-    for (int32_t i = 0; i < count; i += 2) {
-        const int32_t x = static_cast<int32_t>(static_cast<uint32_t>(left) + static_cast<uint32_t>(i));
-        const PairColours colours = clamped(pair_sums(column_pair(x), y, head, visits));
-        out[i] = argb(colours, 0);
-        if (i + 1 < count) {
-            out[i + 1] = argb(colours, 1);
-        }
-    }
+void render_rows(const GradientSourceList* list, int32_t left, int32_t top, int32_t width, int32_t height,
+                 unsigned char* pixels, ptrdiff_t stride) {
+    Block block{list->head, visited_sources(list), left, top, width, height, pixels, stride, {0, 0, 0}};
+    uniform_sums(block.head, block.visits, block.uniform);
+    render_block(block);
+}
+
+void render_row(const GradientSourceList* list, int32_t left, int32_t y, int32_t count, uint32_t* out) {
+    render_rows(list, left, y, count, 1, reinterpret_cast<unsigned char*>(out), 4 * static_cast<ptrdiff_t>(count));
 }
 
 }  // namespace gradient
 
-// The single-pixel operations are lane 0 of the pair computations, so that
-// they are the renderer's own steps.
 float source_distance(int32_t px, int32_t py, const GradientSource* source) {
-    return static_cast<float>(_mm_cvtsd_f64(pair_distance(column_pair(px), py, source)));
+    switch (source->kind) {
+    case SOURCE_CONSTANT:
+        return magnitude(source->x);
+    case SOURCE_POINT: {
+        // dx and dy as 32-bit differences in single precision; squares, sum
+        // and root in double; the root rounded to single.
+        const auto dx = static_cast<double>(static_cast<float>(wrapping_difference(source->x, px)));
+        const auto dy = static_cast<double>(static_cast<float>(wrapping_difference(source->y, py)));
+        return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+    }
+    case SOURCE_HORIZONTAL:
+        return magnitude(wrapping_difference(source->y, py));
+    case SOURCE_VERTICAL:
+        return magnitude(wrapping_difference(source->x, px));
+    default:
+        return 0.0f;
+    }
 }
 
 float source_falloff(float distance, float scale, float exponent) {
-    return static_cast<float>(_mm_cvtsd_f64(pair_falloff(same_in_both(distance), scale, exponent, 3)));
+    return static_cast<float>(static_cast<double>(scale) * power_of(distance, exponent));
 }
 
 int32_t gradient_render_region(const GradientSourceList* list, uint32_t* pixels, int32_t width, int32_t height,
                                int32_t stride, int32_t left, int32_t top) {
-    if (!valid_picture(list, pixels, width, height, stride, left, top)) {
+    if (!gradient::valid_picture(list, pixels, width, height, stride, left, top)) {
         return -1;
     }
-    const int32_t visits = gradient::visited_sources(list);
-    auto* bytes = reinterpret_cast<unsigned char*>(pixels);
-    for (int32_t j = 0; j < height; ++j) {
-        auto* row = reinterpret_cast<uint32_t*>(bytes + static_cast<ptrdiff_t>(j) * stride);
-        gradient::render_row(list->head, visits, left, top + j, width, row);
-    }
+    gradient::render_rows(list, left, top, width, height, reinterpret_cast<unsigned char*>(pixels), stride);
     return 0;
 }
 

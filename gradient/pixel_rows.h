@@ -5,17 +5,27 @@
 
 #include "core.h"
 
+#include <cstddef>
+
 namespace gradient {
+
+// Whether the arguments describe a buffer and a region that can be written:
+// see gradient_render_pixels and gradient_render_region.
+bool valid_picture(const GradientSourceList* list, const uint32_t* pixels, int32_t width, int32_t height,
+                   int32_t stride, int32_t left, int32_t top);
 
 // The number of records that a rendering visits: count of them, newest
 // first, or fewer when the chain ends early.
 int32_t visited_sources(const GradientSourceList* list);
 
-// Writes count pixels (ARGB8888) of row y, columns left to left + count - 1,
-// into out, from the first visits sources from head. left + count - 1 must
-// fit in int32_t.
-void render_row(const GradientSource* head, int32_t visits, int32_t left, int32_t y, int32_t count,
-                uint32_t* out);
+// Renders picture pixels (left .. left + width - 1, top .. top + height - 1)
+// as ARGB8888 into rows stride bytes apart from pixels. left + width and
+// top + height must fit in int32_t.
+void render_rows(const GradientSourceList* list, int32_t left, int32_t top, int32_t width, int32_t height,
+                 unsigned char* pixels, ptrdiff_t stride);
+
+// One row's count pixels from column left on, into out.
+void render_row(const GradientSourceList* list, int32_t left, int32_t y, int32_t count, uint32_t* out);
 
 }  // namespace gradient
 

@@ -1,0 +1,51 @@
+// Four lanes of doubles in AVX2 registers: the lane type of the pixel kernel
+// (see point_kernel.h) for the avx2 path. Only for code compiled for AVX2.
+#ifndef GRADIENT_LANES_AVX2_H
+#define GRADIENT_LANES_AVX2_H
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace {
+
+struct Avx2Lanes {
+    static constexpr int count = 4;
+    using Doubles = __m256d;
+    using Mask = __m256d;
+    using Ints = __m128i;
+
+    static Doubles broadcast(double value) { return _mm256_set1_pd(value); }
+    static Doubles add(Doubles a, Doubles b) { return _mm256_add_pd(a, b); }
+    static Doubles sub(Doubles a, Doubles b) { return _mm256_sub_pd(a, b); }
+    static Doubles mul(Doubles a, Doubles b) { return _mm256_mul_pd(a, b); }
+    static Doubles div(Doubles a, Doubles b) { return _mm256_div_pd(a, b); }
+    static Doubles sqrt(Doubles a) { return _mm256_sqrt_pd(a); }
+    static Doubles magnitude(Doubles a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+    static Doubles negate(Doubles a) { return _mm256_xor_pd(a, _mm256_set1_pd(-0.0)); }
+    static Doubles rounded_to_single(Doubles a) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(a)); }
+    // Ordered, non-signalling comparisons, as SSE2's cmpge, cmple and cmplt
+    // give for every value but NaN, which fails each of them too.
+    static Mask greater_equal(Doubles a, Doubles b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+    static Mask less_equal(Doubles a, Doubles b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+    static Mask less(Doubles a, Doubles b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+    static Mask both(Mask a, Mask b) { return _mm256_and_pd(a, b); }
+    static Doubles only(Doubles a, Mask m) { return _mm256_and_pd(a, m); }
+    static unsigned bits(Mask m) { return static_cast<unsigned>(_mm256_movemask_pd(m)); }
+    static void store(double* out, Doubles a) { _mm256_storeu_pd(out, a); }
+    static Doubles load(const double* in) { return _mm256_loadu_pd(in); }
+
+    static Doubles differences(int32_t x, int32_t first) {
+        const __m128i columns = _mm_add_epi32(_mm_set1_epi32(first), _mm_set_epi32(3, 2, 1, 0));
+        return _mm256_cvtps_pd(_mm_cvtepi32_ps(_mm_sub_epi32(_mm_set1_epi32(x), columns)));
+    }
+
+    static Ints truncated(Doubles a) { return _mm256_cvttpd_epi32(a); }
+    static Ints load_ints(const int32_t* in) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)); }
+    static void store_ints(int32_t* out, Ints a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a); }
+    static Ints add_ints(Ints a, Ints b) { return _mm_add_epi32(a, b); }
+};
+
+}  // namespace
+
+#endif

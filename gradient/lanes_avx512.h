@@ -1,0 +1,52 @@
+// Eight lanes of doubles in AVX-512F registers: the lane type of the pixel
+// kernel (see point_kernel.h) for the avx512 path. Only for code compiled for
+// AVX-512F.
+#ifndef GRADIENT_LANES_AVX512_H
+#define GRADIENT_LANES_AVX512_H
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace {
+
+struct Avx512Lanes {
+    static constexpr int count = 8;
+    using Doubles = __m512d;
+    using Mask = __mmask8;
+    using Ints = __m256i;
+
+    static Doubles broadcast(double value) { return _mm512_set1_pd(value); }
+    static Doubles add(Doubles a, Doubles b) { return _mm512_add_pd(a, b); }
+    static Doubles sub(Doubles a, Doubles b) { return _mm512_sub_pd(a, b); }
+    static Doubles mul(Doubles a, Doubles b) { return _mm512_mul_pd(a, b); }
+    static Doubles div(Doubles a, Doubles b) { return _mm512_div_pd(a, b); }
+    static Doubles sqrt(Doubles a) { return _mm512_sqrt_pd(a); }
+    static Doubles magnitude(Doubles a) { return _mm512_abs_pd(a); }
+    static Doubles negate(Doubles a) {
+        return _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(a), _mm512_set1_epi64(INT64_MIN)));
+    }
+    static Doubles rounded_to_single(Doubles a) { return _mm512_cvtps_pd(_mm512_cvtpd_ps(a)); }
+    static Mask greater_equal(Doubles a, Doubles b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
+    static Mask less_equal(Doubles a, Doubles b) { return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ); }
+    static Mask less(Doubles a, Doubles b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
+    static Mask both(Mask a, Mask b) { return static_cast<Mask>(a & b); }
+    static Doubles only(Doubles a, Mask m) { return _mm512_maskz_mov_pd(m, a); }
+    static unsigned bits(Mask m) { return static_cast<unsigned>(m); }
+    static void store(double* out, Doubles a) { _mm512_storeu_pd(out, a); }
+    static Doubles load(const double* in) { return _mm512_loadu_pd(in); }
+
+    static Doubles differences(int32_t x, int32_t first) {
+        const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+        return _mm512_cvtps_pd(_mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_set1_epi32(x), columns)));
+    }
+
+    static Ints truncated(Doubles a) { return _mm512_cvttpd_epi32(a); }
+    static Ints load_ints(const int32_t* in) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)); }
+    static void store_ints(int32_t* out, Ints a) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), a); }
+    static Ints add_ints(Ints a, Ints b) { return _mm256_add_epi32(a, b); }
+};
+
+}  // namespace
+
+#endif

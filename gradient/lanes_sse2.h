@@ -1,0 +1,51 @@
+// Two lanes of doubles in SSE2 registers, the baseline of every x86-64: the
+// lane type of the pixel kernel (see point_kernel.h) for the sse2 path.
+#ifndef GRADIENT_LANES_SSE2_H
+#define GRADIENT_LANES_SSE2_H
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+namespace {
+
+struct Sse2Lanes {
+    static constexpr int count = 2;
+    using Doubles = __m128d;
+    using Mask = __m128d;
+    using Ints = __m128i;  // the lanes' int32 values in its low 64 bits
+
+    static Doubles broadcast(double value) { return _mm_set1_pd(value); }
+    static Doubles add(Doubles a, Doubles b) { return _mm_add_pd(a, b); }
+    static Doubles sub(Doubles a, Doubles b) { return _mm_sub_pd(a, b); }
+    static Doubles mul(Doubles a, Doubles b) { return _mm_mul_pd(a, b); }
+    static Doubles div(Doubles a, Doubles b) { return _mm_div_pd(a, b); }
+    static Doubles sqrt(Doubles a) { return _mm_sqrt_pd(a); }
+    static Doubles magnitude(Doubles a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
+    static Doubles negate(Doubles a) { return _mm_xor_pd(a, _mm_set1_pd(-0.0)); }
+    static Doubles rounded_to_single(Doubles a) { return _mm_cvtps_pd(_mm_cvtpd_ps(a)); }
+    static Mask greater_equal(Doubles a, Doubles b) { return _mm_cmpge_pd(a, b); }
+    static Mask less_equal(Doubles a, Doubles b) { return _mm_cmple_pd(a, b); }
+    static Mask less(Doubles a, Doubles b) { return _mm_cmplt_pd(a, b); }
+    static Mask both(Mask a, Mask b) { return _mm_and_pd(a, b); }
+    static Doubles only(Doubles a, Mask m) { return _mm_and_pd(a, m); }
+    static unsigned bits(Mask m) { return static_cast<unsigned>(_mm_movemask_pd(m)); }
+    static void store(double* out, Doubles a) { _mm_storeu_pd(out, a); }
+    static Doubles load(const double* in) { return _mm_loadu_pd(in); }
+
+    // The single-precision values of the int32 columns x - px for the
+    // columns px = first, first + 1, ..., wrapping at 32 bits, in double.
+    static Doubles differences(int32_t x, int32_t first) {
+        const __m128i columns = _mm_add_epi32(_mm_set1_epi32(first), _mm_set_epi32(0, 0, 1, 0));
+        return _mm_cvtps_pd(_mm_cvtepi32_ps(_mm_sub_epi32(_mm_set1_epi32(x), columns)));
+    }
+
+    static Ints truncated(Doubles a) { return _mm_cvttpd_epi32(a); }
+    static Ints load_ints(const int32_t* in) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in)); }
+    static void store_ints(int32_t* out, Ints a) { _mm_storel_epi64(reinterpret_cast<__m128i*>(out), a); }
+    static Ints add_ints(Ints a, Ints b) { return _mm_add_epi32(a, b); }
+};
+
+}  // namespace
+
+#endif
