@@ -18,6 +18,29 @@ void build_heavy_scene(GradientSourceList* list) {
     source_list_add(list, SOURCE_CONSTANT, BLEND_SUBTRACT, 1.0f, 3.0f, 10, 0, 10, 0, 30, 0);
 }
 
+void build_big_scene(GradientSourceList* list) {
+    source_list_init(list);
+    source_list_add(list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 300, 240, 200, 40, 10, 700);
+    source_list_add(list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 1600, 800, 10, 180, 60, 600);
+    source_list_add(list, SOURCE_POINT, BLEND_SUBTRACT, 1.0f, 2.0f, 1500, 1200, 30, 60, 90, 750);
+    source_list_add(list, SOURCE_POINT, BLEND_ADD, -0.5f, 1.0f, 960, 540, 40, 40, 40, 1200);
+    source_list_add(list, SOURCE_POINT, BLEND_ADD, 1.0f, 0.5f, 1800, 150, 10, 120, 200, 1050);
+    source_list_add(list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.5f, 150, 1000, 150, 150, 0, 540);
+    source_list_add(list, SOURCE_POINT, BLEND_SUBTRACT, 1.0f, 1.0f, 750, 900, 0, 50, 100, 450);
+    source_list_add(list, SOURCE_POINT, BLEND_ADD, 1.0f, 2.0f, 1200, 300, 90, 0, 120, 500);
+    source_list_add(list, SOURCE_HORIZONTAL, BLEND_ADD, 1.0f, 1.0f, 0, 300, 60, 0, 80, 360);
+    source_list_add(list, SOURCE_HORIZONTAL, BLEND_SUBTRACT, 2.0f, 1.2f, 0, 1140, 20, 20, 0, 270);
+    source_list_add(list, SOURCE_HORIZONTAL, BLEND_ADD, 1.0f, 2.0f, 0, 700, 0, 30, 60, 200);
+    source_list_add(list, SOURCE_VERTICAL, BLEND_ADD, 1.0f, 2.0f, 480, 0, 0, 90, 40, 420);
+    source_list_add(list, SOURCE_VERTICAL, BLEND_ADD, 0.5f, 0.8f, 1440, 0, 90, 30, 0, 600);
+    source_list_add(list, SOURCE_VERTICAL, BLEND_SUBTRACT, 1.0f, 1.0f, 960, 0, 30, 0, 30, 300);
+    source_list_add(list, SOURCE_CONSTANT, BLEND_ADD, 1.0f, 1.0f, 25, 0, 80, 80, 80, 0);
+    source_list_add(list, SOURCE_CONSTANT, BLEND_SUBTRACT, 1.0f, 3.0f, 10, 0, 10, 0, 30, 0);
+}
+
+int scene_width(const std::string& name) { return name == "big" ? 1920 : 640; }
+int scene_height(const std::string& name) { return name == "big" ? 1080 : 480; }
+
 bool build_named_scene(const std::string& name, GradientSourceList* list) {
     if (name == "first") {
         build_base_scene(list);
@@ -25,6 +48,8 @@ bool build_named_scene(const std::string& name, GradientSourceList* list) {
         build_second_scene(list);
     } else if (name == "heavy") {
         build_heavy_scene(list);
+    } else if (name == "big") {
+        build_big_scene(list);
     } else {
         return false;
     }

@@ -1,4 +1,5 @@
-// The scenes the benchmarks render: the two examples and a heavy one.
+// The scenes the benchmarks render: the two examples and a heavy one at
+// 640 x 480, and a big one at 1920 x 1080.
 #ifndef BENCH_BENCH_SCENES_H
 #define BENCH_BENCH_SCENES_H
 
@@ -10,7 +11,15 @@
 // called) and a negative scale among them.
 void build_heavy_scene(GradientSourceList* list);
 
-// "first", "second" or "heavy"; false for another name.
+// Sixteen sources of every kind and both modes over a 1920 x 1080 picture,
+// with exponents 1, 2 and others.
+void build_big_scene(GradientSourceList* list);
+
+// "first", "second", "heavy" or "big"; false for another name.
 bool build_named_scene(const std::string& name, GradientSourceList* list);
+
+// The picture size a scene is measured at.
+int scene_width(const std::string& name);
+int scene_height(const std::string& name);
 
 #endif

@@ -1,7 +1,9 @@
-// render_once: renders one scene once into a 640 x 480 memory bitmap, for
-// instruction counts under callgrind (see count_instructions).
-// Usage: render_once [first|second|heavy] [straightforward|count]; count
-// prints the number of sources of the scene instead of rendering.
+// render_once: renders one scene once at its size, for instruction counts
+// under callgrind (see count_instructions): with render_gradient into a
+// memory bitmap, with gradient_render_pixels into a buffer ("pixels"), or
+// with the straightforward reading of the law.
+// Usage: render_once [first|second|heavy|big] [pixels|straightforward|count];
+// count prints the number of sources and the picture's pixels instead.
 #include "bench_scenes.h"
 #include "straightforward.h"
 
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     const std::string scene = argc > 1 ? argv[1] : "second";
@@ -21,14 +24,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     set_color_depth(32);
-    BITMAP* bitmap = create_bitmap_ex(32, 640, 480);
+    BITMAP* bitmap = create_bitmap_ex(32, scene_width(scene), scene_height(scene));
     GradientSourceList list;
     if (!build_named_scene(scene, &list)) {
         std::fprintf(stderr, "no scene named %s\n", scene.c_str());
         return 2;
     }
     if (argc > 2 && std::strcmp(argv[2], "count") == 0) {
-        std::printf("%d\n", list.count);
+        std::printf("%d %d\n", list.count, scene_width(scene) * scene_height(scene));
+    } else if (argc > 2 && std::strcmp(argv[2], "pixels") == 0) {
+        std::vector<uint32_t> pixels(static_cast<size_t>(bitmap->w) * bitmap->h);
+        gradient_render_pixels(&list, pixels.data(), bitmap->w, bitmap->h, 4 * bitmap->w);
     } else if (straightforward) {
         straightforward_render(bitmap, &list);
     } else {

@@ -14,7 +14,7 @@ namespace gradient {
 
 // Columns a block's chunk holds: its channel sums live in three arrays of
 // this many int32 (and a vector's worth more, written but never packed).
-constexpr int chunk_columns = 128;
+constexpr int chunk_columns = 256;
 constexpr int chunk_capacity = chunk_columns + 8;
 
 // The channel sums of a chunk, red, green and blue apart.
@@ -37,6 +37,9 @@ struct RowPoint {
     double exponent;
     PowerRule power;
     bool subtract;
+    // Whether every intensity where it counts is known to lie within -1 to 1
+    // (see prepare_row_points), so that no product needs a range test.
+    bool bounded;
     double red;
     double green;
     double blue;
@@ -83,8 +86,9 @@ void start_chunk_sums(const GradientSource* head, int32_t visits, int32_t left, 
 
 // Prepares up to capacity point sources that may count on row y within
 // columns left .. left + count - 1, walking on from *cursor with *remaining
-// records left to visit (both advanced); returns how many. Sources that
-// cannot count anywhere there are passed over (see the proof at the test).
+// records left to visit (both advanced); returns how many, 0 only when none
+// is left. Sources that cannot count anywhere there are passed over (see the
+// proof at the test).
 int prepare_row_points(const GradientSource** cursor, int32_t* remaining, int32_t y, int32_t left, int32_t count,
                        RowPoint* points, int capacity);
 

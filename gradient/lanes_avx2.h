@@ -35,10 +35,11 @@ struct Avx2Lanes {
     static void store(double* out, Doubles a) { _mm256_storeu_pd(out, a); }
     static Doubles load(const double* in) { return _mm256_loadu_pd(in); }
 
-    static Doubles differences(int32_t x, int32_t first) {
-        const __m128i columns = _mm_add_epi32(_mm_set1_epi32(first), _mm_set_epi32(3, 2, 1, 0));
-        return _mm256_cvtps_pd(_mm_cvtepi32_ps(_mm_sub_epi32(_mm_set1_epi32(x), columns)));
-    }
+    static Ints broadcast_ints(int32_t value) { return _mm_set1_epi32(value); }
+    static Ints lane_numbers() { return _mm_set_epi32(3, 2, 1, 0); }
+    static Ints sub_ints(Ints a, Ints b) { return _mm_sub_epi32(a, b); }
+    // Each lane's int32 converted to single precision, then to double.
+    static Doubles single_of(Ints a) { return _mm256_cvtps_pd(_mm_cvtepi32_ps(a)); }
 
     static Ints truncated(Doubles a) { return _mm256_cvttpd_epi32(a); }
     static Ints load_ints(const int32_t* in) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)); }

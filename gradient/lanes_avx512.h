@@ -36,10 +36,11 @@ struct Avx512Lanes {
     static void store(double* out, Doubles a) { _mm512_storeu_pd(out, a); }
     static Doubles load(const double* in) { return _mm512_loadu_pd(in); }
 
-    static Doubles differences(int32_t x, int32_t first) {
-        const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
-        return _mm512_cvtps_pd(_mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_set1_epi32(x), columns)));
-    }
+    static Ints broadcast_ints(int32_t value) { return _mm256_set1_epi32(value); }
+    static Ints lane_numbers() { return _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0); }
+    static Ints sub_ints(Ints a, Ints b) { return _mm256_sub_epi32(a, b); }
+    // Each lane's int32 converted to single precision, then to double.
+    static Doubles single_of(Ints a) { return _mm512_cvtps_pd(_mm256_cvtepi32_ps(a)); }
 
     static Ints truncated(Doubles a) { return _mm512_cvttpd_epi32(a); }
     static Ints load_ints(const int32_t* in) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)); }

@@ -35,10 +35,11 @@ struct Sse2Lanes {
 
     // The single-precision values of the int32 columns x - px for the
     // columns px = first, first + 1, ..., wrapping at 32 bits, in double.
-    static Doubles differences(int32_t x, int32_t first) {
-        const __m128i columns = _mm_add_epi32(_mm_set1_epi32(first), _mm_set_epi32(0, 0, 1, 0));
-        return _mm_cvtps_pd(_mm_cvtepi32_ps(_mm_sub_epi32(_mm_set1_epi32(x), columns)));
-    }
+    static Ints broadcast_ints(int32_t value) { return _mm_set1_epi32(value); }
+    static Ints lane_numbers() { return _mm_set_epi32(3, 2, 1, 0); }
+    static Ints sub_ints(Ints a, Ints b) { return _mm_sub_epi32(a, b); }
+    // Each lane's int32 converted to single precision, then to double.
+    static Doubles single_of(Ints a) { return _mm_cvtps_pd(_mm_cvtepi32_ps(a)); }
 
     static Ints truncated(Doubles a) { return _mm_cvttpd_epi32(a); }
     static Ints load_ints(const int32_t* in) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in)); }

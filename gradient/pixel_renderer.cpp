@@ -178,6 +178,27 @@ void start_chunk_sums(const GradientSource* head, int32_t visits, int32_t left, 
     }
 }
 
+// Whether every intensity of a point source where it counts lies within -1
+// to 1, so that its products need no range test.
+//   - Exponent 1 and a scale from 0 to 1: a counting lane has 0 <= d <=
+//     radius, with d a float; scale * d is at most d, and rounding is
+//     monotonic with d representable, so the rounded products in double and
+//     then in single are at most d, and at least 0. The quotient by the
+//     radius is then within 0 to 1 (correctly rounded, so monotonic), and
+//     1 - quotient too.
+//   - Exponent 0: the falloff is the scale itself at every pixel, so the
+//     intensity is one value, computed here by the kernel's own steps.
+bool bounded_intensity(const RowPoint& p) {
+    if (p.power == POWER_ONE) {
+        return p.scale >= 0.0 && p.scale <= 1.0;
+    }
+    if (p.power == POWER_ZERO) {
+        const auto falloff = static_cast<double>(static_cast<float>(p.scale * 1.0));
+        return std::fabs(1.0 - falloff / p.radius) <= 1.0;
+    }
+    return false;
+}
+
 // Which point sources need the kernel on a row, and in a chunk of columns.
 //
 // Proof that a source passed over here gives nothing there. The law's
@@ -199,7 +220,6 @@ void start_chunk_sums(const GradientSource* head, int32_t visits, int32_t left, 
 //     monotonic. If both have the same sign, |dx| is smallest at one end, so
 //     when both ends' |dx| exceed the radius, no column of the chunk counts.
 //     Otherwise the chunk is not passed over.
-// The kernel makes the same |dx| test lane by lane before it takes a root.
 int prepare_row_points(const GradientSource** cursor, int32_t* remaining, int32_t y, int32_t left, int32_t count,
                        RowPoint* points, int capacity) {
     int n = 0;
@@ -233,6 +253,7 @@ int prepare_row_points(const GradientSource** cursor, int32_t* remaining, int32_
         p.exponent = static_cast<double>(s->exponent);
         p.power = power_rule(s->exponent);
         p.subtract = s->mode == BLEND_SUBTRACT;
+        p.bounded = bounded_intensity(p);
         p.red = static_cast<double>(s->red);
         p.green = static_cast<double>(s->green);
         p.blue = static_cast<double>(s->blue);

@@ -63,47 +63,73 @@ struct PointKernel {
         return L::load_ints(values);
     }
 
-    // Adds what p gives to the L::count pixels from column first on.
-    static void add(const gradient::RowPoint& p, int32_t first, Ints* red, Ints* green, Ints* blue) {
-        const Doubles dx = L::differences(p.x, first);
-        const Doubles radius = L::broadcast(p.radius);
-        // The distance is at least |dx| (see prepare_row_points): lanes whose
-        // |dx| is beyond the radius cannot count, and when none can, the
-        // root is not needed.
-        if (L::bits(L::less_equal(L::magnitude(dx), radius)) == 0) {
-            return;
-        }
-        // Squares, sum and root in double, the root rounded to single; the
-        // range test exact, both sides in double.
-        const Doubles distance =
-            L::rounded_to_single(L::sqrt(L::add(L::mul(dx, dx), L::broadcast(p.dy_squared))));
-        const auto counts = L::greater_equal(radius, distance);
+    // A prepared point source with its values broadcast to every lane, so
+    // that the loop over a row's vectors loads them as they are.
+    struct Ready {
+        Ints x;
+        Doubles dy_squared;
+        Doubles radius;
+        Doubles scale;
+        Doubles red;  // negated for a subtracting source
+        Doubles green;
+        Doubles blue;
+        gradient::RowPoint point;
+    };
+
+    // Subtracting a contribution is adding that of the negated channel
+    // value: negation is exact, the product's rounding is symmetric,
+    // truncation toward zero commutes with negation, and the sums wrap alike.
+    static void make_ready(const gradient::RowPoint& p, Ready* ready) {
+        const double sign = p.subtract ? -1.0 : 1.0;
+        ready->x = L::broadcast_ints(p.x);
+        ready->dy_squared = L::broadcast(p.dy_squared);
+        ready->radius = L::broadcast(p.radius);
+        ready->scale = L::broadcast(p.scale);
+        ready->red = L::broadcast(sign * p.red);
+        ready->green = L::broadcast(sign * p.green);
+        ready->blue = L::broadcast(sign * p.blue);
+        ready->point = p;
+    }
+
+    // Whether the source is plain: exponent 1 and scale 1, where the falloff
+    // is the distance itself (1 * d is d, a float already), and the
+    // intensity is bounded (see bounded_intensity).
+    static bool is_plain(const gradient::RowPoint& p) {
+        return p.power == gradient::POWER_ONE && p.scale == 1.0 && p.bounded;
+    }
+
+    // Adds what the source gives to the L::count pixels whose columns are in
+    // columns; plain tells that the source is (is_plain), so that its falloff
+    // and range tests are left out.
+    template <bool plain>
+    static void add(const Ready& s, Ints columns, Ints* red, Ints* green, Ints* blue) {
+        // dx as the wrapped 32-bit difference in single precision; squares,
+        // sum and root in double, the root rounded to single; the range test
+        // exact, both sides in double.
+        const Doubles dx = L::single_of(L::sub_ints(s.x, columns));
+        const Doubles distance = L::rounded_to_single(L::sqrt(L::add(L::mul(dx, dx), s.dy_squared)));
+        const auto counts = L::greater_equal(s.radius, distance);
         const unsigned counted = L::bits(counts);
         if (counted == 0) {
             return;
         }
-        const Doubles falloff = L::rounded_to_single(L::mul(L::broadcast(p.scale), power(p, distance, counted)));
+        const Doubles falloff =
+            plain ? distance : L::rounded_to_single(L::mul(s.scale, power(s.point, distance, counted)));
         // A lane that does not count gets intensity 0, so contributes 0.
-        Doubles intensity = L::only(L::sub(L::broadcast(1.0), L::div(falloff, radius)), counts);
-        // Subtracting a contribution is adding that of the negated intensity:
-        // negation is exact, truncation toward zero commutes with it, and the
-        // sums wrap alike.
-        if (p.subtract) {
-            intensity = L::negate(intensity);
-        }
-        const Doubles r = L::mul(intensity, L::broadcast(p.red));
-        const Doubles g = L::mul(intensity, L::broadcast(p.green));
-        const Doubles b = L::mul(intensity, L::broadcast(p.blue));
+        const Doubles intensity = L::only(L::sub(L::broadcast(1.0), L::div(falloff, s.radius)), counts);
+        const Doubles r = L::mul(intensity, s.red);
+        const Doubles g = L::mul(intensity, s.green);
+        const Doubles b = L::mul(intensity, s.blue);
         // The vector truncation gives the scalar rule's result for every
         // product below 2^31 in magnitude, and for +2^31 too (both give
         // 0x80000000). An intensity of magnitude at most 1 keeps every product
-        // of a 32-bit channel value within that, at the cost of one test; other
+        // of a 32-bit channel value within that: known beforehand for some
+        // sources (RowPoint::bounded), tested for the others; other
         // intensities (and NaN, which fails the tests) have the products
         // tested, and those out of range take the scalar rule.
-        const Doubles one = L::broadcast(1.0);
         const Doubles limit = L::broadcast(2147483648.0);
         const bool ordinary =
-            L::bits(L::less_equal(L::magnitude(intensity), one)) == all_lanes ||
+            plain || s.point.bounded || L::bits(L::less_equal(L::magnitude(intensity), L::broadcast(1.0))) == all_lanes ||
             L::bits(L::both(L::both(L::less(L::magnitude(r), limit), L::less(L::magnitude(g), limit)),
                             L::less(L::magnitude(b), limit))) == all_lanes;
         if (ordinary) {
@@ -117,22 +143,19 @@ struct PointKernel {
         }
     }
 
-    static int32_t wrapping_sum(int32_t a, int32_t b) {
-        return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-    }
-
     static void render(const gradient::Block& block) {
         using gradient::chunk_columns;
         constexpr int batch_capacity = 16;
-        gradient::ChunkSums columns;
+        gradient::ChunkSums vertical;
         gradient::ChunkSums sums;
         gradient::RowPoint points[batch_capacity];
+        Ready ready[batch_capacity];
 
         for (int32_t done = 0; done < block.width; done += chunk_columns) {
             const int32_t count = block.width - done < chunk_columns ? block.width - done : chunk_columns;
             const int32_t left = block.left + done;
             const int32_t zero[3] = {0, 0, 0};
-            gradient::start_chunk_sums(block.head, block.visits, left, count, zero, &columns);
+            gradient::start_chunk_sums(block.head, block.visits, left, count, zero, &vertical);
 
             for (int32_t j = 0; j < block.height; ++j) {
                 const int32_t y = block.top + j;
@@ -140,33 +163,60 @@ struct PointKernel {
                 gradient::add_row_sums(block.head, block.visits, y, base);
                 // Whole vectors: the lanes past count are computed, never packed.
                 const int padded = (count + L::count - 1) / L::count * L::count;
-                for (int i = 0; i < padded; ++i) {
-                    sums.red[i] = wrapping_sum(columns.red[i], base[0]);
-                    sums.green[i] = wrapping_sum(columns.green[i], base[1]);
-                    sums.blue[i] = wrapping_sum(columns.blue[i], base[2]);
-                }
+                const Ints base_red = L::broadcast_ints(base[0]);
+                const Ints base_green = L::broadcast_ints(base[1]);
+                const Ints base_blue = L::broadcast_ints(base[2]);
 
                 const GradientSource* cursor = block.head;
                 int32_t remaining = block.visits;
-                while (remaining > 0) {
+                // The first batch starts from the vertical sums and the base;
+                // later ones (more than a batch of point sources on the row)
+                // from the sums so far.
+                bool first_batch = true;
+                do {
                     const int n = gradient::prepare_row_points(&cursor, &remaining, y, left, count, points,
                                                                batch_capacity);
-                    if (n == 0) {
-                        continue;
+                    // Plain sources first, so that each kind has a loop of its own.
+                    int plain = 0;
+                    for (int k = 0; k < n; ++k) {
+                        if (is_plain(points[k])) {
+                            make_ready(points[k], &ready[plain++]);
+                        }
                     }
-                    for (int i = 0; i < padded; i += L::count) {
-                        Ints red = L::load_ints(sums.red + i);
-                        Ints green = L::load_ints(sums.green + i);
-                        Ints blue = L::load_ints(sums.blue + i);
-                        const auto first = static_cast<int32_t>(static_cast<uint32_t>(left) + static_cast<uint32_t>(i));
-                        for (int k = 0; k < n; ++k) {
-                            add(points[k], first, &red, &green, &blue);
+                    int others = plain;
+                    for (int k = 0; k < n; ++k) {
+                        if (!is_plain(points[k])) {
+                            make_ready(points[k], &ready[others++]);
+                        }
+                    }
+                    // The lanes' columns, wrapping at 32 bits.
+                    Ints columns = L::add_ints(L::broadcast_ints(left), L::lane_numbers());
+                    const Ints step = L::broadcast_ints(L::count);
+                    for (int i = 0; i < padded; i += L::count, columns = L::add_ints(columns, step)) {
+                        Ints red;
+                        Ints green;
+                        Ints blue;
+                        if (first_batch) {
+                            red = L::add_ints(L::load_ints(vertical.red + i), base_red);
+                            green = L::add_ints(L::load_ints(vertical.green + i), base_green);
+                            blue = L::add_ints(L::load_ints(vertical.blue + i), base_blue);
+                        } else {
+                            red = L::load_ints(sums.red + i);
+                            green = L::load_ints(sums.green + i);
+                            blue = L::load_ints(sums.blue + i);
+                        }
+                        for (int k = 0; k < plain; ++k) {
+                            add<true>(ready[k], columns, &red, &green, &blue);
+                        }
+                        for (int k = plain; k < n; ++k) {
+                            add<false>(ready[k], columns, &red, &green, &blue);
                         }
                         L::store_ints(sums.red + i, red);
                         L::store_ints(sums.green + i, green);
                         L::store_ints(sums.blue + i, blue);
                     }
-                }
+                    first_batch = false;
+                } while (remaining > 0);
 
                 auto* row = reinterpret_cast<uint32_t*>(block.pixels + static_cast<ptrdiff_t>(j) * block.stride);
                 gradient::pack_pixels(sums, count, row + done);
