@@ -2,8 +2,9 @@
 // under callgrind (see count_instructions): with render_gradient into a
 // memory bitmap, with gradient_render_pixels into a buffer ("pixels"), or
 // with the straightforward reading of the law.
-// Usage: render_once [first|second|heavy|big] [pixels|straightforward|count];
-// count prints the number of sources and the picture's pixels instead.
+// Usage: render_once [first|second|heavy|big] [pixels|straightforward|count|path];
+// count prints the number of sources and the picture's pixels instead, path
+// the vector path in use.
 #include "bench_scenes.h"
 #include "straightforward.h"
 
@@ -30,7 +31,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no scene named %s\n", scene.c_str());
         return 2;
     }
-    if (argc > 2 && std::strcmp(argv[2], "count") == 0) {
+    if (argc > 2 && std::strcmp(argv[2], "path") == 0) {
+        std::vector<uint32_t> pixels(1);
+        gradient_render_pixels(&list, pixels.data(), 1, 1, 4);
+        std::printf("%s\n", gradient_simd_path());
+    } else if (argc > 2 && std::strcmp(argv[2], "count") == 0) {
         std::printf("%d %d\n", list.count, scene_width(scene) * scene_height(scene));
     } else if (argc > 2 && std::strcmp(argv[2], "pixels") == 0) {
         std::vector<uint32_t> pixels(static_cast<size_t>(bitmap->w) * bitmap->h);

@@ -25,6 +25,8 @@ constexpr int32_t most_threads = 256;
 struct Work {
     const GradientSourceList* list;
     unsigned char* pixels;
+    int32_t left;
+    int32_t top;
     int32_t width;
     int32_t height;
     int32_t stride;
@@ -41,7 +43,7 @@ void render_bands(Work* work) {
         }
         const auto rows = static_cast<int32_t>(top + work->band_rows > work->height ? work->height - top
                                                                                     : work->band_rows);
-        gradient::render_rows(work->list, 0, static_cast<int32_t>(top), work->width, rows,
+        gradient::render_rows(work->list, work->left, work->top + static_cast<int32_t>(top), work->width, rows,
                               work->pixels + static_cast<ptrdiff_t>(top) * work->stride, work->stride);
     }
 }
@@ -83,14 +85,15 @@ void join_thread(Thread thread) { pthread_join(thread, nullptr); }
 
 }  // namespace
 
-int32_t gradient_render_parallel(const GradientSourceList* list, uint32_t* pixels, int32_t width, int32_t height,
-                                 int32_t stride, int32_t threads) {
-    if (threads < 0 || !gradient::valid_picture(list, pixels, width, height, stride, 0, 0)) {
+int32_t gradient::render_region_parallel(const GradientSourceList* list, uint32_t* pixels, int32_t width,
+                                         int32_t height, int32_t stride, int32_t left, int32_t top,
+                                         int32_t threads) {
+    if (threads < 0 || !valid_picture(list, pixels, width, height, stride, left, top)) {
         return -1;
     }
     const int32_t wanted = threads == 0 ? core_count() : (threads > most_threads ? most_threads : threads);
     const int32_t bands = wanted * bands_per_thread;
-    Work work{list, reinterpret_cast<unsigned char*>(pixels), width, height, stride,
+    Work work{list, reinterpret_cast<unsigned char*>(pixels), left, top, width, height, stride,
               height / bands + (height % bands != 0 ? 1 : 0), {0}};
     const int32_t band_count = (height + work.band_rows - 1) / work.band_rows;
     const int32_t helpers = (wanted < band_count ? wanted : band_count) - 1;
@@ -105,4 +108,9 @@ int32_t gradient_render_parallel(const GradientSourceList* list, uint32_t* pixel
         join_thread(started[i]);
     }
     return 0;
+}
+
+int32_t gradient_render_parallel(const GradientSourceList* list, uint32_t* pixels, int32_t width, int32_t height,
+                                 int32_t stride, int32_t threads) {
+    return gradient::render_region_parallel(list, pixels, width, height, stride, 0, 0, threads);
 }

@@ -24,6 +24,11 @@ int32_t visited_sources(const GradientSourceList* list);
 void render_rows(const GradientSourceList* list, int32_t left, int32_t top, int32_t width, int32_t height,
                  unsigned char* pixels, ptrdiff_t stride);
 
+// gradient_render_region on threads threads (0: one a core), as
+// gradient_render_parallel renders a whole picture; the same results.
+int32_t render_region_parallel(const GradientSourceList* list, uint32_t* pixels, int32_t width, int32_t height,
+                               int32_t stride, int32_t left, int32_t top, int32_t threads);
+
 // One row's count pixels from column left on, into out.
 void render_row(const GradientSourceList* list, int32_t left, int32_t y, int32_t count, uint32_t* out);
 

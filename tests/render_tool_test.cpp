@@ -146,10 +146,10 @@ TEST_F(RenderToolTest, SceneFileToPngBesideIt) {
     EXPECT_EQ(files(), (std::vector<std::string>{"second.png", "second.scene"}));
 }
 
-// Standard input to standard output, at a size and a region: the tile of a
-// larger picture, with the asymmetric first example.
+// Standard input to standard output, at a size and a region, on 3 threads:
+// the tile of a larger picture, with the asymmetric first example.
 TEST_F(RenderToolTest, StandardInputToStandardOutputWithRegion) {
-    const ToolRun run = run_tool(folder, {"--size", "50x30", "--region=-20,455", "-o", "-"},
+    const ToolRun run = run_tool(folder, {"--size", "50x30", "--region=-20,455", "--threads", "3", "-o", "-"},
                              scene_text(first_example_sources()));
     ASSERT_EQ(run.status, 0) << run.err;
     write_file(folder / "tile.png", run.out);
@@ -178,6 +178,8 @@ TEST_F(RenderToolTest, BadUsageIsStatusTwo) {
         {{"--size", "10x", "a.scene"}, "bad size"},
         {{"--region", "1;2", "a.scene"}, "bad region"},
         {{"--region", "2147483600,0", "a.scene"}, "beyond pixel 2147483647"},
+        {{"--threads", "257", "a.scene"}, "bad thread count '257'"},
+        {{"--threads=-1", "a.scene"}, "bad thread count"},
         {{"-o"}, "-o needs a value"},
         {{}, "-o is required"},
         {{"a.scene", "b.scene"}, "more than one scene"},

@@ -7,6 +7,7 @@
 // written beside its destination and renamed into place only once complete.
 #include "core.h"
 #include "output_file.h"
+#include "pixel_rows.h"
 #include "png_stream.h"
 #include "scene_file.h"
 
@@ -21,7 +22,7 @@
 namespace {
 
 const char* const usage_text =
-    "usage: gradient_render [--size WIDTHxHEIGHT] [--region LEFT,TOP] [-o OUTPUT.png] [SCENE]\n";
+    "usage: gradient_render [--size WIDTHxHEIGHT] [--region LEFT,TOP] [--threads N] [-o OUTPUT.png] [SCENE]\n";
 
 const char* const options_text =
     "\n"
@@ -34,6 +35,7 @@ const char* const options_text =
     "  --size WIDTHxHEIGHT   the picture's size, each side 1 to 32768 (default 640x480)\n"
     "  --region LEFT,TOP     render the part of the larger picture whose top-left pixel\n"
     "                        is there, for tiles of a huge picture (default 0,0)\n"
+    "  --threads N           render on N threads, 1 to 256; 0 (the default) for one a core\n"
     "  --help                this text\n"
     "\n"
     "Exit status: 0 done; 1 the scene could not be read, memory could not be had or\n"
@@ -50,6 +52,7 @@ struct Options {
     int32_t height = 480;
     int32_t left = 0;
     int32_t top = 0;
+    int32_t threads = 0;
 };
 
 int usage_error(const std::string& problem) {
@@ -98,8 +101,9 @@ bool parse_options(int argc, char** argv, Options* options, int* status) {
         std::string argument = argv[i];
         std::string value;
         const bool takes_value = !options_ended && (argument == "-o" || argument == "--size" ||
-                                                    argument == "--region");
-        if (!options_ended && (argument.rfind("--size=", 0) == 0 || argument.rfind("--region=", 0) == 0)) {
+                                                    argument == "--region" || argument == "--threads");
+        if (!options_ended && (argument.rfind("--size=", 0) == 0 || argument.rfind("--region=", 0) == 0 ||
+                               argument.rfind("--threads=", 0) == 0)) {
             value = argument.substr(argument.find('=') + 1);
             argument = argument.substr(0, argument.find('='));
         } else if (takes_value) {
@@ -134,6 +138,11 @@ bool parse_options(int argc, char** argv, Options* options, int* status) {
                 !parse_number(left, true, INT32_MIN, INT32_MAX, &options->left) ||
                 !parse_number(top, true, INT32_MIN, INT32_MAX, &options->top)) {
                 *status = usage_error("bad region '" + value + "': give LEFT,TOP, two 32-bit integers");
+                return false;
+            }
+        } else if (!options_ended && argument == "--threads") {
+            if (!parse_number(value, false, 0, 256, &options->threads)) {
+                *status = usage_error("bad thread count '" + value + "': give 0 to 256");
                 return false;
             }
         } else if (!options_ended && argument.size() > 1 && argument[0] == '-') {
@@ -211,7 +220,8 @@ bool write_picture(const GradientSourceList* list, const Options& options, std::
     const int32_t stride = 4 * options.width;
     for (int32_t top = 0; top < options.height; top += band_rows) {
         const int32_t rows = std::min(band_rows, options.height - top);
-        gradient_render_region(list, band.data(), options.width, rows, stride, options.left, options.top + top);
+        gradient::render_region_parallel(list, band.data(), options.width, rows, stride, options.left,
+                                         options.top + top, options.threads);
         if (!png_write_rows(png, band.data(), rows)) {
             break;
         }
