@@ -80,3 +80,23 @@ std::string gallery_page(const std::vector<GalleryEntry>& entries) {
     }
     return page.str();
 }
+
+// The code block that follows the entry's heading; false when the page has
+// no such heading or block.
+bool code_block_of(const std::string& page, const std::string& title, std::string* block) {
+    const size_t heading = page.find("\n## " + title + "\n");
+    if (heading == std::string::npos) {
+        return false;
+    }
+    const size_t next_heading = page.find("\n## ", heading + 1);
+    const size_t open = page.find("```c\n", heading);
+    if (open == std::string::npos || open > next_heading) {
+        return false;
+    }
+    const size_t close = page.find("```\n", open + 5);
+    if (close == std::string::npos) {
+        return false;
+    }
+    *block = page.substr(open + 5, close - open - 5);
+    return true;
+}

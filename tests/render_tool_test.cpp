@@ -146,6 +146,23 @@ TEST_F(RenderToolTest, SceneFileToPngBesideIt) {
     EXPECT_EQ(files(), (std::vector<std::string>{"second.png", "second.scene"}));
 }
 
+// Every gallery entry's code block, as it stands on the page, makes the
+// gallery's picture.
+TEST_F(RenderToolTest, GalleryCodeBlocksMakeTheirPictures) {
+    const std::string page = file_text(fs::path(DOCS_DIR) / "gallery.md");
+    for (const GalleryEntry& entry : gallery_entries()) {
+        std::string block;
+        ASSERT_TRUE(code_block_of(page, entry.title, &block)) << entry.name;
+        write_file(folder / (entry.name + ".c"), block);
+        const std::string size = std::to_string(entry.width) + "x" + std::to_string(entry.height);
+        const ToolRun run = run_tool(folder, {"--size", size, entry.name + ".c"});
+        ASSERT_EQ(run.status, 0) << entry.name << ": " << run.err;
+        RgbImage gallery;
+        ASSERT_TRUE(read_png((fs::path(DOCS_DIR) / "gallery" / (entry.name + ".png")).string(), &gallery));
+        EXPECT_EQ(png_at(folder / (entry.name + ".png")).bytes, gallery.bytes) << entry.name;
+    }
+}
+
 // Standard input to standard output, at a size and a region, on 3 threads:
 // the tile of a larger picture, with the asymmetric first example.
 TEST_F(RenderToolTest, StandardInputToStandardOutputWithRegion) {
