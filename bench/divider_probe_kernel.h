@@ -16,8 +16,10 @@ struct DividerProbe {
     static constexpr int chains = 8;
     static constexpr long rounds = 200000;
 
-    // x = sqrt(x * c) stays at c, an ordinary number, whatever it starts at.
-    static double sqrt_ns() {
+    // Nanoseconds a lane of roots (x = sqrt(x * c), which stays at c) or of
+    // divisions (x = c / x, which swings between two ordinary numbers).
+    template <bool roots>
+    static double ns_per_lane() {
         typename L::Doubles x[chains];
         for (int k = 0; k < chains; ++k) {
             x[k] = L::broadcast(1.5 + k);
@@ -26,25 +28,7 @@ struct DividerProbe {
         const double start = seconds_now();
         for (long r = 0; r < rounds; ++r) {
             for (int k = 0; k < chains; ++k) {
-                x[k] = L::sqrt(L::mul(x[k], c));
-            }
-        }
-        const double elapsed = seconds_now() - start;
-        keep(x);
-        return elapsed * 1e9 / (static_cast<double>(rounds) * chains * L::count);
-    }
-
-    // x = c / x swings between two ordinary numbers.
-    static double division_ns() {
-        typename L::Doubles x[chains];
-        for (int k = 0; k < chains; ++k) {
-            x[k] = L::broadcast(1.5 + k);
-        }
-        const auto c = L::broadcast(1723.0);
-        const double start = seconds_now();
-        for (long r = 0; r < rounds; ++r) {
-            for (int k = 0; k < chains; ++k) {
-                x[k] = L::div(c, x[k]);
+                x[k] = roots ? L::sqrt(L::mul(x[k], c)) : L::div(c, x[k]);
             }
         }
         const double elapsed = seconds_now() - start;
@@ -61,7 +45,7 @@ struct DividerProbe {
         }
     }
 
-    static DividerCost once() { return {sqrt_ns(), division_ns()}; }
+    static DividerCost once() { return {ns_per_lane<true>(), ns_per_lane<false>()}; }
 };
 
 }  // namespace

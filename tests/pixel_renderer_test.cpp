@@ -15,32 +15,10 @@
 
 namespace {
 
-// A pattern that no rendered pixel has (its top byte is not 0xFF).
-constexpr uint32_t canary = 0x5AA55AA5u;
-
-struct List {
-    GradientSourceList list;
-    explicit List(const std::vector<SourceArgs>& sources) {
-        source_list_init(&list);
-        add_sources(&list, sources);
-    }
-    ~List() { source_list_clear(&list); }
-};
-
-RgbImage image_of(const std::vector<uint32_t>& pixels, int width, int height, int row_pixels) {
-    RgbImage image = make_image(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            image.set(x, y, rgb_of_pixel(pixels[static_cast<size_t>(y) * row_pixels + x]));
-        }
-    }
-    return image;
-}
-
 // Distinct channel values catch swapped channels; the top byte is opaque.
 TEST(PixelRendererTest, PixelsAreOpaqueArgb) {
-    const List scene({{SOURCE_CONSTANT, BLEND_ADD, 1, 1, 100, 0, 0x12, 0x34, 0x56, 0}});
-    uint32_t pixel = canary;
+    const ScopedList scene({{SOURCE_CONSTANT, BLEND_ADD, 1, 1, 100, 0, 0x12, 0x34, 0x56, 0}});
+    uint32_t pixel = canary_pixel;
     ASSERT_EQ(gradient_render_pixels(&scene.list, &pixel, 1, 1, 4), 0);
     EXPECT_EQ(pixel, 0xFF123456u);
 }
@@ -53,7 +31,7 @@ TEST(PixelRendererTest, RandomRegionsMatchTheLaw) {
                                   {INT_MIN + 5, 40}};
     for (int scene = 0; scene < 120; ++scene) {
         const std::vector<SourceArgs> sources = random_scene(random);
-        const List list(sources);
+        const ScopedList list(sources);
         int32_t left = static_cast<int32_t>(random() % 201) - 100;
         int32_t top = static_cast<int32_t>(random() % 201) - 100;
         if (scene < 5) {
@@ -62,9 +40,9 @@ TEST(PixelRendererTest, RandomRegionsMatchTheLaw) {
         }
         const int width = 13;
         const int height = 9;
-        std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, canary);
+        std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, canary_pixel);
         ASSERT_EQ(gradient_render_region(&list.list, pixels.data(), width, height, 4 * width, left, top), 0);
-        ASSERT_EQ(image_of(pixels, width, height, width).bytes,
+        ASSERT_EQ(image_of_pixels(pixels, width, height, width).bytes,
                   reference_region(sources, width, height, left, top).bytes)
             << "scene " << scene << " at (" << left << ", " << top << ")";
     }
@@ -73,7 +51,7 @@ TEST(PixelRendererTest, RandomRegionsMatchTheLaw) {
 // A region is the same rectangle of the whole picture; an asymmetric scene
 // catches swapped axes.
 TEST(PixelRendererTest, RegionIsThatRectangleOfThePicture) {
-    const List scene({{SOURCE_POINT, BLEND_ADD, 1, 1, 10, 3, 255, 90, 10, 30},
+    const ScopedList scene({{SOURCE_POINT, BLEND_ADD, 1, 1, 10, 3, 255, 90, 10, 30},
                       {SOURCE_VERTICAL, BLEND_ADD, 1, 2, 25, 0, 0, 200, 40, 20},
                       {SOURCE_HORIZONTAL, BLEND_SUBTRACT, 1, 1, 0, 17, 60, 0, 80, 12}});
     const int width = 40;
@@ -100,16 +78,16 @@ TEST(PixelRendererTest, RegionIsThatRectangleOfThePicture) {
 // pair at the end of each row): the gaps keep their bytes.
 TEST(PixelRendererTest, WideStrideLeavesTheGapsAlone) {
     const std::vector<SourceArgs> sources{{SOURCE_POINT, BLEND_ADD, 1, 1, 2, 1, 255, 128, 0, 6}};
-    const List scene(sources);
+    const ScopedList scene(sources);
     const int width = 5;
     const int height = 4;
     const int row_pixels = width + 3;
-    std::vector<uint32_t> pixels(static_cast<size_t>(row_pixels) * height, canary);
+    std::vector<uint32_t> pixels(static_cast<size_t>(row_pixels) * height, canary_pixel);
     ASSERT_EQ(gradient_render_pixels(&scene.list, pixels.data(), width, height, 4 * row_pixels), 0);
-    EXPECT_EQ(image_of(pixels, width, height, row_pixels).bytes, reference_picture(sources, width, height).bytes);
+    EXPECT_EQ(image_of_pixels(pixels, width, height, row_pixels).bytes, reference_picture(sources, width, height).bytes);
     for (int y = 0; y < height; ++y) {
         for (int x = width; x < row_pixels; ++x) {
-            EXPECT_EQ(pixels[static_cast<size_t>(y) * row_pixels + x], canary) << "gap at (" << x << ", " << y << ")";
+            EXPECT_EQ(pixels[static_cast<size_t>(y) * row_pixels + x], canary_pixel) << "gap at (" << x << ", " << y << ")";
         }
     }
 }
@@ -131,8 +109,8 @@ class RefusedTest : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedTest, ReturnsMinusOneAndWritesNothing) {
     const RefusedCase& c = GetParam();
-    const List scene({{SOURCE_CONSTANT, BLEND_ADD, 1, 1, 100, 0, 255, 255, 255, 0}});
-    std::vector<uint32_t> buffer(64, canary);
+    const ScopedList scene({{SOURCE_CONSTANT, BLEND_ADD, 1, 1, 100, 0, 255, 255, 255, 0}});
+    std::vector<uint32_t> buffer(64, canary_pixel);
     const GradientSourceList* list = c.null_list ? nullptr : &scene.list;
     uint32_t* pixels = c.null_pixels ? nullptr : buffer.data();
     EXPECT_EQ(gradient_render_region(list, pixels, c.width, c.height, c.stride, c.left, c.top), -1);
@@ -140,7 +118,7 @@ TEST_P(RefusedTest, ReturnsMinusOneAndWritesNothing) {
         EXPECT_EQ(gradient_render_pixels(list, pixels, c.width, c.height, c.stride), -1);
     }
     for (uint32_t pixel : buffer) {
-        ASSERT_EQ(pixel, canary);
+        ASSERT_EQ(pixel, canary_pixel);
     }
 }
 
@@ -163,10 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A region whose left + width is exactly INT32_MAX is accepted.
 TEST(PixelRendererTest, RegionUpToTheLimitIsAccepted) {
     const std::vector<SourceArgs> sources{{SOURCE_VERTICAL, BLEND_ADD, 1, 1, INT_MAX, 0, 200, 100, 50, 4}};
-    const List scene(sources);
-    std::vector<uint32_t> pixels(3, canary);
+    const ScopedList scene(sources);
+    std::vector<uint32_t> pixels(3, canary_pixel);
     ASSERT_EQ(gradient_render_region(&scene.list, pixels.data(), 3, 1, 12, INT_MAX - 3, INT_MAX - 1), 0);
-    EXPECT_EQ(image_of(pixels, 3, 1, 3).bytes, reference_region(sources, 3, 1, INT_MAX - 3, INT_MAX - 1).bytes);
+    EXPECT_EQ(image_of_pixels(pixels, 3, 1, 3).bytes, reference_region(sources, 3, 1, INT_MAX - 3, INT_MAX - 1).bytes);
 }
 
 }  // namespace

@@ -18,28 +18,11 @@
 
 namespace {
 
-constexpr uint32_t canary = 0x5AA55AA5u;
-
-struct List {
-    GradientSourceList list;
-    explicit List(const std::vector<SourceArgs>& sources) {
-        source_list_init(&list);
-        add_sources(&list, sources);
-    }
-    ~List() { source_list_clear(&list); }
-};
-
 RgbImage region_picture(const std::vector<SourceArgs>& sources, int width, int height, int32_t left, int32_t top) {
-    const List scene(sources);
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, canary);
+    const ScopedList scene(sources);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, canary_pixel);
     EXPECT_EQ(gradient_render_region(&scene.list, pixels.data(), width, height, 4 * width, left, top), 0);
-    RgbImage image = make_image(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            image.set(x, y, rgb_of_pixel(pixels[static_cast<size_t>(y) * width + x]));
-        }
-    }
-    return image;
+    return image_of_pixels(pixels, width, height, width);
 }
 
 // The output names the path that ran; a path asked for that the CPU lacks
@@ -127,17 +110,17 @@ TEST(ShortcutTest, WideRandomRegionsMatchTheLaw) {
 // Several threads, and more threads than rows, give the one-thread picture;
 // a source's reach ends on a band edge (bands of 2 rows for 2 threads here).
 TEST(ParallelTest, EqualsTheOneThreadPicture) {
-    const List scene({{SOURCE_POINT, BLEND_ADD, 1, 1, 30, 10, 255, 120, 0, 6},
+    const ScopedList scene({{SOURCE_POINT, BLEND_ADD, 1, 1, 30, 10, 255, 120, 0, 6},
                       {SOURCE_HORIZONTAL, BLEND_ADD, 1, 1.5f, 0, 7, 0, 90, 200, 4},
                       {SOURCE_VERTICAL, BLEND_SUBTRACT, 1, 1, 45, 0, 30, 30, 30, 20},
                       {SOURCE_CONSTANT, BLEND_ADD, 1, 1, 25, 0, 255, 255, 255, 0}});
     for (int height : {16, 3, 1}) {
         const int width = 61;
         const int row_pixels = width + 1;
-        std::vector<uint32_t> expected(static_cast<size_t>(row_pixels) * height, canary);
+        std::vector<uint32_t> expected(static_cast<size_t>(row_pixels) * height, canary_pixel);
         ASSERT_EQ(gradient_render_pixels(&scene.list, expected.data(), width, height, 4 * row_pixels), 0);
         for (int32_t threads : {0, 1, 2, 3, 7}) {
-            std::vector<uint32_t> pixels(expected.size(), canary);
+            std::vector<uint32_t> pixels(expected.size(), canary_pixel);
             ASSERT_EQ(gradient_render_parallel(&scene.list, pixels.data(), width, height, 4 * row_pixels, threads), 0);
             EXPECT_EQ(pixels, expected) << threads << " threads, " << height << " rows";
         }
@@ -145,8 +128,8 @@ TEST(ParallelTest, EqualsTheOneThreadPicture) {
 }
 
 TEST(ParallelTest, RefusesWhatThePixelRendererRefuses) {
-    const List scene({{SOURCE_CONSTANT, BLEND_ADD, 1, 1, 100, 0, 255, 255, 255, 0}});
-    std::vector<uint32_t> buffer(16, canary);
+    const ScopedList scene({{SOURCE_CONSTANT, BLEND_ADD, 1, 1, 100, 0, 255, 255, 255, 0}});
+    std::vector<uint32_t> buffer(16, canary_pixel);
     EXPECT_EQ(gradient_render_parallel(nullptr, buffer.data(), 2, 2, 8, 2), -1);
     EXPECT_EQ(gradient_render_parallel(&scene.list, nullptr, 2, 2, 8, 2), -1);
     EXPECT_EQ(gradient_render_parallel(&scene.list, buffer.data(), 0, 2, 8, 2), -1);
@@ -154,7 +137,7 @@ TEST(ParallelTest, RefusesWhatThePixelRendererRefuses) {
     EXPECT_EQ(gradient_render_parallel(&scene.list, buffer.data(), 2, 2, 10, 2), -1);
     EXPECT_EQ(gradient_render_parallel(&scene.list, buffer.data(), 2, 2, 8, -1), -1);
     for (uint32_t pixel : buffer) {
-        ASSERT_EQ(pixel, canary);
+        ASSERT_EQ(pixel, canary_pixel);
     }
 }
 

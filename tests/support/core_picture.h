@@ -13,6 +13,22 @@
 // The channels of an ARGB8888 pixel.
 Rgb rgb_of_pixel(uint32_t pixel);
 
+// A pattern for buffers that no rendered pixel has (its top byte is not
+// 0xFF), so that a byte written where it should not be shows.
+constexpr uint32_t canary_pixel = 0x5AA55AA5u;
+
+// A list of sources (oldest first) for the length of a scope.
+struct ScopedList {
+    GradientSourceList list;
+    explicit ScopedList(const std::vector<SourceArgs>& sources);
+    ~ScopedList();
+    ScopedList(const ScopedList&) = delete;
+    ScopedList& operator=(const ScopedList&) = delete;
+};
+
+// The image of width x height ARGB8888 pixels, rows row_pixels apart.
+RgbImage image_of_pixels(const std::vector<uint32_t>& pixels, int width, int height, int row_pixels);
+
 // Adds sources (oldest first) to a new list and renders it with
 // gradient_render_pixels into a buffer filled with background beforehand,
 // so that a pixel the renderer leaves unwritten shows. Sizes below 1 give an
