@@ -107,6 +107,20 @@ TEST(ShortcutTest, WideRandomRegionsMatchTheLaw) {
     }
 }
 
+// The kernel takes a row's point sources 16 at a time: 37 of them, every
+// one reaching the region, go in three batches, the sums carried from one
+// to the next.
+TEST(ShortcutTest, MoreSourcesThanABatchMatchTheLaw) {
+    std::mt19937 random(37);
+    std::vector<SourceArgs> sources;
+    for (int i = 0; i < 37; ++i) {
+        const auto at = [&random](int range) { return static_cast<int32_t>(random() % range); };
+        sources.push_back({SOURCE_POINT, i % 3 == 0 ? BLEND_SUBTRACT : BLEND_ADD, i % 4 == 0 ? 1.5f : 1.0f,
+                           i % 5 == 0 ? 2.0f : 1.0f, at(90), at(20), at(256), at(256), at(256), 60 + at(80)});
+    }
+    EXPECT_EQ(region_picture(sources, 90, 20, 0, 0).bytes, reference_region(sources, 90, 20, 0, 0).bytes);
+}
+
 // Several threads, and more threads than rows, give the one-thread picture;
 // a source's reach ends on a band edge (bands of 2 rows for 2 threads here).
 TEST(ParallelTest, EqualsTheOneThreadPicture) {
