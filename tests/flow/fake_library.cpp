@@ -53,6 +53,8 @@ void press_close_button() {
 
 // How many times "hit escape to quit" has been drawn: once per example shown.
 std::atomic<int> examples_shown{0};
+// The program's waiting passes so far: each ends with a pause.
+std::atomic<long> idle_passes{0};
 std::thread key_thread;
 
 // Allegro packs 32-bit colours as 0xRRGGBB; -1 is "no background".
@@ -221,9 +223,18 @@ void drive_keys_by_itself(const std::vector<std::string>& taps) {
                 press_close_button();
                 continue;
             }
+            // The key is held until the program has looked at the keys since
+            // it went down: two more pauses, between which a pass tests the
+            // keys. A tap of fixed length could fall wholly into a stretch
+            // in which the program's thread does not run, as on a loaded
+            // machine, and the program would wait for it for ever.
             const int scancode = taps[n] == "E" ? KEY_ESC : KEY_SPACE;
+            const long passes_at_press = idle_passes.load();
             key[scancode] = 1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const auto held_until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (idle_passes.load() < passes_at_press + 2 && std::chrono::steady_clock::now() < held_until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             key[scancode] = 0;
         }
     });
@@ -390,6 +401,7 @@ void __wrap_idle_briefly() {
         return;
     }
     log("idle");
+    ++idle_passes;
 }
 
 int32_t __wrap_source_list_clear(GradientSourceList* list) {
