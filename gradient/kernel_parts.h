@@ -36,10 +36,13 @@ struct RowPoint {
     double scale;
     double exponent;
     PowerRule power;
-    bool subtract;
     // Whether every intensity where it counts is known to lie within -1 to 1
-    // (see prepare_row_points), so that no product needs a range test.
+    // (see bounded_intensity), so that no product needs a range test.
     bool bounded;
+    // The channel values, negated for a subtracting source: negation is
+    // exact, the product's rounding is symmetric, truncation toward zero
+    // commutes with negation and the sums wrap alike, so adding the negated
+    // contribution is subtracting the contribution.
     double red;
     double green;
     double blue;
@@ -69,20 +72,16 @@ int32_t contribution(double product);
 // counts there.
 void add_source_at(const GradientSource* source, float distance, int32_t sums[3]);
 
-// Whether the source's distance is the same at every pixel (constant sources
-// and unlisted kinds), and its value there.
-bool is_uniform(const GradientSource* source, float* distance);
-
-// The sums of the sources that are the same at every pixel.
+// The sums of the sources whose distance is the same at every pixel
+// (constant sources and unlisted kinds).
 void uniform_sums(const GradientSource* head, int32_t visits, int32_t sums[3]);
 
 // Adds what the horizontal sources give on row y to sums.
 void add_row_sums(const GradientSource* head, int32_t visits, int32_t y, int32_t sums[3]);
 
-// Sets the chunk's sums, columns left .. left + count - 1, to base plus what
-// the vertical sources give in each column.
-void start_chunk_sums(const GradientSource* head, int32_t visits, int32_t left, int32_t count,
-                      const int32_t base[3], ChunkSums* sums);
+// Sets the chunk's sums, columns left .. left + count - 1, to what the
+// vertical sources give in each column (0 past count).
+void column_sums(const GradientSource* head, int32_t visits, int32_t left, int32_t count, ChunkSums* sums);
 
 // Prepares up to capacity point sources that may count on row y within
 // columns left .. left + count - 1, walking on from *cursor with *remaining

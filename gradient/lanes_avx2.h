@@ -22,7 +22,6 @@ struct Avx2Lanes {
     static Doubles div(Doubles a, Doubles b) { return _mm256_div_pd(a, b); }
     static Doubles sqrt(Doubles a) { return _mm256_sqrt_pd(a); }
     static Doubles magnitude(Doubles a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
-    static Doubles negate(Doubles a) { return _mm256_xor_pd(a, _mm256_set1_pd(-0.0)); }
     static Doubles rounded_to_single(Doubles a) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(a)); }
     // Ordered, non-signalling comparisons, as SSE2's cmpge, cmple and cmplt
     // give for every value but NaN, which fails each of them too.

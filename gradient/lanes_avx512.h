@@ -23,9 +23,6 @@ struct Avx512Lanes {
     static Doubles div(Doubles a, Doubles b) { return _mm512_div_pd(a, b); }
     static Doubles sqrt(Doubles a) { return _mm512_sqrt_pd(a); }
     static Doubles magnitude(Doubles a) { return _mm512_abs_pd(a); }
-    static Doubles negate(Doubles a) {
-        return _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(a), _mm512_set1_epi64(INT64_MIN)));
-    }
     static Doubles rounded_to_single(Doubles a) { return _mm512_cvtps_pd(_mm512_cvtpd_ps(a)); }
     static Mask greater_equal(Doubles a, Doubles b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
     static Mask less_equal(Doubles a, Doubles b) { return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ); }

@@ -22,7 +22,6 @@ struct Sse2Lanes {
     static Doubles div(Doubles a, Doubles b) { return _mm_div_pd(a, b); }
     static Doubles sqrt(Doubles a) { return _mm_sqrt_pd(a); }
     static Doubles magnitude(Doubles a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
-    static Doubles negate(Doubles a) { return _mm_xor_pd(a, _mm_set1_pd(-0.0)); }
     static Doubles rounded_to_single(Doubles a) { return _mm_cvtps_pd(_mm_cvtpd_ps(a)); }
     static Mask greater_equal(Doubles a, Doubles b) { return _mm_cmpge_pd(a, b); }
     static Mask less_equal(Doubles a, Doubles b) { return _mm_cmple_pd(a, b); }
@@ -33,8 +32,6 @@ struct Sse2Lanes {
     static void store(double* out, Doubles a) { _mm_storeu_pd(out, a); }
     static Doubles load(const double* in) { return _mm_loadu_pd(in); }
 
-    // The single-precision values of the int32 columns x - px for the
-    // columns px = first, first + 1, ..., wrapping at 32 bits, in double.
     static Ints broadcast_ints(int32_t value) { return _mm_set1_epi32(value); }
     static Ints lane_numbers() { return _mm_set_epi32(3, 2, 1, 0); }
     static Ints sub_ints(Ints a, Ints b) { return _mm_sub_epi32(a, b); }

@@ -121,28 +121,15 @@ void add_source_at(const GradientSource* source, float distance, int32_t sums[3]
     sums[2] = wrapping_sum(sums[2], contribution(intensity * static_cast<double>(source->blue)));
 }
 
-bool is_uniform(const GradientSource* source, float* distance) {
-    switch (source->kind) {
-    case SOURCE_CONSTANT:
-        *distance = magnitude(source->x);
-        return true;
-    case SOURCE_POINT:
-    case SOURCE_HORIZONTAL:
-    case SOURCE_VERTICAL:
-        return false;
-    default:
-        *distance = 0.0f;
-        return true;
-    }
-}
+// The helpers below take each distance from source_distance, the law's own,
+// at a pixel of the picture, the row or the column where it is one value.
 
 void uniform_sums(const GradientSource* head, int32_t visits, int32_t sums[3]) {
     sums[0] = sums[1] = sums[2] = 0;
     const GradientSource* source = head;
     for (int32_t left = visits; left != 0; --left, source = source->next) {
-        float distance = 0.0f;
-        if (is_uniform(source, &distance)) {
-            add_source_at(source, distance, sums);
+        if (source->kind != SOURCE_POINT && source->kind != SOURCE_HORIZONTAL && source->kind != SOURCE_VERTICAL) {
+            add_source_at(source, source_distance(0, 0, source), sums);
         }
     }
 }
@@ -150,18 +137,15 @@ void uniform_sums(const GradientSource* head, int32_t visits, int32_t sums[3]) {
 void add_row_sums(const GradientSource* head, int32_t visits, int32_t y, int32_t sums[3]) {
     const GradientSource* source = head;
     for (int32_t left = visits; left != 0; --left, source = source->next) {
-        if (source->kind == SOURCE_HORIZONTAL && contributes(source)) {
-            add_source_at(source, magnitude(wrapping_difference(source->y, y)), sums);
+        if (source->kind == SOURCE_HORIZONTAL) {
+            add_source_at(source, source_distance(0, y, source), sums);
         }
     }
 }
 
-void start_chunk_sums(const GradientSource* head, int32_t visits, int32_t left, int32_t count,
-                      const int32_t base[3], ChunkSums* sums) {
+void column_sums(const GradientSource* head, int32_t visits, int32_t left, int32_t count, ChunkSums* sums) {
     for (int i = 0; i < chunk_capacity; ++i) {
-        sums->red[i] = base[0];
-        sums->green[i] = base[1];
-        sums->blue[i] = base[2];
+        sums->red[i] = sums->green[i] = sums->blue[i] = 0;
     }
     const GradientSource* source = head;
     for (int32_t remaining = visits; remaining != 0; --remaining, source = source->next) {
@@ -170,7 +154,7 @@ void start_chunk_sums(const GradientSource* head, int32_t visits, int32_t left, 
         }
         for (int32_t i = 0; i < count; ++i) {
             int32_t at[3] = {sums->red[i], sums->green[i], sums->blue[i]};
-            add_source_at(source, magnitude(wrapping_difference(source->x, left + i)), at);
+            add_source_at(source, source_distance(left + i, 0, source), at);
             sums->red[i] = at[0];
             sums->green[i] = at[1];
             sums->blue[i] = at[2];
@@ -252,11 +236,11 @@ int prepare_row_points(const GradientSource** cursor, int32_t* remaining, int32_
         p.scale = static_cast<double>(s->scale);
         p.exponent = static_cast<double>(s->exponent);
         p.power = power_rule(s->exponent);
-        p.subtract = s->mode == BLEND_SUBTRACT;
         p.bounded = bounded_intensity(p);
-        p.red = static_cast<double>(s->red);
-        p.green = static_cast<double>(s->green);
-        p.blue = static_cast<double>(s->blue);
+        const double sign = s->mode == BLEND_SUBTRACT ? -1.0 : 1.0;
+        p.red = sign * static_cast<double>(s->red);
+        p.green = sign * static_cast<double>(s->green);
+        p.blue = sign * static_cast<double>(s->blue);
     }
     *cursor = source;
     return n;
@@ -297,10 +281,6 @@ void render_rows(const GradientSourceList* list, int32_t left, int32_t top, int3
     Block block{list->head, visited_sources(list), left, top, width, height, pixels, stride, {0, 0, 0}};
     uniform_sums(block.head, block.visits, block.uniform);
     render_block(block);
-}
-
-void render_row(const GradientSourceList* list, int32_t left, int32_t y, int32_t count, uint32_t* out) {
-    render_rows(list, left, y, count, 1, reinterpret_cast<unsigned char*>(out), 4 * static_cast<ptrdiff_t>(count));
 }
 
 }  // namespace gradient

@@ -29,9 +29,6 @@ void render_rows(const GradientSourceList* list, int32_t left, int32_t top, int3
 int32_t render_region_parallel(const GradientSourceList* list, uint32_t* pixels, int32_t width, int32_t height,
                                int32_t stride, int32_t left, int32_t top, int32_t threads);
 
-// One row's count pixels from column left on, into out.
-void render_row(const GradientSourceList* list, int32_t left, int32_t y, int32_t count, uint32_t* out);
-
 }  // namespace gradient
 
 #endif

@@ -17,7 +17,6 @@
 #include <math.h>
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -70,24 +69,20 @@ struct PointKernel {
         Doubles dy_squared;
         Doubles radius;
         Doubles scale;
-        Doubles red;  // negated for a subtracting source
+        Doubles red;
         Doubles green;
         Doubles blue;
         gradient::RowPoint point;
     };
 
-    // Subtracting a contribution is adding that of the negated channel
-    // value: negation is exact, the product's rounding is symmetric,
-    // truncation toward zero commutes with negation, and the sums wrap alike.
     static void make_ready(const gradient::RowPoint& p, Ready* ready) {
-        const double sign = p.subtract ? -1.0 : 1.0;
         ready->x = L::broadcast_ints(p.x);
         ready->dy_squared = L::broadcast(p.dy_squared);
         ready->radius = L::broadcast(p.radius);
         ready->scale = L::broadcast(p.scale);
-        ready->red = L::broadcast(sign * p.red);
-        ready->green = L::broadcast(sign * p.green);
-        ready->blue = L::broadcast(sign * p.blue);
+        ready->red = L::broadcast(p.red);
+        ready->green = L::broadcast(p.green);
+        ready->blue = L::broadcast(p.blue);
         ready->point = p;
     }
 
@@ -154,8 +149,7 @@ struct PointKernel {
         for (int32_t done = 0; done < block.width; done += chunk_columns) {
             const int32_t count = block.width - done < chunk_columns ? block.width - done : chunk_columns;
             const int32_t left = block.left + done;
-            const int32_t zero[3] = {0, 0, 0};
-            gradient::start_chunk_sums(block.head, block.visits, left, count, zero, &vertical);
+            gradient::column_sums(block.head, block.visits, left, count, &vertical);
 
             for (int32_t j = 0; j < block.height; ++j) {
                 const int32_t y = block.top + j;

@@ -10,14 +10,27 @@
 
 namespace {
 
-// Pixels are computed a span of a row at a time, on the stack: short enough
-// that a row cut by Escape costs little beyond its written pixels, long
-// enough that the pixel renderer's work per span is small beside its pixels.
-constexpr int span_pixels = 256;
+// Pixels are computed into a buffer on the stack a band of whole rows at a
+// time, so that what the pixel renderer works out once for a block (the
+// uniform sources, the vertical sources' columns) serves several rows; a row
+// longer than the buffer is computed a span at a time. 16 KiB stay in the
+// first-level cache while they are packed and written.
+constexpr int buffer_pixels = 4096;
 
-int red_of(uint32_t pixel) { return static_cast<int>((pixel >> 16) & 0xFFu); }
-int green_of(uint32_t pixel) { return static_cast<int>((pixel >> 8) & 0xFFu); }
-int blue_of(uint32_t pixel) { return static_cast<int>(pixel & 0xFFu); }
+// Packs and writes count pixels of row y from column left on; false when
+// Escape is down after one of them, which ends the row there.
+bool write_span(BITMAP* bitmap, int left, int y, const uint32_t* pixels, int count) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t pixel = pixels[i];
+        putpixel(bitmap, left + i, y,
+                 makecol(static_cast<int>((pixel >> 16) & 0xFFu), static_cast<int>((pixel >> 8) & 0xFFu),
+                         static_cast<int>(pixel & 0xFFu)));
+        if (key[KEY_ESC] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -27,21 +40,23 @@ void render_gradient(BITMAP* bitmap, const GradientSourceList* list) {
     }
     const int width = bitmap->w;
     const int height = bitmap->h;
+    const int span = width < buffer_pixels ? width : buffer_pixels;
+    if (span < 1) {
+        return;
+    }
+    // Several spans to a row only when one row fills the buffer: the band is
+    // then that one row, and Escape in a span skips the spans after it.
+    const int band_rows = buffer_pixels / span;
 
-    uint32_t span[span_pixels];
-    for (int y = 0; y < height; ++y) {
-        bool escaped = false;
-        for (int left = 0; left < width && !escaped; left += span_pixels) {
-            const int count = width - left < span_pixels ? width - left : span_pixels;
-            gradient::render_row(list, left, y, count, span);
-            for (int i = 0; i < count; ++i) {
-                const uint32_t pixel = span[i];
-                putpixel(bitmap, left + i, y, makecol(red_of(pixel), green_of(pixel), blue_of(pixel)));
-                // Escape ends the row at once: nothing more of it is written.
-                if (key[KEY_ESC] != 0) {
-                    escaped = true;
-                    break;
-                }
+    uint32_t buffer[buffer_pixels];
+    for (int top = 0; top < height; top += band_rows) {
+        const int rows = height - top < band_rows ? height - top : band_rows;
+        bool row_goes_on = true;
+        for (int left = 0; left < width && row_goes_on; left += span) {
+            const int count = width - left < span ? width - left : span;
+            gradient::render_rows(list, left, top, count, rows, reinterpret_cast<unsigned char*>(buffer), 4 * count);
+            for (int j = 0; j < rows; ++j) {
+                row_goes_on = write_span(bitmap, left, top + j, buffer + j * count, count);
             }
         }
     }

@@ -114,4 +114,24 @@ TEST_F(EscapeTest, OddWidthWritesEachPixelOnce) {
                                            {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}));
 }
 
+// A row longer than the renderer computes at once (4096 pixels) is taken a
+// span at a time: Escape in the first span skips the spans after it too.
+TEST_F(EscapeTest, PressedInARowLongerThanTheBuffer) {
+    constexpr int width = 4096 + 100;
+    BITMAP* wide = create_bitmap_ex(32, width, 2);
+    GFX_VTABLE wide_vtable = *wide->vtable;
+    wide_vtable.putpixel = recording_putpixel;
+    wide->vtable = &wide_vtable;
+    press_after = {5, 0};
+    release_after = {0, 1};
+    render_gradient(wide, &list);
+    destroy_bitmap(wide);
+
+    std::vector<Pixel> expected{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
+    for (int x = 0; x < width; ++x) {
+        expected.emplace_back(x, 1);
+    }
+    EXPECT_EQ(written, expected);
+}
+
 }  // namespace

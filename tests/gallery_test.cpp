@@ -34,10 +34,6 @@ std::string page_text() {
     return text.str();
 }
 
-SourceArgs args_of(const SceneSource& s) {
-    return {s.kind, s.mode, s.scale, s.exponent, s.x, s.y, s.red, s.green, s.blue, s.radius};
-}
-
 class GalleryEntryTest : public ::testing::TestWithParam<GalleryEntry> {};
 
 TEST_P(GalleryEntryTest, PictureFileIsWhatTheEngineMakes) {
@@ -66,15 +62,11 @@ TEST_P(GalleryEntryTest, PageShowsTheCallsOfTheTable) {
     ASSERT_TRUE(code_block_of(page_text(), entry.title, &block))
         << "docs/gallery.md has no code block under \"## " << entry.title << "\"" << remake_hint();
     // The page's code is read as gradient_render reads a scene.
-    std::vector<SceneSource> calls;
+    std::vector<SourceArgs> shown;
     SceneError error;
-    ASSERT_TRUE(parse_scene(block, &calls, &error))
+    ASSERT_TRUE(parse_scene(block, &shown, &error))
         << "the code block does not read as a scene: " << error.line << ":" << error.column << ": "
         << error.message << remake_hint();
-    std::vector<SourceArgs> shown;
-    for (const SceneSource& call : calls) {
-        shown.push_back(args_of(call));
-    }
     EXPECT_EQ(shown, entry.sources) << "the page shows other calls than the table" << remake_hint();
 }
 

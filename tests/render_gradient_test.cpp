@@ -1,7 +1,9 @@
 // render_gradient's own rules, beyond the pixels it shares with the pixel
-// renderer: null arguments and empty bitmaps write nothing.
+// renderer: null arguments and empty bitmaps write nothing, and rows longer
+// than it computes at once are still the law's.
 #include "engine_picture.h"
 #include "gradient.h"
+#include "reference_law.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -27,6 +29,16 @@ TEST(RenderTest, NullArgumentsAndEmptyBitmapsWriteNothing) {
 
     destroy_bitmap(bitmap);
     source_list_clear(&list);
+}
+
+// 4096 pixels are computed at once: a longer row goes in spans, and a
+// vertical source and a point reach across the first span's end.
+TEST(RenderTest, RowsLongerThanTheBufferAreTheLaws) {
+    const std::vector<SourceArgs> sources{{SOURCE_VERTICAL, BLEND_ADD, 1, 2, 4096, 0, 200, 40, 90, 30},
+                                          {SOURCE_POINT, BLEND_ADD, 1, 1, 4092, 1, 30, 250, 60, 25},
+                                          {SOURCE_HORIZONTAL, BLEND_SUBTRACT, 1, 1, 0, 2, 60, 0, 0, 3}};
+    EXPECT_EQ(engine_picture(sources, 4096 + 40, 3, {1, 2, 3}).bytes,
+              reference_picture(sources, 4096 + 40, 3).bytes);
 }
 
 }  // namespace

@@ -6,24 +6,14 @@
 
 #include "core.h"
 #include "rgb_image.h"
+#include "scene_file.h"
 
 #include <ostream>
 #include <vector>
 
-// The arguments of one source_list_add call, in its order; also a record's
-// fields as stored (see sources_in).
-struct SourceArgs {
-    int32_t kind;
-    int32_t mode;
-    float scale;
-    float exponent;
-    int32_t x;
-    int32_t y;
-    int32_t red;
-    int32_t green;
-    int32_t blue;
-    int32_t radius;
-};
+// The arguments of one source_list_add call, in its order, as a scene file
+// holds them; also a record's fields as stored (see sources_in).
+using SourceArgs = SceneSource;
 
 bool operator==(const SourceArgs& a, const SourceArgs& b);
 std::ostream& operator<<(std::ostream& out, const SourceArgs& s);
