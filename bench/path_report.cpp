@@ -14,6 +14,7 @@
 // floor_ms. Usage: path_report SCENE...
 #include "bench_scenes.h"
 #include "divider_probe.h"
+#include "law.h"
 #include "straightforward.h"
 
 #include <allegro.h>
@@ -65,7 +66,7 @@ void count_divider_work(const GradientSourceList* list, int width, int height, d
         }
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                const float d = source_distance(x, y, s);
+                const float d = gradient::source_distance(x, y, s);
                 if (s->radius != 0 && static_cast<double>(s->radius) >= static_cast<double>(d)) {
                     *divisions += 1;
                 }

@@ -1,28 +1,59 @@
-// core.h: the gradient engine without Allegro: the list of colour sources and
+// core.h: the gradient engine without Allegro: the list of colour sources,
 // the pixel renderer that turns a list into 32-bit pixels of a caller's
-// buffer. Valid C (C99) and C++ alike, and free of any graphics library;
-// include it as <gradient/core.h> once the engine is installed. gradient.h
-// adds the renderer into Allegro 4 bitmaps.
+// buffer, channel sums that a program can keep and change source by source,
+// and workers that render on several threads. Valid C (C99) and C++ alike,
+// and free of any graphics library; include it as <gradient/core.h> once the
+// engine is installed. gradient.h adds the renderer into Allegro 4 bitmaps.
 //
-// Ownership
-//   The caller owns the GradientSourceList header (usually a local value)
-//   and every pixel buffer. The list owns its GradientSource records: each
-//   one is allocated by itself with malloc in source_list_add and released
-//   with free in source_list_clear. Nobody else frees a record, and a record
-//   belongs to one list only. The renderers own nothing and keep nothing
-//   between calls.
+// The law
+//   Every pixel (px, py) sums, channel by channel, the contributions of the
+//   sources that reach it, in 32-bit integers that wrap, and clamps each sum
+//   to 0-255 after the last source. For one source:
+//     d = by kind: a constant source's 100 - level (its x); a point source's
+//         sqrt(dx^2 + dy^2), with dx = x - px and dy = y - py taken in 32
+//         bits (wrapping), each converted to float, then squared, summed and
+//         rooted in double, the root rounded to float; a horizontal source's
+//         |y - py| and a vertical one's |x - px| (32-bit differences, as
+//         floats); 0 for an unlisted kind.
+//     The source counts only if radius >= d (exactly: both in double) and
+//     radius != 0; one that does not count costs nothing more.
+//     e = scale * pow(d, exponent), in double, rounded to float.
+//     t = 1.0 - e / radius, in double; it is not bounded to 0-1, so a source
+//         can darken beyond its reach of full strength, or brighten.
+//     For each channel, t * value in double, truncated toward zero to an
+//     integer: added for BLEND_ADD, taken away for BLEND_SUBTRACT, nothing
+//     for another mode. A product that is not finite gives 0 (0 to a
+//     negative power is infinite at a point source's own place); one beyond
+//     32 bits keeps the low 32 bits of its 64-bit truncation, and one beyond
+//     64 bits gives 0, so that huge values stay defined and wrap as the sums
+//     do.
+//   Each contribution is truncated by itself and the sums wrap, so the order
+//   of the sources never changes a picture. The test suite's oracle
+//   (tests/support/reference_law.cpp) is this law as executable code.
 //
-// The rule for results
-//   Every operation that returns int32_t returns 0 on success and -1 on
-//   failure: an allocation that fails (the list), or arguments that are not
-//   valid (the pixel renderer). A call that fails changes nothing.
-//
-// Numbers
+// The numbers
 //   A source's scale and exponent, the distance and the falloff are single
 //   precision; every other floating-point step is double precision, rounded
 //   to double after each operation; floats become integers by truncation
-//   toward zero. These choices decide pixel values: build with
-//   -ffp-contract=off and never with -ffast-math.
+//   toward zero. The pixels depend on the default rounding mode (to
+//   nearest), on subnormal numbers kept (no flush-to-zero) and on the
+//   platform's pow, called for exponents other than 0, 1 and 2 (whose powers
+//   are exact and computed without it). Build with -ffp-contract=off and
+//   never with -ffast-math.
+//
+// Ownership
+//   The caller owns the GradientSourceList header (usually a local value),
+//   every pixel and sum buffer, and the GradientWorkers it starts. The list
+//   owns its GradientSource records: each one is allocated by itself with
+//   malloc in source_list_add and released with free in source_list_clear.
+//   Nobody else frees a record, and a record belongs to one list only. The
+//   renderers keep nothing between calls.
+//
+// The rule for results
+//   Every operation that returns int32_t returns 0 on success and -1 on
+//   failure: arguments that are not valid, or memory that cannot be had (the
+//   list's records, a rendering's plan of the picture). A call that fails
+//   changes nothing.
 //
 // Threads
 //   The list is only read while rendering. Several threads may render
@@ -97,18 +128,18 @@ int32_t source_list_clear(GradientSourceList* list);
 
 // The pixel renderer. A pixel is 0xFF000000 | red << 16 | green << 8 | blue
 // as a native uint32_t (ARGB8888), where each channel is the clamped sum of
-// the law: per pixel and channel, the truncated contributions of the sources
-// that reach the pixel are summed (wrapping at 32 bits) and clamped to 0-255
-// after the last source. count records of the list are visited, newest
-// first; a chain that ends early ends the visit.
+// the law. count records of the list are visited, newest first; a chain that
+// ends early ends the visit. Each call reads the list once and plans the
+// picture (a few bytes a source and 12 a column), which it frees before it
+// returns.
 
 // Writes the width x height picture into pixels: pixel (x, y) is the
 // uint32_t at byte offset y * stride + 4 * x. Bytes between the end of one
 // row and the start of the next are never touched. Returns 0, or -1 with
 // nothing written when list or pixels is null, width or height is below 1,
-// stride is below 4 * width or not a multiple of 4, or the picture's extent,
+// stride is below 4 * width or not a multiple of 4, the picture's extent,
 // (height - 1) * stride + 4 * width bytes, is beyond the platform's
-// address arithmetic.
+// address arithmetic, or the plan's memory cannot be had.
 int32_t gradient_render_pixels(const GradientSourceList* list, uint32_t* pixels,
                                int32_t width, int32_t height, int32_t stride);
 
@@ -120,27 +151,69 @@ int32_t gradient_render_region(const GradientSourceList* list, uint32_t* pixels,
                                int32_t width, int32_t height, int32_t stride,
                                int32_t left, int32_t top);
 
-// The same picture as gradient_render_pixels, in bands of rows rendered on
-// threads threads at once (0: one a core), the calling thread among them. A
+// Channel sums: the law's sums before the clamp, three int32_t a pixel (red,
+// green, blue), rows sums_stride bytes apart; a program keeps them, adds and
+// takes away lists, and resolves them into pixels. Since the contributions
+// are integers that wrap, any split of a list into lists that keep their
+// order, each accumulated into zeroed sums, resolves to exactly the picture
+// of the whole list, and a list accumulated and then taken away leaves the
+// sums as they were, bit for bit: when one source moves, take it away at its
+// old place, add it at its new one and resolve.
+
+// Adds (sign 1) or takes away (sign -1) the truncated contributions of list
+// to the sums of the width x height region whose top-left pixel is
+// (left, top), wrapping at 32 bits. Returns 0, or -1 with nothing written
+// for a null pointer, a size below 1, sums_stride below 12 * width or not a
+// multiple of 4, a sign other than 1 and -1, a region beyond 32 bits or
+// beyond the platform's address arithmetic, or the plan's memory that
+// cannot be had.
+int32_t gradient_accumulate_region(const GradientSourceList* list, int32_t* sums,
+                                   int32_t width, int32_t height, int32_t sums_stride,
+                                   int32_t left, int32_t top, int32_t sign);
+
+// Clamps each sum to 0-255 and writes the pixels as gradient_render_pixels
+// does. Returns 0, or -1 with nothing written for a null pointer, a size
+// below 1, sums_stride as gradient_accumulate_region refuses it or stride as
+// gradient_render_pixels refuses it.
+int32_t gradient_resolve(const int32_t* sums, int32_t width, int32_t height, int32_t sums_stride,
+                         uint32_t* pixels, int32_t stride);
+
+// Workers: threads that last, so that a program that renders every frame
+// does not start threads every frame. One GradientWorkers is used by one
+// thread at a time (render and stop it from the same thread, or lock around
+// it); several GradientWorkers may render at once.
+typedef struct GradientWorkers GradientWorkers;
+
+// Starts workers for threads threads in all, the calling thread of each
+// rendering among them (0: one a usable core, those of the process's
+// affinity mask within its processor quota where the system sets one). A
 // thread that cannot be started is no error: the others render its bands.
-// Returns 0, or -1 with nothing written for the arguments that
-// gradient_render_pixels refuses and for a negative threads.
+// Returns null for a negative threads or when the record cannot be had.
+GradientWorkers* gradient_workers_start(int32_t threads);
+
+// gradient_render_region in bands of rows on the workers; the same results,
+// and the same -1 for a null workers too. Returns when every band is done.
+int32_t gradient_workers_render(GradientWorkers* workers, const GradientSourceList* list,
+                                uint32_t* pixels, int32_t width, int32_t height, int32_t stride,
+                                int32_t left, int32_t top);
+
+// Ends the workers' threads and frees them; null is fine.
+void gradient_workers_stop(GradientWorkers* workers);
+
+// The same picture as gradient_render_pixels, on threads threads (0: one a
+// usable core) started for this call and stopped before it returns: a start,
+// a render and a stop. Returns 0, or -1 with nothing written for the
+// arguments that gradient_render_pixels refuses and for a negative threads.
 int32_t gradient_render_parallel(const GradientSourceList* list, uint32_t* pixels,
                                  int32_t width, int32_t height, int32_t stride,
                                  int32_t threads);
 
-// The vector path in use: "sse2", "avx2" or "avx512". It is chosen at the
-// first rendering from what the CPU offers; the environment variable
-// GRADIENT_SIMD, read then, forces a narrower one (a path the CPU lacks is
-// never taken). Every path gives the same pixels.
+// The vector path in use: "sse2", "avx2" or "avx512" on x86-64, "wasm128"
+// in WebAssembly. On x86-64 it is chosen at the first rendering from what
+// the CPU offers; the environment variable GRADIENT_SIMD, read then, forces
+// a narrower one (a path the CPU lacks is never taken). Every path gives
+// the same pixels.
 const char* gradient_simd_path(void);
-
-// For the renderers. The distance of pixel (px, py) from source, by its kind.
-float source_distance(int32_t px, int32_t py, const GradientSource* source);
-
-// For the renderers. scale * distance^exponent, computed in double precision
-// and rounded to single.
-float source_falloff(float distance, float scale, float exponent);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -3,4 +3,7 @@
 #include "lanes_avx512.h"
 #include "point_kernel.h"
 
-void gradient::render_block_avx512(const Block& block) { PointKernel<Avx512Lanes>::render(block); }
+void gradient::render_span_avx512(const PicturePlan& plan, int32_t top, int32_t rows, int32_t from,
+                                  int32_t count, const Output& out) {
+    PointKernel<Avx512Lanes>::render(plan, top, rows, from, count, out);
+}

@@ -5,7 +5,7 @@
 
 #include <immintrin.h>
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace {
 

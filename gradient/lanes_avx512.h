@@ -6,7 +6,7 @@
 
 #include <immintrin.h>
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace {
 

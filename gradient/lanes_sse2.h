@@ -5,7 +5,7 @@
 
 #include <emmintrin.h>
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace {
 

@@ -1,22 +1,21 @@
-// The pixel kernel, written once for every vector width: a block of the
-// picture is rendered a chunk of columns at a time, and within a chunk a row
-// at a time. Sources whose distance is the same over the picture, a row or a
-// column are summed before the row (kernel_parts.h); the point sources, the
-// only ones whose distance changes from pixel to pixel, are computed here,
-// L::count pixels at a time, each lane taking exactly the law's steps in the
-// law's precisions. L is a lane type (lanes_sse2.h, lanes_avx2.h,
-// lanes_avx512.h); include this header once, in the file compiled for L's
-// instruction set, after L's header. Everything here has internal linkage,
-// so no function compiled for a wide instruction set can stand in for one of
-// another file's.
+// The pixel kernel, written once for every vector width: a span of a
+// picture is rendered a row at a time, and within a row a chunk of columns
+// at a time. What the plan worked out once (picture_plan.h) starts each
+// chunk's sums; the point sources, the only ones whose distance changes from
+// pixel to pixel, are computed here, L::count pixels at a time, each lane
+// taking exactly the law's steps in the law's precisions. L is a lane type
+// (lanes_sse2.h, lanes_avx2.h, lanes_avx512.h, lanes_wasm128.h); include
+// this header once, in the file compiled for L's instruction set, after L's
+// header. Everything here has internal linkage and nothing from a library
+// header is instantiated, so no function compiled for a wide instruction set
+// can stand in for one of another file's (the build checks it).
 #ifndef GRADIENT_POINT_KERNEL_H
 #define GRADIENT_POINT_KERNEL_H
 
-#include "kernel_parts.h"
+#include "picture_plan.h"
 
 #include <math.h>
-
-#include <cstdint>
+#include <stdint.h>
 
 namespace {
 
@@ -26,12 +25,12 @@ struct PointKernel {
     using Ints = typename L::Ints;
 
     static constexpr unsigned all_lanes = (1u << L::count) - 1u;
+    static constexpr int batch_capacity = 16;
 
-    // The power of each lane's distance by the source's rule; pow only for
-    // the lanes that count (bit i of counted for lane i). d^1 is d, d^0 is 1
-    // and d^2 is d * d, exact in double for a single-precision d, so pow,
-    // whose error is below one unit in the last place, returns it too.
-    static Doubles power(const gradient::RowPoint& p, Doubles distance, unsigned counted) {
+    // The power of each lane's distance by the source's rule (see
+    // power_rule); pow only for the lanes that count (bit i of counted for
+    // lane i).
+    static Doubles power(const gradient::PlanPoint& p, Doubles distance, unsigned counted) {
         switch (p.power) {
         case gradient::POWER_ONE:
             return distance;
@@ -62,69 +61,41 @@ struct PointKernel {
         return L::load_ints(values);
     }
 
-    // A prepared point source with its values broadcast to every lane, so
-    // that the loop over a row's vectors loads them as they are.
-    struct Ready {
-        Ints x;
-        Doubles dy_squared;
-        Doubles radius;
-        Doubles scale;
-        Doubles red;
-        Doubles green;
-        Doubles blue;
-        gradient::RowPoint point;
-    };
-
-    static void make_ready(const gradient::RowPoint& p, Ready* ready) {
-        ready->x = L::broadcast_ints(p.x);
-        ready->dy_squared = L::broadcast(p.dy_squared);
-        ready->radius = L::broadcast(p.radius);
-        ready->scale = L::broadcast(p.scale);
-        ready->red = L::broadcast(p.red);
-        ready->green = L::broadcast(p.green);
-        ready->blue = L::broadcast(p.blue);
-        ready->point = p;
-    }
-
-    // Whether the source is plain: exponent 1 and scale 1, where the falloff
-    // is the distance itself (1 * d is d, a float already), and the
-    // intensity is bounded (see bounded_intensity).
-    static bool is_plain(const gradient::RowPoint& p) {
-        return p.power == gradient::POWER_ONE && p.scale == 1.0 && p.bounded;
-    }
-
     // Adds what the source gives to the L::count pixels whose columns are in
-    // columns; plain tells that the source is (is_plain), so that its falloff
-    // and range tests are left out.
+    // columns; plain tells that the source is (PlanPoint::plain), so that its
+    // falloff and range tests are left out.
     template <bool plain>
-    static void add(const Ready& s, Ints columns, Ints* red, Ints* green, Ints* blue) {
+    static void add(const gradient::RowPoint& row, Ints columns, Ints* red, Ints* green, Ints* blue) {
+        const gradient::PlanPoint& s = *row.point;
         // dx as the wrapped 32-bit difference in single precision; squares,
         // sum and root in double, the root rounded to single; the range test
         // exact, both sides in double.
-        const Doubles dx = L::single_of(L::sub_ints(s.x, columns));
-        const Doubles distance = L::rounded_to_single(L::sqrt(L::add(L::mul(dx, dx), s.dy_squared)));
-        const auto counts = L::greater_equal(s.radius, distance);
+        const Doubles dx = L::single_of(L::sub_ints(L::broadcast_ints(s.x), columns));
+        const Doubles distance =
+            L::rounded_to_single(L::sqrt(L::add(L::mul(dx, dx), L::broadcast(row.dy_squared))));
+        const Doubles radius = L::broadcast(s.radius);
+        const auto counts = L::greater_equal(radius, distance);
         const unsigned counted = L::bits(counts);
         if (counted == 0) {
             return;
         }
         const Doubles falloff =
-            plain ? distance : L::rounded_to_single(L::mul(s.scale, power(s.point, distance, counted)));
+            plain ? distance : L::rounded_to_single(L::mul(L::broadcast(s.scale), power(s, distance, counted)));
         // A lane that does not count gets intensity 0, so contributes 0.
-        const Doubles intensity = L::only(L::sub(L::broadcast(1.0), L::div(falloff, s.radius)), counts);
-        const Doubles r = L::mul(intensity, s.red);
-        const Doubles g = L::mul(intensity, s.green);
-        const Doubles b = L::mul(intensity, s.blue);
+        const Doubles intensity = L::only(L::sub(L::broadcast(1.0), L::div(falloff, radius)), counts);
+        const Doubles r = L::mul(intensity, L::broadcast(s.red));
+        const Doubles g = L::mul(intensity, L::broadcast(s.green));
+        const Doubles b = L::mul(intensity, L::broadcast(s.blue));
         // The vector truncation gives the scalar rule's result for every
         // product below 2^31 in magnitude, and for +2^31 too (both give
         // 0x80000000). An intensity of magnitude at most 1 keeps every product
         // of a 32-bit channel value within that: known beforehand for some
-        // sources (RowPoint::bounded), tested for the others; other
+        // sources (PlanPoint::bounded), tested for the others; other
         // intensities (and NaN, which fails the tests) have the products
         // tested, and those out of range take the scalar rule.
         const Doubles limit = L::broadcast(2147483648.0);
         const bool ordinary =
-            plain || s.point.bounded || L::bits(L::less_equal(L::magnitude(intensity), L::broadcast(1.0))) == all_lanes ||
+            plain || s.bounded || L::bits(L::less_equal(L::magnitude(intensity), L::broadcast(1.0))) == all_lanes ||
             L::bits(L::both(L::both(L::less(L::magnitude(r), limit), L::less(L::magnitude(g), limit)),
                             L::less(L::magnitude(b), limit))) == all_lanes;
         if (ordinary) {
@@ -138,82 +109,75 @@ struct PointKernel {
         }
     }
 
-    static void render(const gradient::Block& block) {
+    // The chunk's sums start from the row's base and the columns' sums.
+    static void start_chunk(const gradient::PicturePlan& plan, const int32_t base[3], int32_t from, int padded,
+                            gradient::ChunkSums* sums) {
+        for (int i = 0; i < padded; ++i) {
+            sums->red[i] = base[0];
+            sums->green[i] = base[1];
+            sums->blue[i] = base[2];
+        }
+        if (plan.column_red == nullptr) {
+            return;
+        }
+        for (int i = 0; i < padded; ++i) {
+            sums->red[i] = gradient::wrapping_sum(sums->red[i], plan.column_red[from + i]);
+            sums->green[i] = gradient::wrapping_sum(sums->green[i], plan.column_green[from + i]);
+            sums->blue[i] = gradient::wrapping_sum(sums->blue[i], plan.column_blue[from + i]);
+        }
+    }
+
+    static void add_points(const gradient::RowPoint* batch, int n, int32_t left, int padded,
+                           gradient::ChunkSums* sums) {
+        int plain = 0;
+        while (plain < n && batch[plain].point->plain) {
+            ++plain;
+        }
+        // The lanes' columns, wrapping at 32 bits.
+        Ints columns = L::add_ints(L::broadcast_ints(left), L::lane_numbers());
+        const Ints step = L::broadcast_ints(L::count);
+        for (int i = 0; i < padded; i += L::count, columns = L::add_ints(columns, step)) {
+            Ints red = L::load_ints(sums->red + i);
+            Ints green = L::load_ints(sums->green + i);
+            Ints blue = L::load_ints(sums->blue + i);
+            for (int k = 0; k < plain; ++k) {
+                add<true>(batch[k], columns, &red, &green, &blue);
+            }
+            for (int k = plain; k < n; ++k) {
+                add<false>(batch[k], columns, &red, &green, &blue);
+            }
+            L::store_ints(sums->red + i, red);
+            L::store_ints(sums->green + i, green);
+            L::store_ints(sums->blue + i, blue);
+        }
+    }
+
+    static void render(const gradient::PicturePlan& plan, int32_t top, int32_t rows, int32_t from, int32_t count,
+                       const gradient::Output& out) {
         using gradient::chunk_columns;
-        constexpr int batch_capacity = 16;
-        gradient::ChunkSums vertical;
         gradient::ChunkSums sums;
-        gradient::RowPoint points[batch_capacity];
-        Ready ready[batch_capacity];
-
-        for (int32_t done = 0; done < block.width; done += chunk_columns) {
-            const int32_t count = block.width - done < chunk_columns ? block.width - done : chunk_columns;
-            const int32_t left = block.left + done;
-            gradient::column_sums(block.head, block.visits, left, count, &vertical);
-
-            for (int32_t j = 0; j < block.height; ++j) {
-                const int32_t y = block.top + j;
-                int32_t base[3] = {block.uniform[0], block.uniform[1], block.uniform[2]};
-                gradient::add_row_sums(block.head, block.visits, y, base);
-                // Whole vectors: the lanes past count are computed, never packed.
-                const int padded = (count + L::count - 1) / L::count * L::count;
-                const Ints base_red = L::broadcast_ints(base[0]);
-                const Ints base_green = L::broadcast_ints(base[1]);
-                const Ints base_blue = L::broadcast_ints(base[2]);
-
-                const GradientSource* cursor = block.head;
-                int32_t remaining = block.visits;
-                // The first batch starts from the vertical sums and the base;
-                // later ones (more than a batch of point sources on the row)
-                // from the sums so far.
-                bool first_batch = true;
-                do {
-                    const int n = gradient::prepare_row_points(&cursor, &remaining, y, left, count, points,
-                                                               batch_capacity);
-                    // Plain sources first, so that each kind has a loop of its own.
-                    int plain = 0;
-                    for (int k = 0; k < n; ++k) {
-                        if (is_plain(points[k])) {
-                            make_ready(points[k], &ready[plain++]);
-                        }
+        gradient::RowPoint batch[batch_capacity];
+        for (int32_t j = 0; j < rows; ++j) {
+            const int32_t y = top + j;
+            int32_t base[3];
+            gradient::row_base(plan, y, base);
+            for (int32_t done = 0; done < count; done += chunk_columns) {
+                const int n = count - done < chunk_columns ? static_cast<int>(count - done) : chunk_columns;
+                // Whole vectors: the lanes past n are computed, never written.
+                const int padded = (n + L::count - 1) / L::count * L::count;
+                // The chunk's first column, within 32 bits since the plan's
+                // last one is.
+                const auto left = static_cast<int32_t>(static_cast<int64_t>(plan.left) + from + done);
+                start_chunk(plan, base, from + done, padded, &sums);
+                int32_t cursor = 0;
+                for (;;) {
+                    const int k = gradient::select_row_points(plan, y, left, n, &cursor, batch, batch_capacity);
+                    if (k == 0) {
+                        break;
                     }
-                    int others = plain;
-                    for (int k = 0; k < n; ++k) {
-                        if (!is_plain(points[k])) {
-                            make_ready(points[k], &ready[others++]);
-                        }
-                    }
-                    // The lanes' columns, wrapping at 32 bits.
-                    Ints columns = L::add_ints(L::broadcast_ints(left), L::lane_numbers());
-                    const Ints step = L::broadcast_ints(L::count);
-                    for (int i = 0; i < padded; i += L::count, columns = L::add_ints(columns, step)) {
-                        Ints red;
-                        Ints green;
-                        Ints blue;
-                        if (first_batch) {
-                            red = L::add_ints(L::load_ints(vertical.red + i), base_red);
-                            green = L::add_ints(L::load_ints(vertical.green + i), base_green);
-                            blue = L::add_ints(L::load_ints(vertical.blue + i), base_blue);
-                        } else {
-                            red = L::load_ints(sums.red + i);
-                            green = L::load_ints(sums.green + i);
-                            blue = L::load_ints(sums.blue + i);
-                        }
-                        for (int k = 0; k < plain; ++k) {
-                            add<true>(ready[k], columns, &red, &green, &blue);
-                        }
-                        for (int k = plain; k < n; ++k) {
-                            add<false>(ready[k], columns, &red, &green, &blue);
-                        }
-                        L::store_ints(sums.red + i, red);
-                        L::store_ints(sums.green + i, green);
-                        L::store_ints(sums.blue + i, blue);
-                    }
-                    first_batch = false;
-                } while (remaining > 0);
-
-                auto* row = reinterpret_cast<uint32_t*>(block.pixels + static_cast<ptrdiff_t>(j) * block.stride);
-                gradient::pack_pixels(sums, count, row + done);
+                    add_points(batch, k, left, padded, &sums);
+                }
+                gradient::write_chunk(sums, n, out, j, done);
             }
         }
     }

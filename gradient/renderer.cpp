@@ -2,7 +2,7 @@
 // with makecol and written with putpixel one pixel at a time, with a look at
 // Escape after each.
 #include "gradient.h"
-#include "pixel_rows.h"
+#include "picture_plan.h"
 
 #include <cstdint>
 
@@ -10,11 +10,10 @@
 
 namespace {
 
-// Pixels are computed into a buffer on the stack a band of whole rows at a
-// time, so that what the pixel renderer works out once for a block (the
-// uniform sources, the vertical sources' columns) serves several rows; a row
-// longer than the buffer is computed a span at a time. 16 KiB stay in the
-// first-level cache while they are packed and written.
+// The picture is planned once; its pixels are computed into a buffer on the
+// stack a band of whole rows at a time, or a span of a row at a time where a
+// row is longer than the buffer. 16 KiB stay in the first-level cache while
+// they are packed and written.
 constexpr int buffer_pixels = 4096;
 
 // Packs and writes count pixels of row y from column left on; false when
@@ -47,6 +46,10 @@ void render_gradient(BITMAP* bitmap, const GradientSourceList* list) {
     // Several spans to a row only when one row fills the buffer: the band is
     // then that one row, and Escape in a span skips the spans after it.
     const int band_rows = buffer_pixels / span;
+    gradient::PicturePlan plan;
+    if (!gradient::plan_picture(list, 0, width, &plan)) {
+        return;
+    }
 
     uint32_t buffer[buffer_pixels];
     for (int top = 0; top < height; top += band_rows) {
@@ -54,10 +57,13 @@ void render_gradient(BITMAP* bitmap, const GradientSourceList* list) {
         bool row_goes_on = true;
         for (int left = 0; left < width && row_goes_on; left += span) {
             const int count = width - left < span ? width - left : span;
-            gradient::render_rows(list, left, top, count, rows, reinterpret_cast<unsigned char*>(buffer), 4 * count);
+            gradient::render_span(plan, top, rows, left, count,
+                                  gradient::Output{gradient::OUTPUT_PIXELS, reinterpret_cast<unsigned char*>(buffer),
+                                                   4 * count});
             for (int j = 0; j < rows; ++j) {
                 row_goes_on = write_span(bitmap, left, top + j, buffer + j * count, count);
             }
         }
     }
+    gradient::release_plan(&plan);
 }

@@ -1,4 +1,21 @@
-#include "simd_path.h"
+// The vector path of the pixel renderer. On x86-64 it is chosen once, at the
+// first rendering, from what the CPU offers, or forced narrower with the
+// environment variable GRADIENT_SIMD (sse2, avx2 or avx512); a path the CPU
+// lacks is never taken, the widest narrower one is. Compiled to
+// WebAssembly, the engine has the one path wasm128. Every path gives the
+// same pixels.
+#include "picture_plan.h"
+
+#ifdef __EMSCRIPTEN__
+
+void gradient::render_span(const PicturePlan& plan, int32_t top, int32_t rows, int32_t from, int32_t count,
+                           const Output& out) {
+    render_span_wasm128(plan, top, rows, from, count, out);
+}
+
+const char* gradient_simd_path(void) { return "wasm128"; }
+
+#else
 
 #include <atomic>
 #include <cstdlib>
@@ -45,22 +62,21 @@ Path chosen_path() {
 
 }  // namespace
 
-namespace gradient {
-
-void render_block(const Block& block) {
+void gradient::render_span(const PicturePlan& plan, int32_t top, int32_t rows, int32_t from, int32_t count,
+                           const Output& out) {
     switch (chosen_path()) {
     case PATH_AVX512:
-        render_block_avx512(block);
+        render_span_avx512(plan, top, rows, from, count, out);
         break;
     case PATH_AVX2:
-        render_block_avx2(block);
+        render_span_avx2(plan, top, rows, from, count, out);
         break;
     default:
-        render_block_sse2(block);
+        render_span_sse2(plan, top, rows, from, count, out);
         break;
     }
 }
 
-}  // namespace gradient
-
 const char* gradient_simd_path(void) { return path_names[chosen_path()]; }
+
+#endif

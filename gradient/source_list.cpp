@@ -1,7 +1,8 @@
 // The source list: a newest-first chain of heap records behind a header that
 // the caller owns.
-#include "gradient.h"
+#include "core.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace {

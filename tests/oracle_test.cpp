@@ -2,6 +2,7 @@
 // scenes within the 32-bit range, and scenes of extreme field values whose
 // arithmetic leaves it (run these under the sanitizers).
 #include "core_picture.h"
+#include "law.h"
 #include "random_scene.h"
 #include "reference_law.h"
 
@@ -166,7 +167,7 @@ TEST(ShortcutTest, ExactPowersEqualTheLibraryPow) {
             for (float d : distances) {
                 const float expected = static_cast<float>(
                     static_cast<double>(scale) * std::pow(static_cast<double>(d), static_cast<double>(exponent)));
-                const float got = source_falloff(d, scale, exponent);
+                const float got = gradient::source_falloff(d, scale, exponent);
                 ASSERT_TRUE(got == expected || (std::isnan(got) && std::isnan(expected)))
                     << "d " << d << " exponent " << exponent << " scale " << scale;
             }

@@ -318,8 +318,10 @@ TEST_F(DemoFlowTest, CloseButtonFromTheLibrarysThread) {
     EXPECT_EQ(calls_without_keys(), whole_run_calls({"set_gfx_mode windowed 640x480 0x0"}));
 }
 
-// Each source record is one allocation, in the order of the scene tables: the
-// n-th is the n-th source of the run. When one fails, that picture lacks the
+// Each source record is one allocation, in the order of the scene tables,
+// and the rendering of each scene takes one more, for its plan, after the
+// scene's sources: the n-th source of the run is allocation n in the first
+// scene and n + 1 in the second. When one fails, that picture lacks the
 // source and the run goes on; the list stays consistent (a leak would show
 // in the sanitizer build).
 class AllocationFailureTest : public DemoFlowTest, public ::testing::WithParamInterface<int> {
@@ -341,7 +343,7 @@ TEST_P(AllocationFailureTest, PictureLacksTheSourceAndTheRunGoesOn) {
     }
 
     fake().key_states = {"S", "", "E", ""};
-    fail_nth_allocation(failing);
+    fail_nth_allocation(failing <= 4 ? failing : failing + 1);
     EXPECT_EQ(run_demo(), 0);
     allow_allocations();
 

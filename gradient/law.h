@@ -1,0 +1,44 @@
+// The law for one source at one distance, in scalar steps: the engine's own
+// distance and falloff, and the rule that turns a product into a channel
+// contribution. Every renderer takes its values from here or proves that its
+// shortcut gives the same.
+#ifndef GRADIENT_LAW_H
+#define GRADIENT_LAW_H
+
+#include "core.h"
+
+#include <cstdint>
+
+namespace gradient {
+
+// The distance of pixel (px, py) from source, by its kind, in single
+// precision.
+float source_distance(int32_t px, int32_t py, const GradientSource* source);
+
+// scale * distance^exponent, in double precision, rounded to single.
+float source_falloff(float distance, float scale, float exponent);
+
+// How a source raises its distance: the powers known exactly, and pow.
+enum PowerRule { POWER_ONE, POWER_TWO, POWER_ZERO, POWER_LIBRARY };
+PowerRule power_rule(float exponent);
+
+// Whether the source can contribute anywhere: a mode other than adding and
+// subtracting changes nothing, and a radius of 0 never counts.
+bool contributes(const GradientSource* source);
+
+// The truncated product as a channel contribution: products that are not
+// finite give 0; those beyond 32 bits keep the low 32 bits of their 64-bit
+// truncation, and those beyond 64 bits give 0.
+int32_t contribution(double product);
+
+// a + b and a - b as 32-bit two's complement, without signed overflow.
+int32_t wrapping_sum(int32_t a, int32_t b);
+int32_t wrapping_difference(int32_t a, int32_t b);
+
+// Adds (wrapping at 32 bits) what source gives at distance to sums, when it
+// counts there.
+void add_source_at(const GradientSource* source, float distance, int32_t sums[3]);
+
+}  // namespace gradient
+
+#endif
