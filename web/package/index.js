@@ -1,0 +1,259 @@
+// gradient-engine: the gradient engine compiled to WebAssembly, for Node
+// programs, bundlers and browsers. The module's bytes are embedded in
+// gradient_engine_wasm.js, so loading it needs no file access and no network.
+import createGradientModule from './gradient_engine_wasm.js';
+
+export const SOURCE_CONSTANT = 0;
+export const SOURCE_POINT = 1;
+export const SOURCE_HORIZONTAL = 2;
+export const SOURCE_VERTICAL = 3;
+export const BLEND_ADD = 0;
+export const BLEND_SUBTRACT = 1;
+
+// The largest side of a picture, as gradient_render takes it.
+export const MAX_SIDE = 32768;
+
+// The fields of a source in the order of source_list_add's arguments; scale
+// and exponent are floats, the others int32.
+export const SOURCE_FIELDS = ['kind', 'mode', 'scale', 'exponent', 'x', 'y', 'red', 'green', 'blue', 'radius'];
+const FLOAT_FIELDS = new Set(['scale', 'exponent']);
+const RECORD_BYTES = 40;
+
+// Pixels rendered at once inside the module when a picture is rendered in
+// bands: the module's memory stays small for a picture of any size.
+const BAND_PIXELS = 1 << 20;
+
+const INT32_MIN = -2147483648;
+const INT32_MAX = 2147483647;
+
+// A scene text that does not parse: line and column (from 1; the column
+// counts UTF-8 bytes, as gradient_render reports it), index (the place as an
+// offset into the JavaScript string) and reason (the reader's message).
+export class SceneError extends Error {
+    constructor(line, column, index, reason) {
+        super(`${line}:${column}: ${reason}`);
+        this.name = 'SceneError';
+        this.line = line;
+        this.column = column;
+        this.index = index;
+        this.reason = reason;
+    }
+}
+
+const encoder = new TextEncoder();
+
+// The offset into text of the byte column on the line (both from 1).
+function stringIndex(text, line, column) {
+    let index = 0;
+    for (let l = 1; l < line; ++l) {
+        const next = text.indexOf('\n', index);
+        if (next < 0) {
+            return text.length;
+        }
+        index = next + 1;
+    }
+    let bytes = 1;
+    while (bytes < column && index < text.length) {
+        const code = text.codePointAt(index);
+        bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        index += code >= 0x10000 ? 2 : 1;
+    }
+    return index;
+}
+
+function checkInteger(value, name, low, high) {
+    if (!Number.isInteger(value)) {
+        throw new RangeError(`${name} must be an integer, not ${value}`);
+    }
+    if (value < low || value > high) {
+        throw new RangeError(`${name} must be from ${low} to ${high}, not ${value}`);
+    }
+}
+
+// The picture's size and place, checked as gradient_render checks them.
+function checkedRegion(options) {
+    const { width = 640, height = 480, left = 0, top = 0 } = options ?? {};
+    checkInteger(width, 'width', 1, MAX_SIDE);
+    checkInteger(height, 'height', 1, MAX_SIDE);
+    checkInteger(left, 'left', INT32_MIN, INT32_MAX);
+    checkInteger(top, 'top', INT32_MIN, INT32_MAX);
+    if (left + width > INT32_MAX || top + height > INT32_MAX) {
+        throw new RangeError(`the region from (${left}, ${top}) of ${width} x ${height} goes beyond 32-bit coordinates`);
+    }
+    return { width, height, left, top };
+}
+
+class Engine {
+    constructor(module) {
+        this._module = module;
+        this.simdPath = module.UTF8ToString(module._engine_simd_path());
+    }
+
+    // The sources of a scene text, in the order of its calls; throws a
+    // SceneError where it does not parse.
+    parse(text) {
+        if (typeof text !== 'string') {
+            throw new TypeError('a scene is a string');
+        }
+        const m = this._module;
+        const bytes = encoder.encode(text);
+        const at = m._malloc(bytes.length + 1);
+        if (at === 0) {
+            throw new RangeError('no memory for the scene text');
+        }
+        let count;
+        try {
+            m.HEAPU8.set(bytes, at);
+            count = m._engine_parse(at, bytes.length);
+        } finally {
+            m._free(at);
+        }
+        if (count < 0) {
+            const line = m._engine_error_line();
+            const column = m._engine_error_column();
+            throw new SceneError(line, column, stringIndex(text, line, column), m.UTF8ToString(m._engine_error_message()));
+        }
+        const base = m._engine_parsed_sources();
+        const ints = new Int32Array(m.HEAPU8.buffer, base, count * 10);
+        const floats = new Float32Array(m.HEAPU8.buffer, base, count * 10);
+        const sources = new Array(count);
+        for (let i = 0; i < count; ++i) {
+            const source = {};
+            SOURCE_FIELDS.forEach((field, f) => {
+                source[field] = FLOAT_FIELDS.has(field) ? floats[10 * i + f] : ints[10 * i + f];
+            });
+            sources[i] = source;
+        }
+        return sources;
+    }
+
+    // The picture of a scene (its text, or its sources as parse gives them):
+    // { width, height, data } with RGBA bytes, usable as ImageData.
+    render(scene, options) {
+        const region = checkedRegion(options);
+        const sources = typeof scene === 'string' ? this.parse(scene) : scene;
+        const data = new Uint8ClampedArray(region.width * region.height * 4);
+        this._withRecords(sources, (records, count) => {
+            const rows = Math.max(1, Math.min(region.height, Math.floor(BAND_PIXELS / region.width)));
+            const band = this._alloc(region.width * rows * 4);
+            try {
+                for (let row = 0; row < region.height; row += rows) {
+                    const height = Math.min(rows, region.height - row);
+                    this._check(this._module._engine_render(records, count, band, region.width, height,
+                                                            region.left, region.top + row));
+                    data.set(this._module.HEAPU8.subarray(band, band + region.width * height * 4), row * region.width * 4);
+                }
+            } finally {
+                this._module._free(band);
+            }
+        });
+        return { width: region.width, height: region.height, data };
+    }
+
+    // Channel sums kept between calls, for a program that changes a few
+    // sources of many: add the sources that stay once, then for each change
+    // take the old sources away (sign -1), add the new ones and resolve.
+    // Exactly the picture of the whole list, since the sums wrap as the
+    // engine's do. Release the memory with free().
+    createSums(options) {
+        const region = checkedRegion(options);
+        return new ChannelSums(this, region);
+    }
+
+    _alloc(bytes) {
+        const at = this._module._malloc(bytes);
+        if (at === 0) {
+            throw new RangeError(`no memory for ${bytes} bytes inside the module`);
+        }
+        return at;
+    }
+
+    _check(status) {
+        if (status === -2) {
+            throw new RangeError('no memory for the list of sources');
+        }
+        if (status !== 0) {
+            throw new RangeError('the engine refused the picture');
+        }
+    }
+
+    // Calls use(records, count) with the sources written as records into the
+    // module's memory.
+    _withRecords(sources, use) {
+        if (!Array.isArray(sources)) {
+            throw new TypeError('sources are an array of records');
+        }
+        const count = sources.length;
+        const records = this._alloc(Math.max(1, count) * RECORD_BYTES);
+        try {
+            const ints = new Int32Array(this._module.HEAPU8.buffer, records, count * 10);
+            const floats = new Float32Array(this._module.HEAPU8.buffer, records, count * 10);
+            sources.forEach((source, i) => {
+                SOURCE_FIELDS.forEach((field, f) => {
+                    const value = source[field];
+                    if (FLOAT_FIELDS.has(field)) {
+                        if (typeof value !== 'number') {
+                            throw new TypeError(`source ${i}: ${field} must be a number`);
+                        }
+                        floats[10 * i + f] = value;
+                    } else {
+                        checkInteger(value, `source ${i}: ${field}`, INT32_MIN, INT32_MAX);
+                        ints[10 * i + f] = value;
+                    }
+                });
+            });
+            return use(records, count);
+        } finally {
+            this._module._free(records);
+        }
+    }
+}
+
+class ChannelSums {
+    constructor(engine, region) {
+        this._engine = engine;
+        this.width = region.width;
+        this.height = region.height;
+        this.left = region.left;
+        this.top = region.top;
+        this._sums = engine._alloc(region.width * region.height * 12);
+        this._pixels = engine._alloc(region.width * region.height * 4);
+        engine._module.HEAPU8.fill(0, this._sums, this._sums + region.width * region.height * 12);
+    }
+
+    // Adds the sources' contributions to the sums (sign 1) or takes them away
+    // (sign -1).
+    add(sources, sign = 1) {
+        if (sign !== 1 && sign !== -1) {
+            throw new RangeError(`sign must be 1 or -1, not ${sign}`);
+        }
+        this._engine._withRecords(sources, (records, count) => {
+            this._engine._check(this._engine._module._engine_accumulate(
+                records, count, this._sums, this.width, this.height, this.left, this.top, sign));
+        });
+    }
+
+    // The picture of the sums: { width, height, data } as render gives it.
+    resolve() {
+        const m = this._engine._module;
+        this._engine._check(m._engine_resolve(this._sums, this._pixels, this.width, this.height));
+        const bytes = this.width * this.height * 4;
+        const data = new Uint8ClampedArray(bytes);
+        data.set(m.HEAPU8.subarray(this._pixels, this._pixels + bytes));
+        return { width: this.width, height: this.height, data };
+    }
+
+    free() {
+        if (this._sums !== 0) {
+            this._engine._module._free(this._sums);
+            this._engine._module._free(this._pixels);
+            this._sums = 0;
+            this._pixels = 0;
+        }
+    }
+}
+
+// Instantiates the module; every engine is independent of the others.
+export async function load() {
+    return new Engine(await createGradientModule());
+}

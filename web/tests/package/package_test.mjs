@@ -1,0 +1,148 @@
+// The npm package as a program installs it: pictures equal to the native
+// gradient_render's pixel for pixel, the parser's records and errors equal to
+// the command line's, and refused arguments as RangeErrors. Run with
+// node --test from a folder where gradient-engine is installed;
+// GRADIENT_RENDER names the native program, GRADIENT_EXAMPLES the gallery's
+// scenes (examples.json).
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { test } from 'node:test';
+
+import { BLEND_SUBTRACT, load, SceneError, SOURCE_CONSTANT, SOURCE_POINT } from 'gradient-engine';
+
+import { firstDifference } from './support/png.mjs';
+import { nativeRender } from './support/native.mjs';
+import { randomScene } from './support/random_scenes.mjs';
+
+const engine = await load();
+const examples = JSON.parse(readFileSync(process.env.GRADIENT_EXAMPLES, 'utf8'));
+
+function assertSamePicture(scene, region) {
+    const native = nativeRender(scene, region);
+    assert.ok(native.picture, `gradient_render refused the scene: ${native.stderr}`);
+    assert.equal(firstDifference(engine.render(scene, region), native.picture), null);
+}
+
+test('the module runs the engine on its WebAssembly vector path', () => {
+    assert.equal(engine.simdPath, 'wasm128');
+});
+
+test('every gallery scene equals the native picture', () => {
+    assert.ok(examples.length > 10);
+    for (const example of examples) {
+        assertSamePicture(example.scene, { width: example.width, height: example.height });
+    }
+});
+
+test('random scenes, regions and odd sizes equal the native pictures', () => {
+    const cases = [
+        { seed: 1, count: 12, width: 200, height: 150, left: 0, top: 0 },
+        { seed: 2, count: 30, width: 97, height: 61, left: -40, top: 13 },
+        { seed: 3, count: 5, width: 1, height: 300, left: 150, top: -20 },
+        { seed: 4, count: 40, width: 300, height: 1, left: -300, top: 77 },
+        { seed: 5, count: 20, width: 333, height: 222, left: 2147483647 - 333, top: -2147483648 },
+    ];
+    for (const { seed, count, ...region } of cases) {
+        assertSamePicture(randomScene(seed, count, region.width, region.height), region);
+    }
+});
+
+test('a picture taller than one band inside the module equals the native one', () => {
+    const scene = randomScene(6, 8, 1500, 900);
+    assertSamePicture(scene, { width: 1500, height: 900 });
+});
+
+test('an empty scene is a black picture', () => {
+    const image = engine.render('', { width: 3, height: 2 });
+    assert.deepEqual(Array.from(image.data), new Array(6).fill([0, 0, 0, 255]).flat());
+});
+
+test('parse gives the calls\' arguments in their order, as written', () => {
+    const sources = engine.parse(
+        'source_list_init(&list);\n' +
+        'source_list_add(&list, SOURCE_CONSTANT, BLEND_ADD, 1.0f, 1.0f, 40, 0, 255, 255, 255, 0);\n' +
+        'source_list_add(&l, 1, BLEND_SUBTRACT, -.5, 2e3f, -3, 4, 300, -5, 6, -200); // a comment\n');
+    assert.deepEqual(sources, [
+        { kind: SOURCE_CONSTANT, mode: 0, scale: 1, exponent: 1, x: 40, y: 0, red: 255, green: 255, blue: 255, radius: 0 },
+        { kind: SOURCE_POINT, mode: BLEND_SUBTRACT, scale: -0.5, exponent: 2000, x: -3, y: 4, red: 300, green: -5, blue: 6, radius: -200 },
+    ]);
+    // A literal without f is a double first, then a float; 0.1 shows it.
+    assert.equal(engine.parse('source_list_add(&list, 1, 0, 0.1, 0.1f, 0, 0, 0, 0, 0, 1);')[0].scale, Math.fround(0.1));
+});
+
+test('parse errors give the place and message that gradient_render gives', () => {
+    const texts = [
+        'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 1, 2, 3, 4, 5);',
+        'source_list_add(&list, SOURCE_SQUARE, BLEND_ADD, 1.0f, 1.0f, 1, 2, 3, 4, 5, 6);',
+        'source_list_add(&list, 1, 0, 1.0f, 1.0f, 2147483648, 2, 3, 4, 5, 6);',
+        'source_list_add(&list, 1, 0, 1e39f, 1.0f, 1, 2, 3, 4, 5, 6);',
+        'source_list_add(&list, 1, 0, 1.0f, 1.0f, 1, 2, 3, 4, 5, 6)\n',
+        '/* unterminated\nsource_list_add(&list, 1, 0, 1, 1, 1, 2, 3, 4, 5, 6);',
+        'source_list_add(&list, 1, 0, 1, 1, 1, 2, 3, 4, 5, 6);\nsource_list_init(&list);',
+        'draw(&list);',
+        'source_list_add(&list, 1, 0, 1, 1, 1, 2, 3, 4, 5, 6); @',
+        'source_list_add(&list, 1, 0, 1, 1, 010, 2, 3, 4, 5, 6);',
+    ];
+    for (const text of texts) {
+        const native = nativeRender(text, { width: 4, height: 4 });
+        assert.equal(native.status, 2, `gradient_render accepted ${JSON.stringify(text)}`);
+        assert.throws(() => engine.parse(text), (error) => {
+            assert.ok(error instanceof SceneError);
+            assert.equal(`${error.message}\n`, native.stderr);
+            assert.equal(text.slice(0, error.index).split('\n').length, error.line);
+            return true;
+        });
+        assert.throws(() => engine.render(text, { width: 4, height: 4 }), SceneError);
+    }
+});
+
+test('an error\'s index counts characters where its column counts bytes', () => {
+    const text = '/* é ✓ */ source_list_add(&list, 1, 0, 1, 1, 1, 2, 3, 4, 5, x);';
+    assert.throws(() => engine.parse(text), (error) => {
+        assert.equal(error.column, text.indexOf('x)') + 1 + 3);
+        assert.equal(error.index, text.indexOf('x)'));
+        return true;
+    });
+});
+
+test('refused sizes, regions and fields throw RangeErrors with the reason', () => {
+    const scene = 'source_list_add(&list, 1, 0, 1, 1, 1, 2, 3, 4, 5, 6);';
+    const cases = [
+        [{ width: 0, height: 10 }, /width must be from 1 to 32768/],
+        [{ width: 10, height: 32769 }, /height must be from 1 to 32768/],
+        [{ width: 2.5, height: 10 }, /width must be an integer/],
+        [{ width: 10, height: 10, left: 2147483647 - 8 }, /beyond 32-bit/],
+        [{ width: 10, height: 10, top: 2147483648 }, /top must be from/],
+        [{ width: 10, height: 10, left: -2147483649 }, /left must be from/],
+        [{ width: 10, height: 10, left: Number.NaN }, /left must be an integer/],
+    ];
+    for (const [region, reason] of cases) {
+        assert.throws(() => engine.render(scene, region), (error) => error instanceof RangeError && reason.test(error.message));
+        assert.throws(() => engine.createSums(region), RangeError);
+    }
+    const source = engine.parse(scene)[0];
+    assert.throws(() => engine.render([{ ...source, x: 2 ** 31 }]), RangeError);
+    assert.throws(() => engine.render([{ ...source, radius: 1.5 }]), RangeError);
+    // The largest region that stays inside 32-bit coordinates is fine.
+    assert.equal(engine.render(scene, { width: 8, height: 8, left: 2147483647 - 8, top: 2147483647 - 8 }).width, 8);
+});
+
+test('sums kept while one source moves give the picture of the whole new list', () => {
+    const region = { width: 160, height: 120, left: -10, top: 5 };
+    const sources = engine.parse(randomScene(7, 16, region.width, region.height));
+    const sums = engine.createSums(region);
+    try {
+        sums.add(sources);
+        for (const step of [3, 7, -20, 41]) {
+            const moved = sources.map((s, i) => (i === 5 ? { ...s, x: s.x + step, y: s.y - step } : s));
+            sums.add([sources[5]], -1);
+            sums.add([moved[5]]);
+            sources[5] = moved[5];
+            assert.equal(firstDifference(sums.resolve(), engine.render(sources, region)), null);
+        }
+        sums.add(sources, -1);
+        assert.equal(firstDifference(sums.resolve(), engine.render([], region)), null);
+    } finally {
+        sums.free();
+    }
+});
