@@ -87,9 +87,9 @@ TEST_F(EscapeTest, PressedAndReleasedMidway) {
     EXPECT_EQ(written, expected);
 }
 
-// Pressed at an even column, the first of a pair that the renderer computes
-// together: the second pixel of the pair is not written.
-TEST_F(EscapeTest, PressedAtTheFirstPixelOfAPair) {
+// A band's pixels are all computed before the first is written: those after
+// the press stay unwritten though they were computed.
+TEST_F(EscapeTest, ComputedPixelsAfterThePressAreNotWritten) {
     press_after = {2, 1};
     release_after = {0, 2};
     render_gradient(bitmap, &list);
@@ -101,8 +101,8 @@ TEST_F(EscapeTest, PressedAtTheFirstPixelOfAPair) {
     EXPECT_EQ(written, expected);
 }
 
-// An odd width: the last pair of each row has one pixel outside the bitmap,
-// which is never written.
+// An odd width: the kernel's last vector of each row reaches beyond the
+// bitmap, and what it computes there is never written.
 TEST_F(EscapeTest, OddWidthWritesEachPixelOnce) {
     BITMAP* odd = create_bitmap_ex(32, 5, 2);
     GFX_VTABLE odd_vtable = *odd->vtable;

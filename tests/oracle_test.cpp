@@ -2,7 +2,6 @@
 // scenes within the 32-bit range, and scenes of extreme field values whose
 // arithmetic leaves it (run these under the sanitizers).
 #include "core_picture.h"
-#include "law.h"
 #include "random_scene.h"
 #include "reference_law.h"
 
@@ -35,8 +34,8 @@ std::vector<RenderedPicture> render(const std::vector<SourceArgs>& sources, int 
     return pictures;
 }
 
-// An odd width leaves the renderer's last pixel pair of each row half outside
-// the bitmap.
+// An odd width leaves the kernel's last vector of each row (of 2, 4 or 8
+// lanes) partly outside the bitmap.
 TEST(OracleTest, RandomScenesMatchTheLaw) {
     std::mt19937 random(20050805);
     for (int scene = 0; scene < 200; ++scene) {
@@ -141,37 +140,6 @@ TEST(ExtremeTest, ProductsBeyondThirtyTwoBits) {
         {7, BLEND_ADD, 1, 1, 0, 0, 3, 0, 0, 1}};
     for (const RenderedPicture& picture : render(wrapping_sum, 1, 1)) {
         EXPECT_EQ(picture.image.at(0, 0), (Rgb{1, 0, 0})) << picture.renderer;
-    }
-}
-
-// pow is not called where its value is known exactly: d^1, d^0 and d^2. The
-// shortcuts must give pow's own value for every distance the law can produce.
-TEST(ShortcutTest, ExactPowersEqualTheLibraryPow) {
-    std::vector<float> distances;
-    for (int i = 0; i <= 5000; ++i) {
-        distances.push_back(static_cast<float>(i));
-        distances.push_back(static_cast<float>(std::sqrt(static_cast<double>(i) * 7.0 + 0.5)));
-    }
-    for (float d : {16777217.0f, 123456789.0f, 2147483648.0f, 3.4e38f, inf_f}) {
-        distances.push_back(d);
-    }
-    std::mt19937 random(5);
-    for (int i = 0; i < 20000; ++i) {
-        const uint32_t bits = random() & 0x7f7fffffu;  // positive, finite floats
-        float d;
-        std::memcpy(&d, &bits, sizeof d);
-        distances.push_back(d);
-    }
-    for (float exponent : {1.0f, 2.0f, 0.0f, -0.0f}) {
-        for (float scale : {1.0f, -0.5f, 3.0f}) {
-            for (float d : distances) {
-                const float expected = static_cast<float>(
-                    static_cast<double>(scale) * std::pow(static_cast<double>(d), static_cast<double>(exponent)));
-                const float got = gradient::source_falloff(d, scale, exponent);
-                ASSERT_TRUE(got == expected || (std::isnan(got) && std::isnan(expected)))
-                    << "d " << d << " exponent " << exponent << " scale " << scale;
-            }
-        }
     }
 }
 

@@ -1,7 +1,8 @@
 // The pixel renderer's own rules: regions of a larger picture, the pixel
-// layout, strides wider than a row, and arguments that are refused with not
-// one byte of the buffer written.
+// layout, strides wider than a row, the vector path named, and arguments
+// (or memory) refused with not one byte of the buffer written.
 #include "core_picture.h"
+#include "failing_malloc.h"
 #include "random_scene.h"
 #include "reference_law.h"
 
@@ -9,6 +10,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,8 +77,8 @@ TEST(PixelRendererTest, RegionIsThatRectangleOfThePicture) {
     }
 }
 
-// Rows 3 pixels apart beyond a row of 5 (an odd width leaves half a pixel
-// pair at the end of each row): the gaps keep their bytes.
+// Rows 3 pixels apart beyond a row of 5 (an odd width leaves the kernel's
+// last vector of each row partly outside it): the gaps keep their bytes.
 TEST(PixelRendererTest, WideStrideLeavesTheGapsAlone) {
     const std::vector<SourceArgs> sources{{SOURCE_POINT, BLEND_ADD, 1, 1, 2, 1, 255, 128, 0, 6}};
     const ScopedList scene(sources);
@@ -145,6 +148,38 @@ TEST(PixelRendererTest, RegionUpToTheLimitIsAccepted) {
     std::vector<uint32_t> pixels(3, canary_pixel);
     ASSERT_EQ(gradient_render_region(&scene.list, pixels.data(), 3, 1, 12, INT_MAX - 3, INT_MAX - 1), 0);
     EXPECT_EQ(image_of_pixels(pixels, 3, 1, 3).bytes, reference_region(sources, 3, 1, INT_MAX - 3, INT_MAX - 1).bytes);
+}
+
+// The output names the path that ran; a path asked for that the CPU lacks
+// is reported as skipped (the widest narrower one ran in its place).
+TEST(PixelRendererTest, NamesTheVectorPathInUse) {
+    const char* asked = std::getenv("GRADIENT_SIMD");
+    const std::string used = gradient_simd_path();
+    std::printf("vector path in use: %s\n", used.c_str());
+    EXPECT_TRUE(used == "sse2" || used == "avx2" || used == "avx512") << used;
+    if (asked != nullptr && used != asked) {
+        GTEST_SKIP() << "the CPU lacks " << asked << "; " << used << " ran instead";
+    }
+}
+
+// A rendering whose plan cannot have its memory fails as refused arguments
+// do: -1 and not a pixel written, from every renderer of the core.
+TEST(PixelRendererTest, PlanWithoutMemoryWritesNothing) {
+    const ScopedList scene({{SOURCE_POINT, BLEND_ADD, 1, 1, 2, 1, 255, 128, 0, 6}});
+    GradientWorkers* workers = gradient_workers_start(2);
+    ASSERT_NE(workers, nullptr);
+    std::vector<uint32_t> pixels(16, canary_pixel);
+    std::vector<int32_t> sums(48, 7);
+    fail_nth_allocation(1);
+    EXPECT_EQ(gradient_render_pixels(&scene.list, pixels.data(), 4, 4, 16), -1);
+    fail_nth_allocation(1);
+    EXPECT_EQ(gradient_workers_render(workers, &scene.list, pixels.data(), 4, 4, 16, 0, 0), -1);
+    fail_nth_allocation(1);
+    EXPECT_EQ(gradient_accumulate_region(&scene.list, sums.data(), 4, 4, 48, 0, 0, 1), -1);
+    allow_allocations();
+    gradient_workers_stop(workers);
+    EXPECT_EQ(pixels, std::vector<uint32_t>(16, canary_pixel));
+    EXPECT_EQ(sums, std::vector<int32_t>(48, 7));
 }
 
 }  // namespace

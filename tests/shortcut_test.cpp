@@ -1,17 +1,19 @@
-// The pixel renderer on whichever vector path the run forces (GRADIENT_SIMD;
-// CTest runs these suites once a path): the path in use, the parts of the
-// picture it skips or computes once, at the edges where that could go
-// wrong, and gradient_render_parallel against the one-thread picture.
+// The renderer's shortcuts on whichever vector path the run forces
+// (GRADIENT_SIMD; CTest runs these suites once a path): the parts of the
+// picture it skips or computes once, at the edges where that could go wrong,
+// and the powers it computes without pow.
 #include "core_picture.h"
+#include "law.h"
 #include "random_scene.h"
 #include "reference_law.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,18 +25,6 @@ RgbImage region_picture(const std::vector<SourceArgs>& sources, int width, int h
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, canary_pixel);
     EXPECT_EQ(gradient_render_region(&scene.list, pixels.data(), width, height, 4 * width, left, top), 0);
     return image_of_pixels(pixels, width, height, width);
-}
-
-// The output names the path that ran; a path asked for that the CPU lacks
-// is reported as skipped (the widest narrower one ran in its place).
-TEST(VectorPathTest, NamesThePathInUse) {
-    const char* asked = std::getenv("GRADIENT_SIMD");
-    const std::string used = gradient_simd_path();
-    std::printf("vector path in use: %s\n", used.c_str());
-    EXPECT_TRUE(used == "sse2" || used == "avx2" || used == "avx512") << used;
-    if (asked != nullptr && used != asked) {
-        GTEST_SKIP() << "the CPU lacks " << asked << "; " << used << " ran instead";
-    }
 }
 
 struct EdgeCase {
@@ -56,20 +46,22 @@ TEST_P(ShortcutEdgeTest, MatchesTheLaw) {
               reference_region(c.sources, c.width, c.height, c.left, c.top).bytes);
 }
 
+constexpr float inf_f = std::numeric_limits<float>::infinity();
 constexpr int32_t big = 1 << 25;  // floats are 4 apart here: rounding meets the reach
 
-// The renderer works in chunks of 128 columns; a region of 300 columns from
-// column 0 has chunk edges at 128 and 256.
+// The kernel sums chunks of 256 columns; a region of 600 columns from column
+// 0 has chunk edges at 256 and 512.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShortcutEdgeTest,
     ::testing::Values(
         EdgeCase{"a point's reach ends exactly on a row (rows 30 and -10 at distance 20)",
                  {{SOURCE_POINT, BLEND_ADD, 1, 1, 60, 10, 255, 100, 7, 20}}, 30, -12, 60, 44},
         EdgeCase{"a point's reach ends exactly on a chunk edge, from either side",
-                 {{SOURCE_POINT, BLEND_ADD, 1, 1, 100, 5, 255, 0, 0, 28},
-                  {SOURCE_POINT, BLEND_ADD, 1, 2, 156, 5, 0, 255, 0, 28},
-                  {SOURCE_POINT, BLEND_SUBTRACT, 1, 1, 256, 5, 0, 0, 255, 1}},
-                 0, 0, 300, 11},
+                 {{SOURCE_POINT, BLEND_ADD, 1, 1, 228, 5, 255, 0, 0, 28},
+                  {SOURCE_POINT, BLEND_ADD, 1, 2, 284, 5, 0, 255, 0, 28},
+                  {SOURCE_POINT, BLEND_SUBTRACT, 1, 1, 512, 5, 0, 0, 255, 1},
+                  {SOURCE_POINT, BLEND_ADD, 1, 1.5f, 483, 5, 90, 90, 0, 28}},
+                 0, 0, 600, 11},
         EdgeCase{"horizontal and vertical reaches ending exactly on a row and a column",
                  {{SOURCE_HORIZONTAL, BLEND_ADD, 1, 1, 0, 20, 200, 0, 0, 7},
                   {SOURCE_VERTICAL, BLEND_ADD, 1, 1, 120, 0, 0, 200, 0, 8},
@@ -93,13 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
                  -100, INT_MIN, 200, 6}),
     [](const ::testing::TestParamInfo<EdgeCase>& info) { return "case" + std::to_string(info.index); });
 
-// Random scenes in random regions of several chunks' width: the lanes of the
-// last, partial vector of each chunk and region included.
+// Random scenes spread over random regions of one to four chunks' width:
+// the lanes of the last, partial vector of each chunk and region included.
 TEST(ShortcutTest, WideRandomRegionsMatchTheLaw) {
     std::mt19937 random(1616);
     for (int scene = 0; scene < 40; ++scene) {
-        const std::vector<SourceArgs> sources = random_scene(random);
-        const int width = 129 + static_cast<int>(random() % 200);
+        const int width = 200 + static_cast<int>(random() % 800);
+        const std::vector<SourceArgs> sources = random_wide_scene(random, width, 3);
         const auto left = static_cast<int32_t>(random() % 400) - 300;
         ASSERT_EQ(region_picture(sources, width, 3, left, -10).bytes,
                   reference_region(sources, width, 3, left, -10).bytes)
@@ -121,37 +113,34 @@ TEST(ShortcutTest, MoreSourcesThanABatchMatchTheLaw) {
     EXPECT_EQ(region_picture(sources, 90, 20, 0, 0).bytes, reference_region(sources, 90, 20, 0, 0).bytes);
 }
 
-// Several threads, and more threads than rows, give the one-thread picture;
-// a source's reach ends on a band edge (bands of 2 rows for 2 threads here).
-TEST(ParallelTest, EqualsTheOneThreadPicture) {
-    const ScopedList scene({{SOURCE_POINT, BLEND_ADD, 1, 1, 30, 10, 255, 120, 0, 6},
-                      {SOURCE_HORIZONTAL, BLEND_ADD, 1, 1.5f, 0, 7, 0, 90, 200, 4},
-                      {SOURCE_VERTICAL, BLEND_SUBTRACT, 1, 1, 45, 0, 30, 30, 30, 20},
-                      {SOURCE_CONSTANT, BLEND_ADD, 1, 1, 25, 0, 255, 255, 255, 0}});
-    for (int height : {16, 3, 1}) {
-        const int width = 61;
-        const int row_pixels = width + 1;
-        std::vector<uint32_t> expected(static_cast<size_t>(row_pixels) * height, canary_pixel);
-        ASSERT_EQ(gradient_render_pixels(&scene.list, expected.data(), width, height, 4 * row_pixels), 0);
-        for (int32_t threads : {0, 1, 2, 3, 7}) {
-            std::vector<uint32_t> pixels(expected.size(), canary_pixel);
-            ASSERT_EQ(gradient_render_parallel(&scene.list, pixels.data(), width, height, 4 * row_pixels, threads), 0);
-            EXPECT_EQ(pixels, expected) << threads << " threads, " << height << " rows";
-        }
+// pow is not called where its value is known exactly: d^1, d^0 and d^2. The
+// shortcuts must give pow's own value for every distance the law can produce.
+TEST(ShortcutTest, ExactPowersEqualTheLibraryPow) {
+    std::vector<float> distances;
+    for (int i = 0; i <= 5000; ++i) {
+        distances.push_back(static_cast<float>(i));
+        distances.push_back(static_cast<float>(std::sqrt(static_cast<double>(i) * 7.0 + 0.5)));
     }
-}
-
-TEST(ParallelTest, RefusesWhatThePixelRendererRefuses) {
-    const ScopedList scene({{SOURCE_CONSTANT, BLEND_ADD, 1, 1, 100, 0, 255, 255, 255, 0}});
-    std::vector<uint32_t> buffer(16, canary_pixel);
-    EXPECT_EQ(gradient_render_parallel(nullptr, buffer.data(), 2, 2, 8, 2), -1);
-    EXPECT_EQ(gradient_render_parallel(&scene.list, nullptr, 2, 2, 8, 2), -1);
-    EXPECT_EQ(gradient_render_parallel(&scene.list, buffer.data(), 0, 2, 8, 2), -1);
-    EXPECT_EQ(gradient_render_parallel(&scene.list, buffer.data(), 3, 2, 8, 2), -1);
-    EXPECT_EQ(gradient_render_parallel(&scene.list, buffer.data(), 2, 2, 10, 2), -1);
-    EXPECT_EQ(gradient_render_parallel(&scene.list, buffer.data(), 2, 2, 8, -1), -1);
-    for (uint32_t pixel : buffer) {
-        ASSERT_EQ(pixel, canary_pixel);
+    for (float d : {16777217.0f, 123456789.0f, 2147483648.0f, 3.4e38f, inf_f}) {
+        distances.push_back(d);
+    }
+    std::mt19937 random(5);
+    for (int i = 0; i < 20000; ++i) {
+        const uint32_t bits = random() & 0x7f7fffffu;  // positive, finite floats
+        float d;
+        std::memcpy(&d, &bits, sizeof d);
+        distances.push_back(d);
+    }
+    for (float exponent : {1.0f, 2.0f, 0.0f, -0.0f}) {
+        for (float scale : {1.0f, -0.5f, 3.0f}) {
+            for (float d : distances) {
+                const float expected = static_cast<float>(
+                    static_cast<double>(scale) * std::pow(static_cast<double>(d), static_cast<double>(exponent)));
+                const float got = gradient::source_falloff(d, scale, exponent);
+                ASSERT_TRUE(got == expected || (std::isnan(got) && std::isnan(expected)))
+                    << "d " << d << " exponent " << exponent << " scale " << scale;
+            }
+        }
     }
 }
 

@@ -24,3 +24,21 @@ std::vector<SourceArgs> random_scene(std::mt19937& random) {
     }
     return sources;
 }
+
+std::vector<SourceArgs> random_wide_scene(std::mt19937& random, int width, int height) {
+    auto pick = [&random](int low, int high) {
+        return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
+    };
+    std::vector<SourceArgs> sources;
+    for (int batch = pick(1, 5); batch > 0; --batch) {
+        for (SourceArgs s : random_scene(random)) {
+            if (s.kind != SOURCE_CONSTANT) {
+                s.x += pick(-20, width);
+                s.y += pick(-20, height);
+                s.radius *= pick(1, 8);
+            }
+            sources.push_back(s);
+        }
+    }
+    return sources;
+}

@@ -12,4 +12,9 @@
 // side of the bitmap's size.
 std::vector<SourceArgs> random_scene(std::mt19937& random);
 
+// Such scenes of up to 40 sources spread over a width x height picture, with
+// reaches up to 8 times as long: point sources that reach several chunks of
+// the kernel's columns, and more of them on a row than it takes at once.
+std::vector<SourceArgs> random_wide_scene(std::mt19937& random, int width, int height);
+
 #endif

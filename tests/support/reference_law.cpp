@@ -112,14 +112,15 @@ RgbImage reference_picture(const std::vector<SourceArgs>& sources, int width, in
     return reference_region(sources, width, height, 0, 0);
 }
 
-RgbImage reference_region(const std::vector<SourceArgs>& sources, int width, int height, int32_t left,
-                          int32_t top) {
+std::vector<int32_t> reference_sums(const std::vector<SourceArgs>& sources, int width, int height, int32_t left,
+                                    int32_t top) {
     std::vector<Record> records;
     for (const SourceArgs& given : sources) {
         records.push_back(normalised(given));
     }
 
-    RgbImage picture = make_image(width, height);
+    std::vector<int32_t> channel_sums;
+    channel_sums.reserve(3 * static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int j = 0; j < height; ++j) {
         const auto py = static_cast<int32_t>(static_cast<int64_t>(top) + j);
         for (int i = 0; i < width; ++i) {
@@ -144,7 +145,22 @@ RgbImage reference_region(const std::vector<SourceArgs>& sources, int width, int
                     }
                 }
             }
-            picture.set(i, j, {clamped(sums[0]), clamped(sums[1]), clamped(sums[2])});
+            for (int64_t sum : sums) {
+                channel_sums.push_back(static_cast<int32_t>(wrap32(sum)));
+            }
+        }
+    }
+    return channel_sums;
+}
+
+RgbImage reference_region(const std::vector<SourceArgs>& sources, int width, int height, int32_t left,
+                          int32_t top) {
+    const std::vector<int32_t> sums = reference_sums(sources, width, height, left, top);
+    RgbImage picture = make_image(width, height);
+    for (int j = 0; j < height; ++j) {
+        for (int i = 0; i < width; ++i) {
+            const int32_t* at = &sums[3 * (static_cast<size_t>(j) * width + i)];
+            picture.set(i, j, {clamped(at[0]), clamped(at[1]), clamped(at[2])});
         }
     }
     return picture;

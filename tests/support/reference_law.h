@@ -8,6 +8,7 @@
 #include "rgb_image.h"
 #include "scene_file.h"
 
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
@@ -32,8 +33,14 @@ std::vector<SourceArgs> stored(const std::vector<SourceArgs>& sources);
 // bitmap.
 RgbImage reference_picture(const std::vector<SourceArgs>& sources, int width, int height);
 
-// The part of that picture whose top-left pixel is (left, top); left + width
-// and top + height must fit in int32_t.
+// The channel sums before the clamp, wrapped to 32 bits, of the part of that
+// picture whose top-left pixel is (left, top): red, green and blue of each
+// pixel, row by row. left + width and top + height must fit in int32_t.
+std::vector<int32_t> reference_sums(const std::vector<SourceArgs>& sources, int width, int height, int32_t left,
+                                    int32_t top);
+
+// The part of that picture whose top-left pixel is (left, top), clamped;
+// left + width and top + height must fit in int32_t.
 RgbImage reference_region(const std::vector<SourceArgs>& sources, int width, int height, int32_t left,
                           int32_t top);
 
