@@ -2,6 +2,8 @@
 # that another object could bind to in place of its own: a weak or unique
 # global (W, V, u in nm's listing), which inline functions and template
 # instances become. The only global a wide kernel defines is its entry point.
+# Type descriptions (_ZTI, _ZTS), which the sanitizers' function checks emit
+# with vague linkage, are data alike in every copy, and are let through.
 # Run as: cmake -DNM=nm -DOBJECTS="a.o;b.o" -P check_wide_symbols.cmake
 foreach(object IN LISTS OBJECTS)
   execute_process(COMMAND ${NM} --defined-only ${object}
@@ -11,7 +13,7 @@ foreach(object IN LISTS OBJECTS)
   endif()
   string(REPLACE "\n" ";" lines "${listing}")
   foreach(line IN LISTS lines)
-    if(line MATCHES " [WVu] ")
+    if(line MATCHES " [WVu] " AND NOT line MATCHES " [WVu] _ZT[IS]")
       message(FATAL_ERROR "${object} defines a weak symbol that baseline code could bind to: ${line}")
     endif()
     if(line MATCHES " [A-TX-Z] " AND NOT line MATCHES "render_span_(avx2|avx512)")

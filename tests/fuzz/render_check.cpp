@@ -16,7 +16,7 @@ namespace {
 
 constexpr size_t size_bytes = 2;
 constexpr size_t source_bytes = 40;
-constexpr size_t max_sources = 8;
+constexpr size_t max_sources = 24;
 
 SourceArgs decode_source(const uint8_t* bytes) {
     SourceArgs s;
@@ -70,10 +70,35 @@ const char* check_pixel_renderer(const GradientSourceList* list, int width, int 
     return nullptr;
 }
 
+// Accumulated into zeroed sums, resolved: the oracle's picture; taken away
+// again: every sum 0.
+const char* check_channel_sums(const GradientSourceList* list, int width, int height, const RgbImage& expected) {
+    if (width < 1 || height < 1) {
+        return nullptr;
+    }
+    const int32_t sums_stride = 12 * width;
+    std::vector<int32_t> sums(3 * static_cast<size_t>(width) * height, 0);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    if (gradient_accumulate_region(list, sums.data(), width, height, sums_stride, 0, 0, 1) != 0 ||
+        gradient_resolve(sums.data(), width, height, sums_stride, pixels.data(), 4 * width) != 0) {
+        return "the channel sums refused a valid picture";
+    }
+    if (!(image_of_pixels(pixels, width, height, width).bytes == expected.bytes)) {
+        return "the resolved channel sums differ from the oracle";
+    }
+    gradient_accumulate_region(list, sums.data(), width, height, sums_stride, 0, 0, -1);
+    for (int32_t sum : sums) {
+        if (sum != 0) {
+            return "taking the list away did not give back the sums";
+        }
+    }
+    return nullptr;
+}
+
 #ifdef GRADIENT_WITH_ALLEGRO
 // Into a sub-bitmap, which gives sizes of 0 too.
 const char* check_render_gradient(const GradientSourceList* list, int width, int height, const RgbImage& expected) {
-    BITMAP* parent = create_bitmap_ex(32, 64, 64);
+    BITMAP* parent = create_bitmap_ex(32, 320, 64);
     BITMAP* bitmap = create_sub_bitmap(parent, 0, 0, width, height);
     render_gradient(bitmap, list);
     RgbImage picture = make_image(width, height);
@@ -95,8 +120,9 @@ const char* check_render_input(const uint8_t* data, size_t size) {
     if (size < size_bytes) {
         return nullptr;
     }
-    const int width = data[0] % 65;
-    const int height = data[1] % 65;
+    const bool wide = data[0] >= 195;
+    const int width = (wide ? 256 : 0) + data[0] % 65;
+    const int height = wide ? data[1] % 5 : data[1] % 65;
     std::vector<SourceArgs> sources;
     for (size_t at = size_bytes; at + source_bytes <= size && sources.size() < max_sources; at += source_bytes) {
         sources.push_back(decode_source(data + at));
@@ -112,6 +138,9 @@ const char* check_render_input(const uint8_t* data, size_t size) {
 
     const RgbImage expected = reference_picture(sources, width, height);
     const char* failure = check_pixel_renderer(&list, width, height, expected);
+    if (failure == nullptr) {
+        failure = check_channel_sums(&list, width, height, expected);
+    }
 #ifdef GRADIENT_WITH_ALLEGRO
     if (failure == nullptr) {
         failure = check_render_gradient(&list, width, height, expected);
