@@ -6,96 +6,20 @@
 #include "example_scenes.h"
 #include "gallery_page.h"
 #include "reference_law.h"
+#include "tool_run.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string file_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// Runs gradient_render with arguments in folder, input on its standard
-// input (from a file), and a file size limit in bytes when limit > 0. Waits
-// at most a minute.
-ToolRun run_tool(const fs::path& folder, const std::vector<std::string>& arguments, const std::string& input = "",
-             long limit = 0, const char* stdout_path = nullptr) {
-    const fs::path in = folder / "stdin.txt";
-    const fs::path out = stdout_path != nullptr ? fs::path(stdout_path) : folder / "stdout.bin";
-    const fs::path err = folder / "stderr.txt";
-    write_file(in, input);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0) {
-            _exit(126);
-        }
-        const int in_fd = open(in.c_str(), O_RDONLY);
-        const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(in_fd, STDIN_FILENO);
-        dup2(out_fd, STDOUT_FILENO);
-        dup2(err_fd, STDERR_FILENO);
-        if (limit > 0) {
-            const rlimit size_limit{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
-            setrlimit(RLIMIT_FSIZE, &size_limit);
-        }
-        std::vector<char*> argv{const_cast<char*>(GRADIENT_RENDER)};
-        for (const std::string& a : arguments) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(GRADIENT_RENDER, argv.data());
-        _exit(127);
-    }
-    ToolRun run;
-    int status = 0;
-    for (int waited = 0; waited < 60000; waited += 10) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            break;
-        }
-        usleep(10000);
-    }
-    if (run.status == -1) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    if (stdout_path == nullptr) {
-        run.out = file_text(out);
-    }
-    run.err = file_text(err);
-    return run;
-}
 
 // The calls as the gallery's page writes them.
 std::string scene_text(const std::vector<SourceArgs>& sources) {
@@ -106,35 +30,7 @@ std::string scene_text(const std::vector<SourceArgs>& sources) {
     return text;
 }
 
-class RenderToolTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder = fs::path(TEST_OUTPUT_DIR) / ("render-tool-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-
-    // The names in the folder other than the runs' own files.
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-            const std::string name = entry.path().filename().string();
-            if (name != "stdin.txt" && name != "stdout.bin" && name != "stderr.txt") {
-                names.push_back(name);
-            }
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    RgbImage png_at(const fs::path& path) const {
-        RgbImage image;
-        EXPECT_TRUE(read_png(path.string(), &image)) << path;
-        return image;
-    }
-
-    fs::path folder;
-};
+using RenderToolTest = ToolTest;
 
 // The second example from a file, with the output named after it.
 TEST_F(RenderToolTest, SceneFileToPngBesideIt) {
@@ -166,8 +62,9 @@ TEST_F(RenderToolTest, GalleryCodeBlocksMakeTheirPictures) {
 // Standard input to standard output, at a size and a region, on 3 threads:
 // the tile of a larger picture, with the asymmetric first example.
 TEST_F(RenderToolTest, StandardInputToStandardOutputWithRegion) {
-    const ToolRun run = run_tool(folder, {"--size", "50x30", "--region=-20,455", "--threads", "3", "-o", "-"},
-                             scene_text(first_example_sources()));
+    ToolSettings settings;
+    settings.input = scene_text(first_example_sources());
+    const ToolRun run = run_tool(folder, {"--size", "50x30", "--region=-20,455", "--threads", "3", "-o", "-"}, settings);
     ASSERT_EQ(run.status, 0) << run.err;
     write_file(folder / "tile.png", run.out);
     EXPECT_EQ(png_at(folder / "tile.png").bytes, reference_region(first_example_sources(), 50, 30, -20, 455).bytes);
@@ -178,6 +75,17 @@ TEST_F(RenderToolTest, HelpGoesToStandardOutput) {
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("usage: gradient_render"), std::string::npos);
     EXPECT_NE(run.out.find("source_list_add(&list, KIND, MODE"), std::string::npos);
+
+    // A help that cannot be written is a failure, not a success.
+    if (!make_device_copy(folder / "full", 1, 7)) {
+        GTEST_SKIP() << "a copy of the full device needs root";
+    }
+    ToolSettings full;
+    const std::string full_path = (folder / "full").string();
+    full.stdout_path = full_path.c_str();
+    const ToolRun unwritten = run_tool(folder, {"--help"}, full);
+    EXPECT_EQ(unwritten.status, 1);
+    EXPECT_EQ(unwritten.err, "gradient_render: cannot write the help to standard output: No space left on device\n");
 }
 
 struct UsageCase {
@@ -194,10 +102,16 @@ TEST_F(RenderToolTest, BadUsageIsStatusTwo) {
         {{"--size", "32769x1", "a.scene"}, "bad size"},
         {{"--size", "10x", "a.scene"}, "bad size"},
         {{"--region", "1;2", "a.scene"}, "bad region"},
-        {{"--region", "2147483600,0", "a.scene"}, "beyond pixel 2147483647"},
+        {{"--region", "2147483600,0", "a.scene"}, "far edges, LEFT + WIDTH and TOP + HEIGHT, may be at most 2147483647"},
+        {{"--size", "1x1", "--region", "0,2147483647", "a.scene"}, "far edges"},
+        {{"--region", "2147483648,0", "a.scene"}, "bad region"},
+        {{"--region", "-2147483649,0", "a.scene"}, "bad region"},
         {{"--threads", "257", "a.scene"}, "bad thread count '257'"},
         {{"--threads=-1", "a.scene"}, "bad thread count"},
         {{"-o"}, "-o needs a value"},
+        {{"-o", "", "a.scene"}, "-o needs a file name"},
+        {{""}, "the scene's name is empty"},
+        {{"-o=x.png", "a.scene"}, "unknown option '-o=x.png'"},
         {{}, "-o is required"},
         {{"a.scene", "b.scene"}, "more than one scene"},
     };
@@ -221,7 +135,9 @@ TEST_F(RenderToolTest, ParseErrorNamesThePlace) {
     EXPECT_EQ(file_text(folder / "bad.png"), "old picture");
     EXPECT_EQ(files(), (std::vector<std::string>{"bad.png", "bad.scene"}));
 
-    const ToolRun piped = run_tool(folder, {"-o", "x.png"}, "oops");
+    ToolSettings settings;
+    settings.input = "oops";
+    const ToolRun piped = run_tool(folder, {"-o", "x.png"}, settings);
     EXPECT_EQ(piped.status, 2);
     EXPECT_EQ(piped.err.rfind("<stdin>:1:1: ", 0), 0u) << piped.err;
 }
@@ -243,29 +159,44 @@ TEST_F(RenderToolTest, UnwritableOutputIsStatusOne) {
 
     // A file size limit of 10000 bytes, far below the picture's: the write
     // fails as on a full disk.
-    const ToolRun full = run_tool(folder, {"-o", "old.png", "a.scene"}, "", 10000);
+    ToolSettings limited;
+    limited.file_size_limit = 10000;
+    const ToolRun full = run_tool(folder, {"-o", "old.png", "a.scene"}, limited);
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, "gradient_render: cannot write old.png: File too large\n");
     EXPECT_EQ(file_text(folder / "old.png"), "old picture");
 
-    // Standard output on a full device.
-    const ToolRun full_stdout = run_tool(folder, {"-o", "-", "a.scene"}, "", 0, "/dev/full");
-    EXPECT_EQ(full_stdout.status, 1);
-    EXPECT_EQ(full_stdout.err, "gradient_render: cannot write -: No space left on device\n");
-
-    if (geteuid() != 0) {  // permissions do not stop root
-        fs::create_directories(folder / "locked");
-        fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-        const ToolRun locked = run_tool(folder, {"-o", "locked/a.png", "a.scene"});
-        EXPECT_EQ(locked.status, 1);
-        EXPECT_EQ(locked.err, "gradient_render: cannot write locked/a.png: Permission denied\n");
-        fs::permissions(folder / "locked", fs::perms::owner_all);
-        fs::remove(folder / "locked");
+    // Standard output on a full device, named as standard input is.
+    if (make_device_copy(folder / "full", 1, 7)) {
+        ToolSettings full_device;
+        const std::string full_path = (folder / "full").string();
+        full_device.stdout_path = full_path.c_str();
+        const ToolRun full_stdout = run_tool(folder, {"-o", "-", "a.scene"}, full_device);
+        EXPECT_EQ(full_stdout.status, 1);
+        EXPECT_EQ(full_stdout.err, "gradient_render: cannot write standard output: No space left on device\n");
+        fs::remove(folder / "full");
     }
+
+    // Permissions do not stop root: root runs it as another user.
+    fs::create_directories(folder / "locked");
+    fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    ToolSettings other_user;
+    other_user.user = geteuid() == 0 ? nobody : 0;
+    const ToolRun locked = run_tool(folder, {"-o", "locked/a.png", "a.scene"}, other_user);
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_EQ(locked.err, "gradient_render: cannot write locked/a.png: Permission denied\n");
+    fs::permissions(folder / "locked", fs::perms::owner_all);
+    fs::remove(folder / "locked");
 
     const ToolRun unreadable = run_tool(folder, {"-o", "x.png", "missing.scene"});
     EXPECT_EQ(unreadable.status, 1);
     EXPECT_EQ(unreadable.err, "gradient_render: cannot read missing.scene: No such file or directory\n");
+
+    fs::create_directories(folder / "folder.png");
+    const ToolRun folder_output = run_tool(folder, {"-o", "folder.png", "a.scene"});
+    EXPECT_EQ(folder_output.status, 1);
+    EXPECT_EQ(folder_output.err, "gradient_render: cannot write folder.png: Is a directory\n");
+    fs::remove(folder / "folder.png");
 
     EXPECT_EQ(files(), (std::vector<std::string>{"a.scene", "old.png", "plain_file"}));
 }

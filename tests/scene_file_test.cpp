@@ -52,34 +52,143 @@ TEST(SceneFileTest, AnEmptySceneHasNoSources) {
     EXPECT_TRUE(sources.empty());
 }
 
-// Each float is read as C converts it: with f straight to single precision,
-// without f through double (which rounds differently for some literals).
-TEST(SceneFileTest, FloatsRoundAsCRoundsThem) {
-    struct Case {
-        const char* literal;
-        float value;
-    };
-    // 1.00000005960464477539062500001 lies just above the midpoint of 1 and
-    // the next float: direct rounding gives that next float, rounding
-    // through double first gives the midpoint and then 1 (ties to even).
-    const Case cases[] = {{"1", 1.0f},
-                          {"1.", 1.0f},
-                          {".25f", 0.25f},
-                          {"1e3", 1000.0f},
-                          {"2.5E-1f", 0.25f},
-                          {"0.1f", 0.1f},
-                          {"0.1", static_cast<float>(0.1)},
-                          {"1.00000005960464477539062500001f", 1.00000011920928955078125f},
-                          {"1.00000005960464477539062500001", 1.0f},
-                          {"3.4028235e38", std::numeric_limits<float>::max()},
-                          {"1e-50f", 0.0f}};
-    for (const Case& c : cases) {
+// The compiler's own conversions of the constants of a call: each literal
+// below is passed to a float parameter here, as a program passes it to
+// source_list_add, and the reader must give the same bits. An integer
+// constant rounds to float once, from its exact value; a floating constant
+// without f rounds to double first, one with f to float at once.
+float as_argument(float value) { return value; }
+
+#define LITERAL(text) Literal{#text, as_argument(text)}
+
+struct Literal {
+    const char* text;
+    float value;
+};
+
+TEST(SceneFileTest, NumbersConvertAsTheCompilerConvertsThem) {
+    const Literal literals[] = {
+        // Integers: 2^24 + 1 and + 3 lie halfway between floats (ties to
+        // even); 9007199791611905 is 2^53 + 2^29 + 1, just above the midpoint
+        // of two floats, which through double would round to the midpoint
+        // and then down.
+        LITERAL(0), LITERAL(1), LITERAL(7), LITERAL(16777216), LITERAL(16777217), LITERAL(16777219),
+        LITERAL(33554435), LITERAL(2147483647), LITERAL(4294967295), LITERAL(9007199254740993),
+        LITERAL(9007199791611905), LITERAL(-9007199791611905), LITERAL(+16777219), LITERAL(9223372036854775807),
+        // Beyond the largest signed constant a compiler takes the value as
+        // unsigned (and warns, which the u here keeps from this file).
+        Literal{"9223372036854775808", as_argument(9223372036854775808u)},
+        Literal{"18446744073709551615", as_argument(18446744073709551615u)},
+        // Floating constants: 1.00000005960464477539062500001 lies just
+        // above the midpoint of 1 and the next float, so with f it rounds
+        // up and through double to 1.
+        LITERAL(1.), LITERAL(.25f), LITERAL(1e3), LITERAL(2.5E-1f), LITERAL(0.1f), LITERAL(0.1), LITERAL(-.5),
+        LITERAL(1.00000005960464477539062500001f), LITERAL(1.00000005960464477539062500001),
+        LITERAL(3.4028235e38), LITERAL(3.4028235677973366e38f), LITERAL(1e-50),
+        LITERAL(1.4e-45f), LITERAL(7e-46), LITERAL(16777217.0), LITERAL(9007199791611905.0),
+        LITERAL(9007199791611905.0f),
+        // Below the least subnormal the compiler gives 0 (with a warning).
+        Literal{"1e-50f", 0.0f}};
+    for (const Literal& literal : literals) {
         const std::string text =
-            std::string("source_list_add(&list, 0, 0, ") + c.literal + ", 1, 0, 0, 0, 0, 0, 0);";
+            std::string("source_list_add(&list, 0, 0, ") + literal.text + ", 1, 0, 0, 0, 0, 0, 0);";
         std::vector<SceneSource> sources;
         SceneError error;
-        ASSERT_TRUE(parse_scene(text, &sources, &error)) << c.literal << ": " << error.message;
-        EXPECT_TRUE(same_bits(sources[0].scale, c.value)) << c.literal << " gave " << sources[0].scale;
+        ASSERT_TRUE(parse_scene(text, &sources, &error)) << literal.text << ": " << error.message;
+        EXPECT_TRUE(same_bits(sources[0].scale, literal.value))
+            << literal.text << " gave " << sources[0].scale << ", the compiler " << literal.value;
+    }
+}
+
+// A scene fed in parts, split anywhere (in a token, a comment, a line end),
+// reads as the whole text reads: the same calls or the same error.
+TEST(SceneFileTest, ReadInPartsAsAWhole) {
+    const std::string texts[] = {
+        "// two sources\r\nsource_list_init(&list);\r\n"
+        "source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, .5, 120, 90, 255, 150, 40, 110);\r\n"
+        "/* a line\n   across */ source_list_add ( & scene , 3 , 1 ,\n"
+        "  -.5 , +2e1F , -7 , +0 , 300 , -1 , 0 , -2147483648 ) ; // end",
+        "source_list_add(&list, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0);\nsource_list_add(&list, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0)",
+        "source_list_add(&list, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0); /* open",
+        "source_list_add(&list, 0, 0, 1e, 1, 0, 0, 0, 0, 0, 0);",
+        "source_list_add(&list, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0);\nsource_list_init(&list);",
+        "source_list_add(&list, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0); /",
+        "  .",
+        ""};
+    for (const std::string& text : texts) {
+        std::vector<SceneSource> whole;
+        SceneError whole_error;
+        const bool whole_read = parse_scene(text, &whole, &whole_error);
+        // Two parts split at every byte, and every byte a part of its own.
+        for (size_t split = 0; split <= text.size() + 1; ++split) {
+            SceneReading reading;
+            SceneError error;
+            bool read = true;
+            if (split <= text.size()) {
+                read = scene_feed(&reading, text.data(), split, &error) &&
+                       scene_feed(&reading, text.data() + split, text.size() - split, &error);
+            } else {
+                for (size_t i = 0; i < text.size() && read; ++i) {
+                    read = scene_feed(&reading, text.data() + i, 1, &error);
+                }
+            }
+            read = read && scene_finish(&reading, &error);
+            ASSERT_EQ(read, whole_read) << text << " split at " << split << ": " << error.message;
+            if (read) {
+                ASSERT_EQ(reading.sources.size(), whole.size());
+                for (size_t i = 0; i < whole.size(); ++i) {
+                    expect_source(reading.sources[i], whole[i]);
+                }
+            } else {
+                EXPECT_EQ(error.line, whole_error.line) << text << " split at " << split;
+                EXPECT_EQ(error.column, whole_error.column) << text << " split at " << split;
+                EXPECT_EQ(error.message, whole_error.message) << text << " split at " << split;
+            }
+        }
+    }
+}
+
+// An error in the first part is found in it, whatever follows.
+TEST(SceneFileTest, ReadingInPartsStopsAtTheFirstError) {
+    SceneReading reading;
+    SceneError error;
+    EXPECT_TRUE(scene_feed(&reading, "source_list_add(&list, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0);\n", 54, &error));
+    EXPECT_EQ(reading.sources.size(), 1u);
+    EXPECT_FALSE(scene_feed(&reading, "draw(", 5, &error));
+    EXPECT_EQ(error.line, 2);
+    EXPECT_EQ(error.column, 1);
+    EXPECT_EQ(error.message, "expected source_list_add, not 'draw'");
+}
+
+// A NUL byte is named as any other byte, and a long token is cut short in
+// the message, with its length.
+TEST(SceneFileTest, MessagesNameEveryByteAndStayShort) {
+    struct Case {
+        std::string text;
+        int column;
+        std::string message;
+    };
+    const std::string long_name(10 << 20, 'a');
+    const std::string long_number(10 << 20, '9');
+    const std::string cut_name = std::string(32, 'a') + "... (10485760 bytes)";
+    const std::string cut_number = std::string(32, '9') + "... (10485760 bytes)";
+    const Case cases[] = {
+        {std::string("source_list_add(&list", 21) + '\0' + ")", 22, "unexpected byte 0x00"},
+        {long_name + ";", 1, "expected source_list_add, not '" + cut_name + "'"},
+        {"source_list_add(&" + long_name + " 0", 18 + static_cast<int>(long_name.size()) + 1,
+         "expected ',', found '0'"},
+        {"source_list_add(&list, " + long_name + ",", 24, "expected a source kind, found '" + cut_name + "'"},
+        {"source_list_add(&list, 0, 0, 1, 1, " + long_number + ",", 36, cut_number + " is outside the range of int32_t"},
+        {"source_list_add(&list, 0, 0, " + long_number + ",", 30,
+         cut_number + " is too large for an integer constant (at most 18446744073709551615)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<SceneSource> sources;
+        SceneError error;
+        ASSERT_FALSE(parse_scene(c.text, &sources, &error));
+        EXPECT_EQ(error.line, 1);
+        EXPECT_EQ(error.column, c.column);
+        EXPECT_EQ(error.message, c.message);
     }
 }
 
@@ -116,6 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{ADD("0, 0, 1, 1, 0, -2147483649, 0, 0, 0, 0"), 1, 40, "outside the range of int32_t"},
         ErrorCase{ADD("0, 0, 1e39f, 1, 0, 0, 0, 0, 0, 0"), 1, 30, "outside the range of float"},
         ErrorCase{ADD("0, 0, -1e39, 1, 0, 0, 0, 0, 0, 0"), 1, 31, "outside the range of float"},
+        ErrorCase{ADD("0, 0, 18446744073709551616, 1, 0, 0, 0, 0, 0, 0"), 1, 30, "too large for an integer constant"},
         ErrorCase{ADD("0, 0, 1, 1, 1.5, 0, 0, 0, 0, 0"), 1, 36, "decimal integer"},
         ErrorCase{ADD("0, 0, 0x10, 1, 0, 0, 0, 0, 0, 0"), 1, 30, "decimal number"},
         ErrorCase{ADD("0, 0, 1, 1, 010, 0, 0, 0, 0, 0"), 1, 36, "decimal integer"},

@@ -3,23 +3,24 @@
 //
 // Exit status: 0 when the picture is written; 1 when the scene cannot be
 // read, memory cannot be had or the output cannot be written; 2 for bad usage
-// or a scene that does not parse. On failure no output is left: a file is
-// written beside its destination and renamed into place only once complete.
+// or a scene that does not parse. On failure a file that the picture would
+// replace is left as it was (see output_file.h).
 #include "core.h"
 #include "output_file.h"
-#include "pixel_rows.h"
 #include "png_stream.h"
 #include "scene_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,7 +43,9 @@ const char* const options_text =
     "\n"
     "Exit status: 0 done; 1 the scene could not be read, memory could not be had or\n"
     "the output could not be written; 2 bad usage or a scene that does not parse.\n"
-    "An existing output is replaced whole or left as it was.\n"
+    "An existing file is replaced whole or left as it was, keeping its permissions;\n"
+    "a symbolic link's target is replaced; a device or a FIFO is written straight\n"
+    "through.\n"
     "\n";
 
 constexpr int32_t largest_side = 32768;
@@ -62,22 +65,32 @@ int usage_error(const std::string& problem) {
     return 2;
 }
 
-// Digits only, with an optional sign when allowed, within low..high.
-bool parse_number(const std::string& text, bool sign_allowed, long long low, long long high, int32_t* value) {
-    size_t at = 0;
-    if (sign_allowed && !text.empty() && (text[0] == '-' || text[0] == '+')) {
-        at = 1;
-    }
-    if (at == text.size() || text.size() - at > 10) {
+int system_error(const char* what, const std::string& name, int error_number) {
+    std::fprintf(stderr, "gradient_render: %s %s: %s\n", what, name.c_str(), std::strerror(error_number));
+    return 1;
+}
+
+// Nothing is allocated here: it also reports that allocation failed.
+int out_of_memory(const char* what) {
+    std::fprintf(stderr, "gradient_render: memory could not be had%s\n", what);
+    return 1;
+}
+
+std::string scene_name(const std::string& scene) { return scene == "-" ? "standard input" : scene; }
+std::string output_name(const std::string& output) { return output == "-" ? "standard output" : output; }
+
+// Decimal digits, with a sign where allowed, within low..high: the rules of
+// the scene's integers, save that leading zeros are allowed.
+bool parse_number(const std::string& text, bool sign_allowed, int64_t low, int64_t high, int32_t* value) {
+    const bool negative = sign_allowed && !text.empty() && text[0] == '-';
+    const size_t at = sign_allowed && !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    uint64_t magnitude = 0;
+    const uint64_t limit = negative ? static_cast<uint64_t>(-low) : static_cast<uint64_t>(high);
+    if ((negative && low >= 0) || !decimal_value(text.substr(at), limit, &magnitude)) {
         return false;
     }
-    for (size_t i = at; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') {
-            return false;
-        }
-    }
-    const long long number = std::strtoll(text.c_str(), nullptr, 10);
-    if (number < low || number > high) {
+    const int64_t number = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    if (number < low) {
         return false;
     }
     *value = static_cast<int32_t>(number);
@@ -95,161 +108,231 @@ bool split_pair(const std::string& text, char separator, std::string* first, std
     return true;
 }
 
-// The options, or the exit status of bad usage or --help in *status.
-bool parse_options(int argc, char** argv, Options* options, int* status) {
+bool takes_value(const std::string& name) {
+    return name == "-o" || name == "--size" || name == "--region" || name == "--threads";
+}
+
+// One option with its value into options; the problem, or "" when it is fine.
+std::string apply_option(const std::string& name, const std::string& value, Options* options) {
+    if (name == "-o") {
+        if (value.empty()) {
+            return "-o needs a file name, or - for standard output";
+        }
+        options->output = value;
+    } else if (name == "--size") {
+        std::string width;
+        std::string height;
+        if (!split_pair(value, 'x', &width, &height) || !parse_number(width, false, 1, largest_side, &options->width) ||
+            !parse_number(height, false, 1, largest_side, &options->height)) {
+            return "bad size '" + value + "': give WIDTHxHEIGHT, each side 1 to 32768";
+        }
+    } else if (name == "--region") {
+        std::string left;
+        std::string top;
+        if (!split_pair(value, ',', &left, &top) || !parse_number(left, true, INT32_MIN, INT32_MAX, &options->left) ||
+            !parse_number(top, true, INT32_MIN, INT32_MAX, &options->top)) {
+            return "bad region '" + value + "': give LEFT,TOP, two 32-bit integers";
+        }
+    } else if (!parse_number(value, false, 0, 256, &options->threads)) {
+        return "bad thread count '" + value + "': give 0 to 256";
+    }
+    return "";
+}
+
+// The help on standard output: 0, or 1 when it could not be written.
+int print_help() {
+    std::fputs(usage_text, stdout);
+    std::fputs(options_text, stdout);
+    std::fputs(scene_syntax, stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        return system_error("cannot write the help to", "standard output", errno != 0 ? errno : EIO);
+    }
+    return 0;
+}
+
+// The arguments into options, or the exit status of bad usage or --help in
+// *status. --NAME=VALUE and --NAME VALUE are the same; after -- every
+// argument is a scene.
+bool parse_arguments(int argc, char** argv, Options* options, int* status) {
     bool scene_given = false;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        std::string value;
-        const bool takes_value = !options_ended && (argument == "-o" || argument == "--size" ||
-                                                    argument == "--region" || argument == "--threads");
-        if (!options_ended && (argument.rfind("--size=", 0) == 0 || argument.rfind("--region=", 0) == 0 ||
-                               argument.rfind("--threads=", 0) == 0)) {
-            value = argument.substr(argument.find('=') + 1);
-            argument = argument.substr(0, argument.find('='));
-        } else if (takes_value) {
-            if (i + 1 == argc) {
-                *status = usage_error(argument + " needs a value");
+        const std::string argument = argv[i];
+        if (options_ended || argument.size() < 2 || argument[0] != '-') {
+            if (scene_given) {
+                *status = usage_error("more than one scene given");
                 return false;
             }
-            value = argv[++i];
-        }
-
-        if (!options_ended && argument == "--help") {
-            std::printf("%s%s%s", usage_text, options_text, scene_syntax);
-            *status = 0;
-            return false;
-        } else if (!options_ended && argument == "--") {
-            options_ended = true;
-        } else if (!options_ended && argument == "-o") {
-            options->output = value;
-        } else if (!options_ended && argument == "--size") {
-            std::string width;
-            std::string height;
-            if (!split_pair(value, 'x', &width, &height) ||
-                !parse_number(width, false, 1, largest_side, &options->width) ||
-                !parse_number(height, false, 1, largest_side, &options->height)) {
-                *status = usage_error("bad size '" + value + "': give WIDTHxHEIGHT, each side 1 to 32768");
+            if (argument.empty()) {
+                *status = usage_error("the scene's name is empty; give - for standard input");
                 return false;
             }
-        } else if (!options_ended && argument == "--region") {
-            std::string left;
-            std::string top;
-            if (!split_pair(value, ',', &left, &top) ||
-                !parse_number(left, true, INT32_MIN, INT32_MAX, &options->left) ||
-                !parse_number(top, true, INT32_MIN, INT32_MAX, &options->top)) {
-                *status = usage_error("bad region '" + value + "': give LEFT,TOP, two 32-bit integers");
-                return false;
-            }
-        } else if (!options_ended && argument == "--threads") {
-            if (!parse_number(value, false, 0, 256, &options->threads)) {
-                *status = usage_error("bad thread count '" + value + "': give 0 to 256");
-                return false;
-            }
-        } else if (!options_ended && argument.size() > 1 && argument[0] == '-') {
-            *status = usage_error("unknown option '" + argument + "'");
-            return false;
-        } else if (scene_given) {
-            *status = usage_error("more than one scene given");
-            return false;
-        } else {
             options->scene = argument;
             scene_given = true;
+            continue;
         }
-    }
-    if (static_cast<int64_t>(options->left) + options->width > INT32_MAX ||
-        static_cast<int64_t>(options->top) + options->height > INT32_MAX) {
-        *status = usage_error("the region reaches beyond pixel 2147483647");
-        return false;
-    }
-    if (options->output.empty()) {
-        if (options->scene == "-") {
-            *status = usage_error("-o is required when the scene comes from standard input");
+        if (argument == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (argument == "--help") {
+            *status = print_help();
             return false;
         }
-        options->output = std::filesystem::path(options->scene).replace_extension(".png").string();
-        if (options->output == options->scene) {
-            *status = usage_error("the picture would replace the scene " + options->scene + "; give -o");
+        const size_t equals = argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
+        const std::string name = argument.substr(0, equals);
+        if (!takes_value(name)) {
+            *status = usage_error("unknown option '" + argument + "'");
+            return false;
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 == argc) {
+            *status = usage_error(name + " needs a value");
+            return false;
+        } else {
+            value = argv[++i];
+        }
+        const std::string problem = apply_option(name, value, options);
+        if (!problem.empty()) {
+            *status = usage_error(problem);
             return false;
         }
     }
     return true;
 }
 
-// The whole scene, from its file or standard input; false with errno set.
-bool read_scene(const std::string& path, std::string* text) {
-    std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+// What the options allow only together: a region within the engine's pixel
+// numbers, and an output name, from the scene's when none is given.
+bool complete_options(Options* options, int* status) {
+    // The renderer numbers the pixels of a region up to its far edges,
+    // LEFT + WIDTH and TOP + HEIGHT, in 32 bits.
+    if (static_cast<int64_t>(options->left) + options->width > INT32_MAX ||
+        static_cast<int64_t>(options->top) + options->height > INT32_MAX) {
+        *status = usage_error("the region's far edges, LEFT + WIDTH and TOP + HEIGHT, may be at most 2147483647");
         return false;
     }
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text->append(buffer, got);
+    if (!options->output.empty()) {
+        return true;
     }
-    const bool ok = std::ferror(file) == 0;
-    const int error_number = errno;
-    if (file != stdin) {
-        std::fclose(file);
+    if (options->scene == "-") {
+        *status = usage_error("-o is required when the scene comes from standard input");
+        return false;
     }
-    errno = error_number;
-    return ok;
+    options->output = std::filesystem::path(options->scene).replace_extension(".png").string();
+    if (options->output == options->scene) {
+        *status = usage_error("the picture would replace the scene " + options->scene + "; give -o");
+        return false;
+    }
+    return true;
 }
 
-int system_error(const std::string& what, const std::string& path, int error_number) {
-    std::fprintf(stderr, "gradient_render: %s %s: %s\n", what.c_str(), path.c_str(), std::strerror(error_number));
-    return 1;
+enum class SceneOutcome { read, unreadable, bad };
+
+// The scene's calls, read as they arrive and no further than its first
+// error; for unreadable, errno's reason in *error_number.
+SceneOutcome read_scene(const std::string& path, std::vector<SceneSource>* sources, SceneError* error,
+                        int* error_number) {
+    const int descriptor = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        *error_number = errno;
+        return SceneOutcome::unreadable;
+    }
+    SceneReading reading;
+    SceneOutcome outcome = SceneOutcome::read;
+    static char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            *error_number = errno;
+            outcome = SceneOutcome::unreadable;
+            break;
+        }
+        if (got == 0) {
+            outcome = scene_finish(&reading, error) ? SceneOutcome::read : SceneOutcome::bad;
+            break;
+        }
+        if (!scene_feed(&reading, buffer, static_cast<size_t>(got), error)) {
+            outcome = SceneOutcome::bad;
+            break;
+        }
+    }
+    if (descriptor != STDIN_FILENO) {
+        close(descriptor);
+    }
+    *sources = std::move(reading.sources);
+    return outcome;
 }
 
-// Renders the picture band by band into the PNG on file; false with errno's
-// reason in *error_number (ENOMEM when a band cannot be had).
+// Renders the picture band by band into the PNG on file, on one thread
+// or on workers started once for every band; false with errno's reason in
+// *error_number (ENOMEM when memory cannot be had). The arguments are
+// those the renderer takes, so a refusal can only be the plan's memory.
 bool write_picture(const GradientSourceList* list, const Options& options, std::FILE* file, int* error_number) {
     // About a megapixel a band: memory for one band whatever the size.
     const int32_t band_rows = std::max<int32_t>(1, std::min<int32_t>(options.height, (1 << 20) / options.width));
-    std::vector<uint32_t> band;
-    try {
-        band.resize(static_cast<size_t>(band_rows) * static_cast<size_t>(options.width));
-    } catch (const std::bad_alloc&) {
-        *error_number = ENOMEM;
-        return false;
+    std::vector<uint32_t> band(static_cast<size_t>(band_rows) * static_cast<size_t>(options.width));
+    GradientWorkers* workers = nullptr;
+    if (options.threads != 1) {
+        workers = gradient_workers_start(options.threads);
+        if (workers == nullptr) {
+            *error_number = ENOMEM;
+            return false;
+        }
     }
     PngStream* png = png_begin(file, options.width, options.height);
     if (png == nullptr) {
+        gradient_workers_stop(workers);
         *error_number = ENOMEM;
         return false;
     }
     const int32_t stride = 4 * options.width;
-    for (int32_t top = 0; top < options.height; top += band_rows) {
+    bool rendered = true;
+    for (int32_t top = 0; top < options.height && rendered; top += band_rows) {
         const int32_t rows = std::min(band_rows, options.height - top);
-        gradient::render_region_parallel(list, band.data(), options.width, rows, stride, options.left,
-                                         options.top + top, options.threads);
-        if (!png_write_rows(png, band.data(), rows)) {
+        const int32_t band_top = options.top + top;
+        rendered = (workers != nullptr ? gradient_workers_render(workers, list, band.data(), options.width, rows,
+                                                                 stride, options.left, band_top)
+                                       : gradient_render_region(list, band.data(), options.width, rows, stride,
+                                                                options.left, band_top)) == 0;
+        if (rendered && !png_write_rows(png, band.data(), rows)) {
             break;
         }
     }
-    return png_end(png, error_number);
+    gradient_workers_stop(workers);
+    const bool written = png_end(png, error_number);
+    if (!rendered) {
+        *error_number = ENOMEM;
+        return false;
+    }
+    return written;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // Start-up: the options and the scene.
+// The whole run but for memory that cannot be had, which main reports;
+// output is main's, to discard then.
+int render(int argc, char** argv, OutputFile* output) {
     Options options;
     int status = 0;
-    if (!parse_options(argc, argv, &options, &status)) {
+    if (!parse_arguments(argc, argv, &options, &status) || !complete_options(&options, &status)) {
         return status;
     }
-    std::string text;
-    if (!read_scene(options.scene, &text)) {
-        return system_error("cannot read", options.scene == "-" ? "standard input" : options.scene, errno);
-    }
+
     std::vector<SceneSource> sources;
     SceneError error;
-    if (!parse_scene(text, &sources, &error)) {
-        std::fprintf(stderr, "%s:%d:%d: %s\n", options.scene == "-" ? "<stdin>" : options.scene.c_str(),
-                     error.line, error.column, error.message.c_str());
+    int error_number = 0;
+    switch (read_scene(options.scene, &sources, &error, &error_number)) {
+    case SceneOutcome::unreadable:
+        return system_error("cannot read", scene_name(options.scene), error_number);
+    case SceneOutcome::bad:
+        std::fprintf(stderr, "%s:%d:%d: %s\n", options.scene == "-" ? "<stdin>" : options.scene.c_str(), error.line,
+                     error.column, error.message.c_str());
         return 2;
+    case SceneOutcome::read:
+        break;
     }
 
     // The list, as a program builds it.
@@ -259,31 +342,45 @@ int main(int argc, char** argv) {
         if (source_list_add(&list, s.kind, s.mode, s.scale, s.exponent, s.x, s.y, s.red, s.green, s.blue,
                             s.radius) != 0) {
             source_list_clear(&list);
-            std::fprintf(stderr, "gradient_render: out of memory for the scene's %zu sources\n", sources.size());
-            return 1;
+            return out_of_memory(" for the scene's sources");
         }
     }
 
-    // The picture, into a file that takes the output's place only when whole.
-    OutputFile output;
-    if (!open_output(options.output, &output)) {
+    // The picture. The output is opened before the workers start and
+    // committed after they stop, while this thread alone can take the
+    // signals that remove its temporary file.
+    if (!open_output(options.output, output)) {
         source_list_clear(&list);
-        return system_error("cannot write", options.output, errno);
+        return system_error("cannot write", output_name(options.output), errno);
     }
-    int error_number = 0;
-    const bool written = write_picture(&list, options, output.file, &error_number);
+    bool written = false;
+    try {
+        written = write_picture(&list, options, output->file, &error_number);
+    } catch (const std::bad_alloc&) {
+        error_number = ENOMEM;
+    }
     source_list_clear(&list);
     if (!written) {
-        discard_output(&output);
+        discard_output(output);
         if (error_number == ENOMEM) {
-            std::fprintf(stderr, "gradient_render: out of memory for a %dx%d picture\n", options.width,
-                         options.height);
-            return 1;
+            return out_of_memory(" for the picture");
         }
-        return system_error("cannot write", options.output, error_number != 0 ? error_number : EIO);
+        return system_error("cannot write", output_name(options.output), error_number != 0 ? error_number : EIO);
     }
-    if (!commit_output(&output)) {
-        return system_error("cannot write", options.output, errno);
+    if (!commit_output(output)) {
+        return system_error("cannot write", output_name(options.output), errno);
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    OutputFile output;
+    try {
+        return render(argc, argv, &output);
+    } catch (const std::bad_alloc&) {
+        discard_output(&output);
+        return out_of_memory("");
+    }
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdlib>
+#include <new>
 
 struct PngStream {
     png_structp png = nullptr;
@@ -57,7 +58,7 @@ bool write_end(PngStream* stream) {
 }  // namespace
 
 PngStream* png_begin(std::FILE* file, int32_t width, int32_t height) {
-    auto* stream = static_cast<PngStream*>(std::calloc(1, sizeof(PngStream)));
+    auto* stream = new (std::nothrow) PngStream;
     if (stream == nullptr) {
         return nullptr;
     }
@@ -96,6 +97,6 @@ bool png_end(PngStream* stream, int* error_number) {
     }
     *error_number = ok ? 0 : stream->error_number;
     std::free(stream->row);
-    std::free(stream);
+    delete stream;
     return ok;
 }

@@ -1,11 +1,15 @@
 // Scene files read as a small C tokenizer and a parser of two statement
-// forms; every value is checked against its field's type.
+// forms; every value is checked against its field's type. A text that may
+// go on (a scene still arriving) is read call by call: a call whose text
+// is not all there yet, and so any token that touches the end of what has
+// arrived, is read again from its start once more has come.
 #include "scene_file.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 const char* const scene_syntax =
     "A scene file holds the calls that a program makes, one call per statement:\n"
@@ -16,9 +20,10 @@ const char* const scene_syntax =
     "  KIND      SOURCE_CONSTANT, SOURCE_POINT, SOURCE_HORIZONTAL, SOURCE_VERTICAL or an integer\n"
     "  MODE      BLEND_ADD, BLEND_SUBTRACT or an integer\n"
     "  SCALE, EXPONENT\n"
-    "            decimal numbers as C writes them (1, 1.0f, -.5, 2e3f...); with an f the\n"
-    "            value is rounded to single precision at once, without one through double,\n"
-    "            as a C compiler does\n"
+    "            decimal numbers as C writes them (1, 1.0f, -.5, 2e3f...), converted to\n"
+    "            float as a C compiler does: with an f rounded to single precision at\n"
+    "            once, without one through double; an integer (up to 18446744073709551615)\n"
+    "            rounded to single precision at once\n"
     "  the rest  decimal integers from -2147483648 to 2147483647\n"
     "\n"
     "Comments (// and /* */), blank lines and any spacing may stand between the\n"
@@ -36,38 +41,79 @@ struct Token {
     int column = 1;
 };
 
+// What a step of reading came to: done, an error, or the end of the text
+// that has arrived before the step could be decided.
+enum class Step { done, error, more };
+
+// Where the reader stands in the text.
+struct Place {
+    size_t at = 0;
+    int line = 1;
+    int column = 1;
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_identifier_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool is_identifier_part(char c) { return is_identifier_start(c) || is_digit(c); }
+
+// A token's text for a message: a long one is cut short, with its length.
+std::string shortened(const std::string& text) {
+    constexpr size_t longest = 40;
+    if (text.size() <= longest) {
+        return text;
+    }
+    return text.substr(0, 32) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string describe_unexpected(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x21 && byte < 0x7f) {
+        return std::string("unexpected character '") + c + "'";
+    }
+    static const char hex[] = "0123456789abcdef";
+    return std::string("unexpected byte 0x") + hex[byte >> 4] + hex[byte & 15];
+}
+
 class Reader {
 public:
-    explicit Reader(const std::string& text) : text_(text) {}
+    // complete: the text is the whole rest of the scene.
+    Reader(const std::string& text, bool complete, Place start) : text_(text), complete_(complete), place_(start) {}
 
-    // The next token, or false with error set (an unterminated comment or a
-    // character that no token starts with).
-    bool next(Token* token, SceneError* error) {
-        if (!skip_space_and_comments(error)) {
-            return false;
+    Place place() const { return place_; }
+
+    // The next token; an error for an unterminated comment or a character
+    // that no token starts with.
+    Step next(Token* token, SceneError* error) {
+        const Step skipped = skip_space_and_comments(error);
+        if (skipped != Step::done) {
+            return skipped;
         }
-        token->line = line_;
-        token->column = column_;
+        token->line = place_.line;
+        token->column = place_.column;
         token->text.clear();
-        if (at_ >= text_.size()) {
+        if (place_.at >= text_.size()) {
             token->kind = TokenKind::end;
-            return true;
+            return Step::done;
         }
-        const char c = text_[at_];
+        const char c = text_[place_.at];
         if (is_identifier_start(c)) {
             token->kind = TokenKind::identifier;
-            while (at_ < text_.size() && is_identifier_part(text_[at_])) {
+            while (place_.at < text_.size() && is_identifier_part(text_[place_.at])) {
                 token->text += take();
             }
-            return true;
+            return at_open_end() ? Step::more : Step::done;
+        }
+        // A lone point at the end may yet start a number.
+        if (c == '.' && place_.at + 1 == text_.size() && !complete_) {
+            return Step::more;
         }
         // A number as C's preprocessor sees one: a digit, or a point and a
         // digit, then digits, letters, points and exponent signs; its form is
         // judged by the parser.
-        if (is_digit(c) || (c == '.' && at_ + 1 < text_.size() && is_digit(text_[at_ + 1]))) {
+        if (is_digit(c) || (c == '.' && place_.at + 1 < text_.size() && is_digit(text_[place_.at + 1]))) {
             token->kind = TokenKind::number;
-            while (at_ < text_.size()) {
-                const char d = text_[at_];
+            while (place_.at < text_.size()) {
+                const char d = text_[place_.at];
                 const bool exponent_sign = (d == '+' || d == '-') && !token->text.empty() &&
                                            (token->text.back() == 'e' || token->text.back() == 'E');
                 if (!(is_identifier_part(d) || d == '.' || exponent_sign)) {
@@ -75,82 +121,74 @@ public:
                 }
                 token->text += take();
             }
-            return true;
+            return at_open_end() ? Step::more : Step::done;
         }
-        if (std::strchr("(),;&+-", c) != nullptr) {
+        // strchr would find the terminating NUL of its set too.
+        if (c != '\0' && std::strchr("(),;&+-", c) != nullptr) {
             token->kind = TokenKind::punctuation;
             token->text = take();
-            return true;
+            return Step::done;
         }
-        error->line = line_;
-        error->column = column_;
+        error->line = place_.line;
+        error->column = place_.column;
         error->message = describe_unexpected(c);
-        return false;
+        return Step::error;
     }
 
 private:
-    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-    static bool is_identifier_start(char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-    }
-    static bool is_identifier_part(char c) { return is_identifier_start(c) || is_digit(c); }
-
-    static std::string describe_unexpected(char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x21 && byte < 0x7f) {
-            return std::string("unexpected character '") + c + "'";
-        }
-        static const char hex[] = "0123456789abcdef";
-        return std::string("unexpected byte 0x") + hex[byte >> 4] + hex[byte & 15];
-    }
+    // At the end of what has arrived, with more to come.
+    bool at_open_end() const { return !complete_ && place_.at >= text_.size(); }
 
     char take() {
-        const char c = text_[at_++];
+        const char c = text_[place_.at++];
         if (c == '\n') {
-            ++line_;
-            column_ = 1;
+            ++place_.line;
+            place_.column = 1;
         } else {
-            ++column_;
+            ++place_.column;
         }
         return c;
     }
 
-    bool skip_space_and_comments(SceneError* error) {
-        while (at_ < text_.size()) {
-            const char c = text_[at_];
+    Step skip_space_and_comments(SceneError* error) {
+        while (place_.at < text_.size()) {
+            const char c = text_[place_.at];
             if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
                 take();
-            } else if (text_.compare(at_, 2, "//") == 0) {
-                while (at_ < text_.size() && text_[at_] != '\n') {
+            } else if (c == '/' && place_.at + 1 == text_.size() && !complete_) {
+                return Step::more;  // a comment may start here
+            } else if (text_.compare(place_.at, 2, "//") == 0) {
+                while (place_.at < text_.size() && text_[place_.at] != '\n') {
                     take();
                 }
-            } else if (text_.compare(at_, 2, "/*") == 0) {
-                const int line = line_;
-                const int column = column_;
+            } else if (text_.compare(place_.at, 2, "/*") == 0) {
+                const Place start = place_;
                 take();
                 take();
-                while (at_ < text_.size() && text_.compare(at_, 2, "*/") != 0) {
+                while (place_.at < text_.size() && text_.compare(place_.at, 2, "*/") != 0) {
                     take();
                 }
-                if (at_ >= text_.size()) {
-                    error->line = line;
-                    error->column = column;
+                if (place_.at >= text_.size()) {
+                    if (!complete_) {
+                        return Step::more;
+                    }
+                    error->line = start.line;
+                    error->column = start.column;
                     error->message = "unterminated comment";
-                    return false;
+                    return Step::error;
                 }
                 take();
                 take();
             } else {
-                return true;
+                return Step::done;
             }
         }
-        return true;
+        return complete_ ? Step::done : Step::more;
     }
 
     const std::string& text_;
-    size_t at_ = 0;
-    int line_ = 1;
-    int column_ = 1;
+    bool complete_;
+    Place place_;
 };
 
 // Whether text is a C decimal integer literal without suffix: digits only,
@@ -160,7 +198,7 @@ bool is_decimal_integer(const std::string& text) {
         return false;
     }
     for (char c : text) {
-        if (c < '0' || c > '9') {
+        if (!is_digit(c)) {
             return false;
         }
     }
@@ -172,7 +210,7 @@ bool is_decimal_integer(const std::string& text) {
 bool is_decimal_floating(const std::string& text, bool* single) {
     size_t at = 0;
     size_t digits = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+    while (at < text.size() && is_digit(text[at])) {
         ++at;
         ++digits;
     }
@@ -180,7 +218,7 @@ bool is_decimal_floating(const std::string& text, bool* single) {
     if (at < text.size() && text[at] == '.') {
         point = true;
         ++at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        while (at < text.size() && is_digit(text[at])) {
             ++at;
             ++digits;
         }
@@ -195,7 +233,7 @@ bool is_decimal_floating(const std::string& text, bool* single) {
             ++at;
         }
         size_t exponent_digits = 0;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        while (at < text.size() && is_digit(text[at])) {
             ++at;
             ++exponent_digits;
         }
@@ -226,42 +264,33 @@ float double_to_float(double value) {
 
 class Parser {
 public:
-    Parser(const std::string& text, SceneError* error) : reader_(text), error_(error) {}
+    Parser(const std::string& text, bool complete, Place start, SceneError* error)
+        : reader_(text, complete, start), error_(error) {}
 
-    bool parse(std::vector<SceneSource>* sources) {
+    // Reads calls into reading->sources until the text ends (done), an error
+    // (error) or the end of what has arrived (more); *taken is then where the
+    // last whole call ends.
+    Step parse(SceneReading* reading, Place* taken) {
+        *taken = reader_.place();
         if (!advance()) {
-            return false;
+            return outcome();
         }
-        bool first = true;
         while (token_.kind != TokenKind::end) {
-            if (token_.kind != TokenKind::identifier) {
-                return fail("expected source_list_add or the end of the scene");
+            SceneSource source{};
+            bool added = false;
+            if (!statement(reading->first, &source, &added)) {
+                return outcome();
             }
-            if (token_.text == "source_list_init" && first) {
-                if (!advance() || !expect("(") || !list_argument() || !expect(")") || !expect(";")) {
-                    return false;
-                }
-            } else if (token_.text == "source_list_add") {
-                SceneSource source{};
-                if (!advance() || !expect("(") || !list_argument() || !expect(",") ||
-                    !enumerator(kind_names, "a source kind", &source.kind) || !expect(",") ||
-                    !enumerator(mode_names, "a blend mode", &source.mode) || !expect(",") ||
-                    !real(&source.scale) || !expect(",") || !real(&source.exponent) || !expect(",") ||
-                    !integer(&source.x) || !expect(",") || !integer(&source.y) || !expect(",") ||
-                    !integer(&source.red) || !expect(",") || !integer(&source.green) || !expect(",") ||
-                    !integer(&source.blue) || !expect(",") || !integer(&source.radius) || !expect(")") ||
-                    !expect(";")) {
-                    return false;
-                }
-                sources->push_back(source);
-            } else if (token_.text == "source_list_init") {
-                return fail("source_list_init may only stand first; expected source_list_add");
-            } else {
-                return fail("expected source_list_add, not '" + token_.text + "'");
+            if (added) {
+                reading->sources.push_back(source);
             }
-            first = false;
+            reading->first = false;
+            *taken = reader_.place();
+            if (!advance()) {
+                return outcome();
+            }
         }
-        return true;
+        return Step::done;
     }
 
 private:
@@ -276,7 +305,38 @@ private:
                                           {nullptr, 0}};
     static constexpr Name mode_names[] = {{"BLEND_ADD", BLEND_ADD}, {"BLEND_SUBTRACT", BLEND_SUBTRACT}, {nullptr, 0}};
 
-    bool advance() { return reader_.next(&token_, error_); }
+    Step outcome() const { return more_ ? Step::more : Step::error; }
+
+    // One statement, up to and including its ';', which stays the current
+    // token: what follows it may not have arrived yet.
+    bool statement(bool first, SceneSource* source, bool* added) {
+        if (token_.kind != TokenKind::identifier) {
+            return fail("expected source_list_add or the end of the scene");
+        }
+        if (token_.text == "source_list_init" && first) {
+            return advance() && expect("(") && list_argument() && expect(")") && last(";");
+        }
+        if (token_.text == "source_list_add") {
+            *added = true;
+            return advance() && expect("(") && list_argument() && expect(",") &&
+                   enumerator(kind_names, "a source kind", &source->kind) && expect(",") &&
+                   enumerator(mode_names, "a blend mode", &source->mode) && expect(",") && real(&source->scale) &&
+                   expect(",") && real(&source->exponent) && expect(",") && integer(&source->x) && expect(",") &&
+                   integer(&source->y) && expect(",") && integer(&source->red) && expect(",") &&
+                   integer(&source->green) && expect(",") && integer(&source->blue) && expect(",") &&
+                   integer(&source->radius) && expect(")") && last(";");
+        }
+        if (token_.text == "source_list_init") {
+            return fail("source_list_init may only stand first; expected source_list_add");
+        }
+        return fail("expected source_list_add, not '" + shortened(token_.text) + "'");
+    }
+
+    bool advance() {
+        const Step step = reader_.next(&token_, error_);
+        more_ = step == Step::more;
+        return step == Step::done;
+    }
 
     bool fail(const std::string& message) {
         error_->line = token_.line;
@@ -289,19 +349,19 @@ private:
         if (token_.kind == TokenKind::end) {
             return "the end of the scene";
         }
-        return "'" + token_.text + "'";
+        return "'" + shortened(token_.text) + "'";
     }
 
     bool is(const char* punctuation) const {
         return token_.kind == TokenKind::punctuation && token_.text == punctuation;
     }
 
-    bool expect(const char* punctuation) {
-        if (!is(punctuation)) {
-            return fail(std::string("expected '") + punctuation + "', found " + found());
-        }
-        return advance();
+    // The punctuation that ends a statement, not passed over.
+    bool last(const char* punctuation) {
+        return is(punctuation) || fail(std::string("expected '") + punctuation + "', found " + found());
     }
+
+    bool expect(const char* punctuation) { return last(punctuation) && advance(); }
 
     // &name: the list, as a program passes it.
     bool list_argument() {
@@ -335,14 +395,11 @@ private:
         if (token_.kind != TokenKind::number || !is_decimal_integer(token_.text)) {
             return fail("expected a decimal integer, found " + found());
         }
-        // Up to 11 digits are compared exactly; more are out of range anyway.
-        const bool too_long = token_.text.size() > 10;
-        const long long magnitude = too_long ? 0 : std::strtoll(token_.text.c_str(), nullptr, 10);
-        const long long limit = negative ? 2147483648LL : 2147483647LL;
-        if (too_long || magnitude > limit) {
-            return fail((negative ? "-" : "") + token_.text + " is outside the range of int32_t");
+        uint64_t magnitude = 0;
+        if (!decimal_value(token_.text, negative ? 2147483648u : 2147483647u, &magnitude)) {
+            return fail((negative ? "-" : "") + shortened(token_.text) + " is outside the range of int32_t");
         }
-        *value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+        *value = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
         return advance();
     }
 
@@ -354,7 +411,7 @@ private:
                     return advance();
                 }
             }
-            return fail(std::string("expected ") + what + ", found '" + token_.text + "'");
+            return fail(std::string("expected ") + what + ", found '" + shortened(token_.text) + "'");
         }
         if (token_.kind == TokenKind::number || is("-") || is("+")) {
             return integer(value);
@@ -362,29 +419,39 @@ private:
         return fail(std::string("expected ") + what + ", found " + found());
     }
 
-    // A float argument as C converts it: a literal with f is rounded to
-    // single precision directly; one without, or an integer, is a double
-    // first and then rounded to single.
+    // A float argument as C converts the constant: a floating constant with
+    // f rounds to single precision directly, one without to double first and
+    // then to single; an integer constant rounds to single precision directly
+    // from its exact value. The sign, an operator of its own in C, applies
+    // after the conversion, which rounds the same either way.
     bool real(float* value) {
         bool negative = false;
         if (!sign(&negative)) {
             return false;
         }
         bool single = false;
-        const bool floating = token_.kind == TokenKind::number && is_decimal_floating(token_.text, &single);
-        if (!floating && !(token_.kind == TokenKind::number && is_decimal_integer(token_.text))) {
+        float result = 0.0f;
+        if (token_.kind == TokenKind::number && is_decimal_integer(token_.text)) {
+            uint64_t magnitude = 0;
+            if (!decimal_value(token_.text, std::numeric_limits<uint64_t>::max(), &magnitude)) {
+                return fail((negative ? "-" : "") + shortened(token_.text) +
+                            " is too large for an integer constant (at most 18446744073709551615)");
+            }
+            result = static_cast<float>(magnitude);
+        } else if (token_.kind == TokenKind::number && is_decimal_floating(token_.text, &single)) {
+            std::string digits = token_.text;
+            if (single) {
+                digits.pop_back();
+            }
+            // Rounded as IEEE 754 rounds to nearest: a value that rounds to
+            // infinity is outside float's range.
+            result = single ? std::strtof(digits.c_str(), nullptr)
+                            : double_to_float(std::strtod(digits.c_str(), nullptr));
+            if (std::isinf(result)) {
+                return fail((negative ? "-" : "") + shortened(token_.text) + " is outside the range of float");
+            }
+        } else {
             return fail("expected a decimal number, found " + found());
-        }
-        std::string digits = token_.text;
-        if (single) {
-            digits.pop_back();
-        }
-        // Rounded as IEEE 754 rounds to nearest: a value that rounds to
-        // infinity is outside float's range.
-        const float result = single ? std::strtof(digits.c_str(), nullptr)
-                                    : double_to_float(std::strtod(digits.c_str(), nullptr));
-        if (std::isinf(result)) {
-            return fail((negative ? "-" : "") + token_.text + " is outside the range of float");
         }
         *value = negative ? -result : result;
         return advance();
@@ -393,16 +460,70 @@ private:
     Reader reader_;
     SceneError* error_;
     Token token_;
+    bool more_ = false;
 };
+
+// Reads the calls of reading->pending; complete: no more text will come.
+// Whole calls are taken out of pending.
+Step read_pending(SceneReading* reading, bool complete, SceneError* error) {
+    Place taken;
+    Parser parser(reading->pending, complete, Place{0, reading->line, reading->column}, error);
+    const Step step = parser.parse(reading, &taken);
+    if (step == Step::more) {
+        reading->pending.erase(0, taken.at);
+        reading->line = taken.line;
+        reading->column = taken.column;
+        reading->tried = reading->pending.size();
+    }
+    return step;
+}
 
 }  // namespace
 
-bool parse_scene(const std::string& text, std::vector<SceneSource>* sources, SceneError* error) {
-    std::vector<SceneSource> parsed;
-    Parser parser(text, error);
-    if (!parser.parse(&parsed)) {
+bool decimal_value(const std::string& digits, uint64_t limit, uint64_t* value) {
+    if (digits.empty()) {
         return false;
     }
-    *sources = std::move(parsed);
+    uint64_t sum = 0;
+    for (char c : digits) {
+        if (!is_digit(c)) {
+            return false;
+        }
+        const auto digit = static_cast<uint64_t>(c - '0');
+        if (digit > limit || sum > (limit - digit) / 10) {
+            return false;
+        }
+        sum = sum * 10 + digit;
+    }
+    *value = sum;
+    return true;
+}
+
+bool scene_feed(SceneReading* reading, const char* data, size_t size, SceneError* error) {
+    reading->pending.append(data, size);
+    // Text that a try ran out of is tried again once it has doubled, so that
+    // a long call is read a bounded number of times over.
+    if (reading->pending.size() < 2 * reading->tried) {
+        return true;
+    }
+    return read_pending(reading, false, error) != Step::error;
+}
+
+bool scene_finish(SceneReading* reading, SceneError* error) {
+    if (read_pending(reading, true, error) != Step::done) {
+        return false;
+    }
+    reading->pending.clear();
+    return true;
+}
+
+bool parse_scene(const std::string& text, std::vector<SceneSource>* sources, SceneError* error) {
+    SceneReading reading;
+    Parser parser(text, true, Place{}, error);
+    Place taken;
+    if (parser.parse(&reading, &taken) != Step::done) {
+        return false;
+    }
+    *sources = std::move(reading.sources);
     return true;
 }

@@ -8,12 +8,18 @@
 // exponent as C decimal floating or integer literals, with or without an f,
 // with an optional sign; the other fields as decimal integers with an optional
 // sign. Comments (// and /* */), blank lines and any spacing, with LF or CRLF
-// line ends. A value outside its field's type is an error.
+// line ends. A value outside its field's type is an error. Numbers convert
+// as a C compiler converts the constants of a call: a floating constant
+// with f rounds to float once, one without rounds to double and then to
+// float, and an integer constant (up to 2^64 - 1, the largest a compiler
+// gives a value) rounds to float once.
 #ifndef TOOLS_SCENE_FILE_H
 #define TOOLS_SCENE_FILE_H
 
 #include "core.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,6 +48,33 @@ struct SceneError {
 // Reads the whole text; true with the calls in their order, or false with
 // the first error.
 bool parse_scene(const std::string& text, std::vector<SceneSource>* sources, SceneError* error);
+
+// A scene read a part at a time, as its text arrives: each whole call is
+// taken as soon as its text is there, and an error is found once the text
+// up to it has arrived (at most as much again), so that a bad input of any
+// length can be refused without reading it all. Memory goes to the calls
+// read and to the text of the one being read.
+struct SceneReading {
+    std::vector<SceneSource> sources;  // the calls read so far, in their order
+    std::string pending;               // the text after the last whole call
+    int line = 1;                      // where pending starts
+    int column = 1;
+    bool first = true;                 // no call read yet
+    size_t tried = 0;                  // pending's size when a try last ran out of text
+};
+
+// Takes the next part of the text; false with the first error, after which
+// the rest need not be read.
+bool scene_feed(SceneReading* reading, const char* data, size_t size, SceneError* error);
+
+// The text has ended: true with every call in reading->sources, or false
+// with the first error.
+bool scene_finish(SceneReading* reading, SceneError* error);
+
+// The value of a string of decimal digits when it is at most limit; false
+// for an empty string, any other character or a larger value. Leading
+// zeros add nothing.
+bool decimal_value(const std::string& digits, uint64_t limit, uint64_t* value);
 
 // The syntax, for --help.
 extern const char* const scene_syntax;
