@@ -1,0 +1,102 @@
+// The editor's renderer, in a Web Worker so that typing and dragging never
+// wait for a picture. It keeps the channel sums of the last picture: when
+// only a few sources changed (a drag moves one), it takes their old
+// contributions away, adds the new ones and resolves, which gives exactly the
+// picture of the whole list. A download renders a PNG file in bands.
+//
+// Messages in:  { type: 'render', id, width, height, sources }  (a hidden source is null)
+//               { type: 'png', id, width, height, sources }
+// Messages out: { type: 'ready', simdPath } | { type: 'failed', message }
+//               { type: 'picture', id, width, height, buffer, incremental }
+//               { type: 'progress', id, done } | { type: 'png', id, blob } | { type: 'error', id, message }
+import { load, SOURCE_FIELDS } from './engine/index.js';
+import { encodePng } from './png_encoder.js';
+
+// Beyond this many changed sources a fresh start costs no more.
+const MOST_CHANGES = 8;
+// Rows of a PNG band: about four megapixels at a time.
+const BAND_PIXELS = 1 << 22;
+
+// Messages that come before the module is loaded wait for it, in their order.
+const loading = load();
+let engine = null;
+let kept = null;  // { sums, width, height, sources }
+
+function sameSource(a, b) {
+    if (a === null || b === null) {
+        return a === b;
+    }
+    return SOURCE_FIELDS.every((field) => Object.is(a[field], b[field]));
+}
+
+function changedIndices(before, after) {
+    if (before.length !== after.length) {
+        return null;
+    }
+    const changed = [];
+    for (let i = 0; i < after.length; ++i) {
+        if (!sameSource(before[i], after[i])) {
+            changed.push(i);
+            if (changed.length > MOST_CHANGES) {
+                return null;
+            }
+        }
+    }
+    return changed;
+}
+
+const present = (sources) => sources.filter((source) => source !== null);
+
+function render({ id, width, height, sources }) {
+    let incremental = false;
+    const changed = kept && kept.width === width && kept.height === height ? changedIndices(kept.sources, sources) : null;
+    if (changed) {
+        incremental = true;
+        kept.sums.add(present(changed.map((i) => kept.sources[i])), -1);
+        kept.sums.add(present(changed.map((i) => sources[i])), 1);
+    } else {
+        if (kept) {
+            kept.sums.free();
+            kept = null;
+        }
+        const sums = engine.createSums({ width, height });
+        sums.add(present(sources), 1);
+        kept = { sums, width, height, sources: null };
+    }
+    kept.sources = sources;
+    const picture = kept.sums.resolve();
+    self.postMessage({ type: 'picture', id, width, height, buffer: picture.data.buffer, incremental },
+                     [picture.data.buffer]);
+}
+
+async function png({ id, width, height, sources }) {
+    const visible = present(sources);
+    const rows = Math.max(1, Math.min(height, Math.floor(BAND_PIXELS / width)));
+    const blob = await encodePng(width, height, rows, (top, count) => {
+        return engine.render(visible, { width, height: count, left: 0, top }).data;
+    }, (done) => self.postMessage({ type: 'progress', id, done }));
+    self.postMessage({ type: 'png', id, blob });
+}
+
+self.onmessage = async (event) => {
+    const message = event.data;
+    try {
+        engine = await loading;
+        if (message.type === 'render') {
+            render(message);
+        } else if (message.type === 'png') {
+            await png(message);
+        }
+    } catch (error) {
+        // A failed picture leaves no sums behind that could be half updated.
+        if (kept) {
+            kept.sums.free();
+            kept = null;
+        }
+        self.postMessage({ type: 'error', id: message.id, message: String(error.message ?? error) });
+    }
+};
+
+loading.then((loaded) => {
+    self.postMessage({ type: 'ready', simdPath: loaded.simdPath });
+}, (error) => self.postMessage({ type: 'failed', message: String(error.message ?? error) }));

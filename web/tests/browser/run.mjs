@@ -1,0 +1,211 @@
+// The editor in a real browser: pictures on the canvas equal gradient_render's
+// PNG pixel for pixel (the gallery, random scenes, after a drag, after an
+// undo, a PNG download at 1920 x 1080), a bad text shows its place and keeps
+// the picture, the address and local storage bring a scene back, and no
+// request leaves 127.0.0.1 and no console error shows.
+// Run: node run.mjs --build BUILD/web (GRADIENT_RENDER names the native
+// program, GRADIENT_EXAMPLES the gallery's scenes).
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { after, before, test } from 'node:test';
+
+import { decodePng, firstDifference } from '../support/png.mjs';
+import { nativeRender } from '../support/native.mjs';
+import { randomScene } from '../support/random_scenes.mjs';
+import { addressOf, canvasPicture, pagePoint, settled, startEditor, WAIT_MS } from './browser.mjs';
+
+const buildIndex = process.argv.indexOf('--build');
+const buildDir = buildIndex > 0 ? process.argv[buildIndex + 1] : process.env.GRADIENT_WEB_BUILD;
+const examples = JSON.parse(readFileSync(process.env.GRADIENT_EXAMPLES, 'utf8'));
+
+let editor;
+let page;
+
+before(async () => {
+    editor = await startEditor(buildDir);
+    page = editor.context.pages()[0] ?? await editor.context.newPage();
+    page.setDefaultTimeout(WAIT_MS);
+});
+
+after(async () => {
+    await editor?.close();
+});
+
+async function open(text, width, height) {
+    // A page of its own each time: a new address, not a change of fragment.
+    await page.goto('about:blank');
+    await page.goto(addressOf(editor.origin, text, width, height));
+    await settled(page);
+}
+
+function native(text, width, height) {
+    const result = nativeRender(text, { width, height });
+    assert.ok(result.picture, `gradient_render refused the scene: ${result.stderr}`);
+    return result.picture;
+}
+
+async function assertCanvasIs(text, width, height) {
+    assert.equal(firstDifference(await canvasPicture(page), native(text, width, height)), null);
+}
+
+const sceneText = () => page.locator('#scene').inputValue();
+
+test('an address with a scene opens it, and the canvas equals the native picture', async () => {
+    const scenes = [
+        ...examples.map((e) => [e.scene, e.width, e.height]),
+        [randomScene(11, 24, 300, 200), 300, 200],
+        [randomScene(12, 60, 123, 77), 123, 77],
+        [randomScene(13, 3, 1, 1), 1, 1],
+    ];
+    for (const [text, width, height] of scenes) {
+        await open(text, width, height);
+        assert.deepEqual(await page.evaluate(() => [document.getElementById('picture').width, document.getElementById('picture').height]),
+                         [width, height]);
+        assert.equal(await page.getByLabel('Picture', { exact: true }).count(), 1);
+        assert.equal(await sceneText(), text);
+        await assertCanvasIs(text, width, height);
+    }
+});
+
+test('the examples menu loads a gallery scene at its size', async () => {
+    await open('', 50, 50);
+    const example = examples.find((e) => e.name === 'second_example');
+    await page.selectOption('#examples', example.name);
+    await page.waitForFunction((text) => document.getElementById('scene').value === text, example.scene);
+    await settled(page);
+    await assertCanvasIs(example.scene, example.width, example.height);
+});
+
+test('a drag moves the source in the text, and undo and redo bring back text and picture', async () => {
+    const example = examples.find((e) => e.name === 'second_example');
+    await open(example.scene, example.width, example.height);
+    const before = await sceneText();
+    // The subtracting source at the centre is the newest of those there.
+    const start = await pagePoint(page, 320, 240);
+    const end = await pagePoint(page, 400, 300);
+    await page.mouse.move(start.x, start.y);
+    await page.mouse.down();
+    for (let step = 1; step <= 8; ++step) {
+        await page.mouse.move(start.x + ((end.x - start.x) * step) / 8, start.y + ((end.y - start.y) * step) / 8);
+    }
+    await page.mouse.up();
+    await settled(page);
+    const dragged = await sceneText();
+    assert.match(dragged, /BLEND_SUBTRACT, 1\.0f, 1\.0f, 400, 300, 255, 255, 255, 200\);/);
+    assert.equal(dragged.split('\n').filter((line) => line.includes('320, 240')).length, 1);
+    await assertCanvasIs(dragged, 640, 480);
+
+    // The whole drag is one step.
+    await page.locator('#stage').focus();
+    await page.keyboard.press('Control+z');
+    await settled(page);
+    assert.equal(await sceneText(), before);
+    await assertCanvasIs(before, 640, 480);
+    await page.keyboard.press('Control+Shift+z');
+    await settled(page);
+    assert.equal(await sceneText(), dragged);
+    await page.keyboard.press('Control+z');
+    await page.keyboard.press('Control+y');
+    await settled(page);
+    assert.equal(await sceneText(), dragged);
+    await assertCanvasIs(dragged, 640, 480);
+});
+
+test('arrow keys nudge the selected source by 1, and by 10 with Shift', async () => {
+    const text = 'source_list_add(&list, SOURCE_VERTICAL, BLEND_ADD, 1.0f, 1.0f, 100, 0, 40, 210, 230, 90);\n';
+    await open(text, 200, 100);
+    await page.locator('#sources li[data-index="0"] select').first().focus();
+    await page.locator('#stage').focus();
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('Shift+ArrowRight');
+    await page.keyboard.press('ArrowDown');  // a column has no row to move
+    await settled(page);
+    const moved = await sceneText();
+    assert.match(moved, /SOURCE_VERTICAL, BLEND_ADD, 1\.0f, 1\.0f, 111, 0, 40, 210, 230, 90\);/);
+    await assertCanvasIs(moved, 200, 100);
+});
+
+test('a text that does not parse shows its place and keeps the last picture', async () => {
+    const example = examples.find((e) => e.name === 'first_example');
+    await open(example.scene, example.width, example.height);
+    const bad = example.scene.replace('500);', '500;');
+    await page.locator('#scene').fill(bad);
+    await page.waitForFunction(() => document.getElementById('scene-error').textContent !== '');
+    const expected = nativeRender(bad, { width: 8, height: 8 });
+    assert.equal(await page.locator('#scene-error').textContent() + '\n', expected.stderr);
+    assert.equal(await page.locator('#scene').getAttribute('aria-invalid'), 'true');
+    assert.equal(await page.locator('#scene-backdrop mark').count(), 1);
+    await settled(page);
+    await assertCanvasIs(example.scene, example.width, example.height);
+    // Mended, it renders again.
+    await page.locator('#scene').fill(bad.replace('500;', '400);'));
+    await page.waitForFunction(() => document.getElementById('scene-error').textContent === '');
+    await settled(page);
+    await assertCanvasIs(bad.replace('500;', '400);'), example.width, example.height);
+});
+
+test('sources added and edited by hand rewrite the text that gradient_render reads', async () => {
+    await open('', 160, 120);
+    await page.getByRole('button', { name: 'Point', exact: true }).click();
+    await page.getByRole('button', { name: 'Horizontal', exact: true }).click();
+    const row = page.locator('#sources li[data-index="1"]');
+    await row.getByLabel('Exponent').fill('1.5');
+    await row.getByLabel('Radius').fill('-60');
+    await row.getByLabel('Mode').selectOption('1');
+    await page.locator('#sources li[data-index="0"]').getByRole('button', { name: 'Duplicate source 1' }).click();
+    await settled(page);
+    const text = await sceneText();
+    assert.equal(text.split('\n').filter((line) => line.startsWith('source_list_add')).length, 3);
+    assert.match(text, /SOURCE_HORIZONTAL, BLEND_SUBTRACT, 1\.0f, 1\.5f, 0, 60, 60, 120, 255, -60\);/);
+    await assertCanvasIs(text, 160, 120);
+    // A field that holds no number says so and changes nothing.
+    await row.getByLabel('Red').fill('12x');
+    assert.equal(await row.getByLabel('Red').getAttribute('aria-invalid'), 'true');
+    assert.equal(await sceneText(), text);
+    // A hidden source leaves the picture, not the text.
+    await page.locator('#sources li[data-index="0"]').getByLabel('Shown').uncheck();
+    await settled(page);
+    assert.equal(await sceneText(), text);
+    await assertCanvasIs(text.split('\n').filter((line, i) => i !== 1).join('\n'), 160, 120);
+});
+
+test('a size outside the limits is refused with a message beside the field', async () => {
+    await open('source_list_add(&list, 1, 0, 1, 1, 10, 10, 255, 0, 0, 20);', 40, 30);
+    await page.locator('#width').fill('5000');
+    await page.locator('#width').press('Enter');
+    assert.match(await page.locator('#size-message').textContent(), /from 1 to 4096/);
+    assert.equal(await page.evaluate(() => document.getElementById('picture').width), 40);
+});
+
+test('the last scene comes back after a reload from local storage', async () => {
+    const text = randomScene(21, 5, 90, 60);
+    await open(text, 90, 60);
+    await page.waitForFunction(() => location.hash.includes('scene='));
+    await page.goto(`${editor.origin}/`);
+    await settled(page);
+    assert.equal(await sceneText(), text);
+    await assertCanvasIs(text, 90, 60);
+    // The page keeps its own address in the shared form.
+    await page.waitForFunction(() => location.hash.includes('scene='));
+    const params = new URLSearchParams(new URL(page.url()).hash.slice(1));
+    assert.equal(params.get('scene'), text);
+    assert.equal(params.get('size'), '90x60');
+});
+
+test('the PNG download at 1920 x 1080 equals the native picture', async () => {
+    const text = randomScene(31, 16, 1920, 1080);
+    await open(text, 320, 180);
+    await page.locator('#png-width').fill('1920');
+    await page.locator('#png-height').fill('1080');
+    const [download] = await Promise.all([page.waitForEvent('download', { timeout: 120000 }), page.locator('#download').click()]);
+    const file = await download.path();
+    assert.equal(firstDifference(decodePng(readFileSync(file)), native(text, 1920, 1080)), null);
+});
+
+test('no request left 127.0.0.1 and the console showed no error', () => {
+    const foreign = editor.record.requests.filter((url) => !url.startsWith(`${editor.origin}/`) &&
+                                                           !url.startsWith('data:') && !url.startsWith('blob:'));
+    assert.deepEqual(foreign, []);
+    assert.ok(editor.record.requests.some((url) => url.endsWith('/render_worker.js')));
+    assert.deepEqual(editor.record.problems, []);
+});
