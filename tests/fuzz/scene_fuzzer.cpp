@@ -1,18 +1,55 @@
 // scene_fuzzer: libFuzzer target for the scene reader: any bytes either read
 // as a scene or give an error at a position inside the text, never a crash
-// or a hang. Sanitizer reports and every failed check abort.
+// or a hang, and read in parts (split where the first byte says, then the
+// rest in parts of the second byte's length) they read as they read whole.
+// Sanitizer reports and every failed check abort.
 #include "scene_file.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+namespace {
+
+bool same_source(const SceneSource& a, const SceneSource& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The text fed in parts: true when it reads as parse_scene read it.
+bool reads_alike_in_parts(const std::string& text, bool whole_read, const std::vector<SceneSource>& whole,
+                          const SceneError& whole_error) {
+    const size_t split = text.empty() ? 0 : static_cast<unsigned char>(text[0]) % (text.size() + 1);
+    const size_t part = text.size() < 2 ? 1 : 1 + static_cast<unsigned char>(text[1]) % 64;
+    SceneReading reading;
+    SceneError error;
+    bool read = scene_feed(&reading, text.data(), split, &error);
+    for (size_t at = split; read && at < text.size(); at += part) {
+        read = scene_feed(&reading, text.data() + at, std::min(part, text.size() - at), &error);
+    }
+    read = read && scene_finish(&reading, &error);
+    if (read != whole_read) {
+        return false;
+    }
+    if (!read) {
+        return error.line == whole_error.line && error.column == whole_error.column &&
+               error.message == whole_error.message;
+    }
+    return reading.sources.size() == whole.size() &&
+           std::equal(whole.begin(), whole.end(), reading.sources.begin(), same_source);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<SceneSource> sources;
     SceneError error;
-    if (parse_scene(text, &sources, &error)) {
+    const bool read = parse_scene(text, &sources, &error);
+    if (!reads_alike_in_parts(text, read, sources, error)) {
+        std::fprintf(stderr, "scene_fuzzer: the text read in parts does not read as it reads whole\n");
+        std::abort();
+    }
+    if (read) {
         return 0;
     }
     // The line exists, the column is within it or just past its end, and
