@@ -19,13 +19,14 @@ constexpr int colour_depth = 32;
 const char* const window_title = "Mireltone Test2 (05/Aug/2005) -Quorrin-";
 
 // Both examples: each shows the waiting picture while its scene is built and
-// rendered, then the finished picture with its prompts. A press of the close
-// button ends the sequence at the next wait for a key.
+// rendered, then the finished picture with its prompts; present_scene
+// empties the list after its blit, so each scene is built into it anew. A
+// press of the close button ends the sequence at the next wait for a key.
 void run_example_sequence(BITMAP* backbuffer, GradientSourceList* list) {
     draw_wait_screen();
     build_base_scene(list);
     present_scene(backbuffer, list);
-    draw_prompts(1, 1);
+    draw_prompts(PROMPT_SHOWN, PROMPT_SHOWN);
 
     if (run_key_loop() == KEY_LOOP_SPACE) {
         wait_key_tap(KEY_SPACE);  // space is down: the second example starts on its release
@@ -36,7 +37,7 @@ void run_example_sequence(BITMAP* backbuffer, GradientSourceList* list) {
         draw_wait_screen();
         build_second_scene(list);
         present_scene(backbuffer, list);
-        draw_prompts(0, 1);
+        draw_prompts(PROMPT_HIDDEN, PROMPT_SHOWN);
 
         // Space here does nothing visible: after its release a whole Escape
         // tap is awaited below.
@@ -86,7 +87,6 @@ int run_demo() {
 
     // Teardown, in this order.
     destroy_bitmap(backbuffer);
-    backbuffer = nullptr;
     set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
     remove_keyboard();
     allegro_exit();

@@ -26,20 +26,24 @@ KeyLoopExit run_key_loop() {
     }
 }
 
-// The driver is asked once, on entry; the key is tested before each pause
-// and poll.
+namespace {
+
+// Waits while the key's state is down (or, for down false, up), looking
+// before each pause and poll; the close button ends the wait.
+void wait_while_key(int scancode, bool down, bool needs_poll) {
+    while ((key[scancode] != 0) == down && !close_requested()) {
+        idle_briefly();
+        if (needs_poll) {
+            poll_keyboard();
+        }
+    }
+}
+
+}  // namespace
+
+// The driver is asked once, on entry.
 void wait_key_tap(int scancode) {
     const bool needs_poll = keyboard_needs_poll() != 0;
-    while (!key[scancode] && !close_requested()) {
-        idle_briefly();
-        if (needs_poll) {
-            poll_keyboard();
-        }
-    }
-    while (key[scancode] && !close_requested()) {
-        idle_briefly();
-        if (needs_poll) {
-            poll_keyboard();
-        }
-    }
+    wait_while_key(scancode, false, needs_poll);
+    wait_while_key(scancode, true, needs_poll);
 }

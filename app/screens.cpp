@@ -11,6 +11,8 @@ void draw_wait_screen() {
     line(screen, 0, 0, SCREEN_W - 1, SCREEN_H - 1, black);
     line(screen, 0, SCREEN_H - 1, SCREEN_W - 1, 0, black);
     // The text's white box hides the diagonals just below their crossing.
+    // "caculating" is spelt as the original program spelt it, on purpose:
+    // the golden image of this screen holds those letters.
     textout_centre_ex(screen, font, "caculating on backbuffer (stand by...)", SCREEN_W / 2,
                       SCREEN_H / 2, black, white);
 }
