@@ -61,7 +61,7 @@ async function moduleTimes(page, scene, width, height) {
             sums.add([before], -1);
             sums.add([after], 1);
             sources[moving] = after;
-            sums.resolve();
+            sums.resolveChanged();
             step.push(performance.now() - start);
         }
         sums.free();

@@ -77,9 +77,21 @@ function drawPicture(message, extra) {
     if (message.width !== scene.width || message.height !== scene.height) {
         return;
     }
-    const image = new ImageData(new Uint8ClampedArray(message.buffer), message.width, message.height);
-    ui.canvas.getContext('2d', { willReadFrequently: true }).putImageData(image, 0, 0);
-    view.picture = image;
+    const { left, top, width, height } = message.patch;
+    const context = ui.canvas.getContext('2d', { willReadFrequently: true });
+    if (width > 0) {
+        const patch = new ImageData(new Uint8ClampedArray(message.buffer), width, height);
+        context.putImageData(patch, left, top);
+        if (width === scene.width && height === scene.height) {
+            view.picture = patch;
+        } else if (view.picture) {
+            // The inspector's copy of the whole picture takes the box too.
+            for (let row = 0; row < height; ++row) {
+                view.picture.data.set(patch.data.subarray(row * width * 4, (row + 1) * width * 4),
+                                      ((top + row) * scene.width + left) * 4);
+            }
+        }
+    }
     if (extra && extra.since !== undefined) {
         performance.measure(extra.name, { start: extra.since, end: performance.now() });
     }

@@ -7,7 +7,8 @@
 // Messages in:  { type: 'render', id, width, height, sources }  (a hidden source is null)
 //               { type: 'png', id, width, height, sources }
 // Messages out: { type: 'ready', simdPath } | { type: 'failed', message }
-//               { type: 'picture', id, width, height, buffer, incremental }
+//               { type: 'picture', id, width, height, incremental, patch, buffer }
+//               (patch: the box of the picture that buffer's RGBA bytes cover)
 //               { type: 'progress', id, done } | { type: 'png', id, blob } | { type: 'error', id, message }
 import { load, SOURCE_FIELDS } from './engine/index.js';
 import { encodePng } from './png_encoder.js';
@@ -64,9 +65,13 @@ function render({ id, width, height, sources }) {
         kept = { sums, width, height, sources: null };
     }
     kept.sources = sources;
-    const picture = kept.sums.resolve();
-    self.postMessage({ type: 'picture', id, width, height, buffer: picture.data.buffer, incremental },
-                     [picture.data.buffer]);
+    // After a few changes only the box that changed is sent, to be drawn in
+    // place; after a fresh start, the whole picture.
+    const patch = incremental ? kept.sums.resolveChanged() : { left: 0, top: 0, ...kept.sums.resolve() };
+    const box = patch ?? { left: 0, top: 0, width: 0, height: 0, data: new Uint8ClampedArray(0) };
+    self.postMessage({ type: 'picture', id, width, height, incremental,
+                       patch: { left: box.left, top: box.top, width: box.width, height: box.height },
+                       buffer: box.data.buffer }, [box.data.buffer]);
 }
 
 async function png({ id, width, height, sources }) {

@@ -70,6 +70,12 @@ export interface ChannelSums {
     add(sources: readonly Source[], sign?: 1 | -1): void;
     /** The picture of the sums, as render gives it. */
     resolve(): Picture;
+    /**
+     * Only the box that changed since the last resolve (left and top inside
+     * this picture), or null when nothing did: for a canvas that is drawn
+     * in place.
+     */
+    resolveChanged(): (Picture & { left: number; top: number }) | null;
     /** Releases the sums' memory inside the module. */
     free(): void;
 }

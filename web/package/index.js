@@ -218,7 +218,11 @@ class ChannelSums {
         this.top = region.top;
         this._sums = engine._alloc(region.width * region.height * 12);
         this._pixels = engine._alloc(region.width * region.height * 4);
+        this._box = engine._alloc(16);
         engine._module.HEAPU8.fill(0, this._sums, this._sums + region.width * region.height * 12);
+        // What changed since the last resolve, as [x0, y0, x1, y1]: at first,
+        // every pixel.
+        this._dirty = [0, 0, region.width, region.height];
     }
 
     // Adds the sources' contributions to the sums (sign 1) or takes them away
@@ -227,28 +231,67 @@ class ChannelSums {
         if (sign !== 1 && sign !== -1) {
             throw new RangeError(`sign must be 1 or -1, not ${sign}`);
         }
+        const m = this._engine._module;
         this._engine._withRecords(sources, (records, count) => {
-            this._engine._check(this._engine._module._engine_accumulate(
-                records, count, this._sums, this.width, this.height, this.left, this.top, sign));
+            this._engine._check(m._engine_accumulate(records, count, this._sums, this.width, this.height,
+                                                     this.left, this.top, sign, this._box));
         });
+        const [x, y, width, height] = new Int32Array(m.HEAPU8.buffer, this._box, 4);
+        if (width > 0) {
+            const d = this._dirty;
+            this._dirty = d ? [Math.min(d[0], x), Math.min(d[1], y), Math.max(d[2], x + width), Math.max(d[3], y + height)]
+                            : [x, y, x + width, y + height];
+        }
     }
 
     // The picture of the sums: { width, height, data } as render gives it.
     resolve() {
+        this._resolveDirty();
         const m = this._engine._module;
-        this._engine._check(m._engine_resolve(this._sums, this._pixels, this.width, this.height));
         const bytes = this.width * this.height * 4;
         const data = new Uint8ClampedArray(bytes);
         data.set(m.HEAPU8.subarray(this._pixels, this._pixels + bytes));
         return { width: this.width, height: this.height, data };
     }
 
+    // Only what changed since the last resolve: { left, top, width, height,
+    // data } of that box of the picture, or null when nothing changed.
+    resolveChanged() {
+        const box = this._resolveDirty();
+        if (!box) {
+            return null;
+        }
+        const [x0, y0, x1, y1] = box;
+        const m = this._engine._module;
+        const rowBytes = (x1 - x0) * 4;
+        const data = new Uint8ClampedArray(rowBytes * (y1 - y0));
+        for (let y = y0; y < y1; ++y) {
+            const from = this._pixels + (y * this.width + x0) * 4;
+            data.set(m.HEAPU8.subarray(from, from + rowBytes), (y - y0) * rowBytes);
+        }
+        return { left: x0, top: y0, width: x1 - x0, height: y1 - y0, data };
+    }
+
+    _resolveDirty() {
+        const box = this._dirty;
+        this._dirty = null;
+        if (box) {
+            const [x0, y0, x1, y1] = box;
+            this._engine._check(this._engine._module._engine_resolve(this._sums, this._pixels, this.width, this.height,
+                                                                     x0, y0, x1 - x0, y1 - y0));
+        }
+        return box;
+    }
+
     free() {
         if (this._sums !== 0) {
-            this._engine._module._free(this._sums);
-            this._engine._module._free(this._pixels);
+            const m = this._engine._module;
+            m._free(this._sums);
+            m._free(this._pixels);
+            m._free(this._box);
             this._sums = 0;
             this._pixels = 0;
+            this._box = 0;
         }
     }
 }

@@ -127,19 +127,40 @@ test('refused sizes, regions and fields throw RangeErrors with the reason', () =
     assert.equal(engine.render(scene, { width: 8, height: 8, left: 2147483647 - 8, top: 2147483647 - 8 }).width, 8);
 });
 
-test('sums kept while one source moves give the picture of the whole new list', () => {
+test('sums kept while sources move give the picture of the whole new list', () => {
     const region = { width: 160, height: 120, left: -10, top: 5 };
-    const sources = engine.parse(randomScene(7, 16, region.width, region.height));
+    const sources = engine.parse(randomScene(7, 16, region.width, region.height) +
+        // Sources where the reach is not bounded: far out, huge radii, the
+        // 32-bit ends.
+        'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 4194300, 60, 255, 0, 0, 4194310);\n' +
+        'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 0.5f, 2147483647, -2147483648, 0, 255, 0, 2147483647);\n' +
+        'source_list_add(&list, SOURCE_VERTICAL, BLEND_SUBTRACT, 1.0f, 1.0f, 70, 0, 90, 90, 0, -2147483648);\n' +
+        'source_list_add(&list, SOURCE_CONSTANT, BLEND_ADD, 1.0f, 1.0f, 20, 0, 30, 30, 30, 0);\n');
     const sums = engine.createSums(region);
     try {
         sums.add(sources);
-        for (const step of [3, 7, -20, 41]) {
-            const moved = sources.map((s, i) => (i === 5 ? { ...s, x: s.x + step, y: s.y - step } : s));
-            sums.add([sources[5]], -1);
-            sums.add([moved[5]]);
-            sources[5] = moved[5];
-            assert.equal(firstDifference(sums.resolve(), engine.render(sources, region)), null);
-        }
+        const canvas = sums.resolve();
+        assert.equal(sums.resolveChanged(), null);
+        sources.forEach((source, i) => {
+            for (const step of [3, -41]) {
+                const moved = { ...sources[i], x: (sources[i].x + step) | 0, y: (sources[i].y - step) | 0,
+                                radius: sources[i].radius === -2147483648 ? 5 : sources[i].radius };
+                sums.add([sources[i]], -1);
+                sums.add([moved]);
+                sources[i] = moved;
+                // The changed box, drawn in place, makes the whole picture.
+                const patch = sums.resolveChanged();
+                if (patch) {
+                    for (let row = 0; row < patch.height; ++row) {
+                        canvas.data.set(patch.data.subarray(row * patch.width * 4, (row + 1) * patch.width * 4),
+                                        ((patch.top + row) * region.width + patch.left) * 4);
+                    }
+                }
+                const expected = engine.render(sources, region);
+                assert.equal(firstDifference(canvas, expected), null, `moving source ${i}`);
+                assert.equal(firstDifference(sums.resolve(), expected), null);
+            }
+        });
         sums.add(sources, -1);
         assert.equal(firstDifference(sums.resolve(), engine.render([], region)), null);
     } finally {
