@@ -57,24 +57,48 @@ endfunction()
 
 set(gradient_man_dir ${CMAKE_INSTALL_MANDIR}/man1)
 
+# Installed stripped (as the packages install them), the programs and the
+# static libraries also lose their .comment and .note sections, the
+# compilers' and linker's names, which Debian's packages do without: dh_strip
+# removes them, strip alone does not. The archives keep no time stamps (-D).
+function(gradient_install_without_unneeded_sections target folder component)
+  set(installed "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${folder}/$<TARGET_FILE_NAME:${target}>")
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" -D --remove-section=.comment --remove-section=.note
+        \"${installed}\" RESULT_VARIABLE gradient_objcopy_result)
+      if(NOT gradient_objcopy_result EQUAL 0)
+        message(FATAL_ERROR \"objcopy could not remove the unneeded sections of ${installed}\")
+      endif()
+    endif()" COMPONENT ${component})
+endfunction()
+
+# A program into bin/.
+function(gradient_install_program target component)
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
+  gradient_install_without_unneeded_sections(${target} ${CMAKE_INSTALL_BINDIR} ${component})
+endfunction()
+
 # The core.
 install(TARGETS gradient_core EXPORT gradientCoreTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT core)
+gradient_install_without_unneeded_sections(gradient_core ${CMAKE_INSTALL_LIBDIR} core)
 install(FILES gradient/core.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/gradient COMPONENT core)
 gradient_install_cmake_package(gradient-core gradientCoreTargets core gradient-core)
 gradient_install_package_documents(core libgradient-core-dev)
 
 if(GRADIENT_BUILD_TOOLS)
-  install(TARGETS gradient_render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+  gradient_install_program(gradient_render tools)
   install(FILES ${CMAKE_BINARY_DIR}/docs/man/gradient_render.1.gz DESTINATION ${gradient_man_dir} COMPONENT tools)
   gradient_install_package_documents(tools gradient-tools)
 endif()
 
 if(GRADIENT_ALLEGRO)
-  install(TARGETS gradient_demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT demo)
+  gradient_install_program(gradient_demo demo)
   install(FILES ${CMAKE_BINARY_DIR}/docs/man/gradient_demo.1.gz DESTINATION ${gradient_man_dir} COMPONENT demo)
   gradient_install_package_documents(demo gradient-demo)
 
   install(TARGETS gradient EXPORT gradientTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+  gradient_install_without_unneeded_sections(gradient ${CMAKE_INSTALL_LIBDIR} dev)
   install(FILES gradient/gradient.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/gradient COMPONENT dev)
   gradient_install_cmake_package(gradient gradientTargets dev gradient)
   gradient_install_package_documents(dev libgradient-dev)
