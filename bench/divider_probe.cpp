@@ -2,12 +2,40 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 double seconds_now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+namespace {
+
+// Nanoseconds a call of pow with exponent 1.5 over distances of a picture,
+// the calls independent of one another.
+double pow_ns() {
+    constexpr int distances = 4096;
+    constexpr int rounds = 200;
+    std::vector<double> d(distances);
+    for (int i = 0; i < distances; ++i) {
+        d[i] = static_cast<double>(static_cast<float>(std::sqrt(i * 37.0 + 0.5)));
+    }
+    volatile double exponent = 1.5;
+    double sum = 0;
+    const double start = seconds_now();
+    for (int r = 0; r < rounds; ++r) {
+        for (int i = 0; i < distances; ++i) {
+            sum += std::pow(d[i], exponent);
+        }
+    }
+    const double elapsed = seconds_now() - start;
+    volatile double sink = sum;
+    (void)sink;
+    return elapsed * 1e9 / (static_cast<double>(rounds) * distances);
+}
+
+}  // namespace
 
 DividerCost probe_divider(const char* path) {
     DividerCost (*probe)() = probe_divider_sse2;
@@ -18,12 +46,15 @@ DividerCost probe_divider(const char* path) {
     }
     std::vector<double> roots;
     std::vector<double> divisions;
+    std::vector<double> powers;
     for (int run = 0; run < 5; ++run) {
         const DividerCost cost = probe();
         roots.push_back(cost.sqrt_ns);
         divisions.push_back(cost.division_ns);
+        powers.push_back(pow_ns());
     }
     std::sort(roots.begin(), roots.end());
     std::sort(divisions.begin(), divisions.end());
-    return {roots[2], divisions[2]};
+    std::sort(powers.begin(), powers.end());
+    return {roots[2], divisions[2], powers[2]};
 }

@@ -45,7 +45,7 @@ struct DividerProbe {
         }
     }
 
-    static DividerCost once() { return {ns_per_lane<true>(), ns_per_lane<false>()}; }
+    static DividerCost once() { return {ns_per_lane<true>(), ns_per_lane<false>(), 0.0}; }
 };
 
 }  // namespace

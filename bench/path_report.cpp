@@ -9,9 +9,15 @@
 //   - the divider floor: this machine's cost of a square root and of a
 //     division per lane at the path's width, times the scene's roots (pixels
 //     x point sources) and divisions (pixels x sources that count there).
+//   - the floor with pow: the divider floor plus a call of the platform's pow
+//     per pixel and source that counts there with an exponent other than 0,
+//     1 and 2;
+//   - gradient_workers_render on workers started once, one a usable core;
+//   - a drag step: one point source taken away from kept channel sums at its
+//     old place, added at a new one, and the sums resolved.
 // Prints one line a scene: path scene width height sources pixels_ms
 // parallel_ms render_gradient_ms makecol_putpixel_ms straightforward_ms
-// floor_ms. Usage: path_report SCENE...
+// floor_ms workers_ms drag_ms pow_floor_ms. Usage: path_report SCENE...
 #include "bench_scenes.h"
 #include "divider_probe.h"
 #include "law.h"
@@ -56,19 +62,26 @@ void makecol_putpixel_alone(BITMAP* bitmap, const std::vector<uint32_t>& pixels)
     }
 }
 
-// The scene's roots and divisions, by the law's own distance and range test.
-void count_divider_work(const GradientSourceList* list, int width, int height, double* roots, double* divisions) {
+// The straightforward reading's unavoidable work in the scene: a root per
+// pixel and point source, and where the source counts (by the law's own
+// distance and range test) a division, and a call of pow when its exponent
+// is not 0, 1 or 2.
+void count_floor_work(const GradientSourceList* list, int width, int height, double* roots, double* divisions,
+                      double* powers) {
     *roots = 0;
     *divisions = 0;
+    *powers = 0;
     for (const GradientSource* s = list->head; s != nullptr; s = s->next) {
         if (s->kind == SOURCE_POINT) {
             *roots += static_cast<double>(width) * height;
         }
+        const bool needs_pow = gradient::power_rule(s->exponent) == gradient::POWER_LIBRARY;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const float d = gradient::source_distance(x, y, s);
                 if (s->radius != 0 && static_cast<double>(s->radius) >= static_cast<double>(d)) {
                     *divisions += 1;
+                    *powers += needs_pow;
                 }
             }
         }
@@ -84,23 +97,55 @@ void report(const std::string& scene, const DividerCost& divider) {
     BITMAP* bitmap = create_bitmap_ex(32, width, height);
     const int rounds = width * height > 1000000 ? 5 : 15;
 
-    std::vector<double> one_thread, parallel, gradient, alone, straightforward;
+    // A drag step: the scene's first point source is taken away at its place
+    // in the kept sums, added 37 columns and 23 rows on (and back again the
+    // next round) and the sums resolved.
+    GradientSource* moving = list.head;
+    while (moving != nullptr && moving->kind != SOURCE_POINT) {
+        moving = moving->next;
+    }
+    std::vector<int32_t> sums(3 * static_cast<size_t>(width) * height, 0);
+    gradient_accumulate_region(&list, sums.data(), width, height, 12 * width, 0, 0, 1);
+    GradientSourceList alone_list{1, nullptr};
+    GradientSource lone;
+    if (moving != nullptr) {
+        lone = *moving;
+        lone.next = nullptr;
+        alone_list.head = &lone;
+    }
+    auto drag_step = [&](int step) {
+        gradient_accumulate_region(&alone_list, sums.data(), width, height, 12 * width, 0, 0, -1);
+        lone.x += step * 37;
+        lone.y += step * 23;
+        gradient_accumulate_region(&alone_list, sums.data(), width, height, 12 * width, 0, 0, 1);
+        gradient_resolve(sums.data(), width, height, 12 * width, pixels.data(), 4 * width);
+    };
+
+    GradientWorkers* workers = gradient_workers_start(0);
+    std::vector<double> one_thread, parallel, lasting, drag, gradient, alone, straightforward;
     for (int round = 0; round < rounds; ++round) {
         one_thread.push_back(timed([&] { gradient_render_pixels(&list, pixels.data(), width, height, 4 * width); }));
         parallel.push_back(
             timed([&] { gradient_render_parallel(&list, pixels.data(), width, height, 4 * width, 0); }));
+        lasting.push_back(
+            timed([&] { gradient_workers_render(workers, &list, pixels.data(), width, height, 4 * width, 0, 0); }));
+        drag.push_back(timed([&] { drag_step(round % 2 == 0 ? 1 : -1); }));
         gradient.push_back(timed([&] { render_gradient(bitmap, &list); }));
         alone.push_back(timed([&] { makecol_putpixel_alone(bitmap, pixels); }));
         straightforward.push_back(timed([&] { straightforward_render(bitmap, &list); }));
     }
+    gradient_workers_stop(workers);
     double roots = 0;
     double divisions = 0;
-    count_divider_work(&list, width, height, &roots, &divisions);
+    double powers = 0;
+    count_floor_work(&list, width, height, &roots, &divisions, &powers);
     const double floor_ms = (roots * divider.sqrt_ns + divisions * divider.division_ns) * 1e-6;
+    const double pow_floor_ms = floor_ms + powers * divider.pow_ns * 1e-6;
 
-    std::printf("%s %s %d %d %d %.3f %.3f %.3f %.3f %.3f %.3f\n", gradient_simd_path(), scene.c_str(), width,
-                height, list.count, median_ms(one_thread), median_ms(parallel), median_ms(gradient),
-                median_ms(alone), median_ms(straightforward), floor_ms);
+    std::printf("%s %s %d %d %d %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", gradient_simd_path(), scene.c_str(),
+                width, height, list.count, median_ms(one_thread), median_ms(parallel), median_ms(gradient),
+                median_ms(alone), median_ms(straightforward), floor_ms, median_ms(lasting), median_ms(drag),
+                pow_floor_ms);
     destroy_bitmap(bitmap);
     source_list_clear(&list);
 }

@@ -64,6 +64,15 @@ size_t reserve(size_t* used, size_t n) {
     return at;
 }
 
+// Wrapping 32-bit arithmetic in the loops over pixels, where a call of
+// law.h's functions would cost more than the addition.
+inline int32_t plus(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t minus(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
 uint32_t clamped(int32_t v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 uint32_t pixel_of(int32_t red, int32_t green, int32_t blue) {
@@ -239,15 +248,15 @@ void write_chunk(const ChunkSums& sums, int count, const Output& out, int32_t j,
     int32_t* at = reinterpret_cast<int32_t*>(row) + 3 * static_cast<ptrdiff_t>(from);
     if (out.kind == OUTPUT_ADD_SUMS) {
         for (int i = 0; i < count; ++i, at += 3) {
-            at[0] = wrapping_sum(at[0], sums.red[i]);
-            at[1] = wrapping_sum(at[1], sums.green[i]);
-            at[2] = wrapping_sum(at[2], sums.blue[i]);
+            at[0] = plus(at[0], sums.red[i]);
+            at[1] = plus(at[1], sums.green[i]);
+            at[2] = plus(at[2], sums.blue[i]);
         }
     } else {
         for (int i = 0; i < count; ++i, at += 3) {
-            at[0] = wrapping_difference(at[0], sums.red[i]);
-            at[1] = wrapping_difference(at[1], sums.green[i]);
-            at[2] = wrapping_difference(at[2], sums.blue[i]);
+            at[0] = minus(at[0], sums.red[i]);
+            at[1] = minus(at[1], sums.green[i]);
+            at[2] = minus(at[2], sums.blue[i]);
         }
     }
 }
@@ -257,7 +266,24 @@ void resolve_rows(const unsigned char* sums, ptrdiff_t sums_stride, int32_t widt
     for (int32_t j = 0; j < height; ++j) {
         const auto* in = reinterpret_cast<const int32_t*>(sums + j * sums_stride);
         auto* out = reinterpret_cast<uint32_t*>(pixels + j * stride);
-        for (int32_t i = 0; i < width; ++i, in += 3) {
+        int32_t i = 0;
+#ifdef __SSE2__
+        // Four pixels' twelve sums at a time, clamped to 0-255 by the
+        // saturating packs (as in pack_pixels), then placed in their words.
+        for (; i + 4 <= width; i += 4, in += 12) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
+            alignas(16) unsigned char rgb[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(rgb),
+                            _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, c)));
+            for (int k = 0; k < 4; ++k) {
+                out[i + k] = 0xFF000000u | static_cast<uint32_t>(rgb[3 * k]) << 16 |
+                             static_cast<uint32_t>(rgb[3 * k + 1]) << 8 | rgb[3 * k + 2];
+            }
+        }
+#endif
+        for (; i < width; ++i, in += 3) {
             out[i] = pixel_of(in[0], in[1], in[2]);
         }
     }

@@ -61,31 +61,57 @@ struct PointKernel {
         return L::load_ints(values);
     }
 
+    // A point source of a chunk's row with its values broadcast to every
+    // lane, made once a chunk and row: the loop over the row's vectors then
+    // takes them as operands from memory, where a broadcast would be an
+    // instruction of its own each time.
+    struct Ready {
+        Ints x;
+        Doubles dy_squared;
+        Doubles radius;
+        Doubles scale;
+        Doubles red;
+        Doubles green;
+        Doubles blue;
+        const gradient::PlanPoint* point;
+    };
+
+    static void make_ready(const gradient::RowPoint& row, Ready* ready) {
+        const gradient::PlanPoint& p = *row.point;
+        ready->x = L::broadcast_ints(p.x);
+        ready->dy_squared = L::broadcast(row.dy_squared);
+        ready->radius = L::broadcast(p.radius);
+        ready->scale = L::broadcast(p.scale);
+        ready->red = L::broadcast(p.red);
+        ready->green = L::broadcast(p.green);
+        ready->blue = L::broadcast(p.blue);
+        ready->point = &p;
+    }
+
     // Adds what the source gives to the L::count pixels whose columns are in
     // columns; plain tells that the source is (PlanPoint::plain), so that its
     // falloff and range tests are left out.
     template <bool plain>
-    static void add(const gradient::RowPoint& row, Ints columns, Ints* red, Ints* green, Ints* blue) {
-        const gradient::PlanPoint& s = *row.point;
+    static void add(const Ready& ready, Ints columns, Ints* red, Ints* green, Ints* blue) {
+        const gradient::PlanPoint& s = *ready.point;
         // dx as the wrapped 32-bit difference in single precision; squares,
         // sum and root in double, the root rounded to single; the range test
         // exact, both sides in double.
-        const Doubles dx = L::single_of(L::sub_ints(L::broadcast_ints(s.x), columns));
-        const Doubles distance =
-            L::rounded_to_single(L::sqrt(L::add(L::mul(dx, dx), L::broadcast(row.dy_squared))));
-        const Doubles radius = L::broadcast(s.radius);
+        const Doubles dx = L::single_of(L::sub_ints(ready.x, columns));
+        const Doubles distance = L::rounded_to_single(L::sqrt(L::add(L::mul(dx, dx), ready.dy_squared)));
+        const Doubles radius = ready.radius;
         const auto counts = L::greater_equal(radius, distance);
         const unsigned counted = L::bits(counts);
         if (counted == 0) {
             return;
         }
         const Doubles falloff =
-            plain ? distance : L::rounded_to_single(L::mul(L::broadcast(s.scale), power(s, distance, counted)));
+            plain ? distance : L::rounded_to_single(L::mul(ready.scale, power(s, distance, counted)));
         // A lane that does not count gets intensity 0, so contributes 0.
         const Doubles intensity = L::only(L::sub(L::broadcast(1.0), L::div(falloff, radius)), counts);
-        const Doubles r = L::mul(intensity, L::broadcast(s.red));
-        const Doubles g = L::mul(intensity, L::broadcast(s.green));
-        const Doubles b = L::mul(intensity, L::broadcast(s.blue));
+        const Doubles r = L::mul(intensity, ready.red);
+        const Doubles g = L::mul(intensity, ready.green);
+        const Doubles b = L::mul(intensity, ready.blue);
         // The vector truncation gives the scalar rule's result for every
         // product below 2^31 in magnitude, and for +2^31 too (both give
         // 0x80000000). An intensity of magnitude at most 1 keeps every product
@@ -109,42 +135,73 @@ struct PointKernel {
         }
     }
 
-    // The chunk's sums start from the row's base and the columns' sums.
+    // The chunk's sums where no point source counts: the row's base and the
+    // columns' sums.
     static void start_chunk(const gradient::PicturePlan& plan, const int32_t base[3], int32_t from, int padded,
                             gradient::ChunkSums* sums) {
-        for (int i = 0; i < padded; ++i) {
-            sums->red[i] = base[0];
-            sums->green[i] = base[1];
-            sums->blue[i] = base[2];
-        }
         if (plan.column_red == nullptr) {
+            for (int i = 0; i < padded; ++i) {
+                sums->red[i] = base[0];
+                sums->green[i] = base[1];
+                sums->blue[i] = base[2];
+            }
             return;
         }
+        // Wrapping additions, in unsigned arithmetic.
         for (int i = 0; i < padded; ++i) {
-            sums->red[i] = gradient::wrapping_sum(sums->red[i], plan.column_red[from + i]);
-            sums->green[i] = gradient::wrapping_sum(sums->green[i], plan.column_green[from + i]);
-            sums->blue[i] = gradient::wrapping_sum(sums->blue[i], plan.column_blue[from + i]);
+            sums->red[i] = static_cast<int32_t>(static_cast<uint32_t>(base[0]) +
+                                                static_cast<uint32_t>(plan.column_red[from + i]));
+            sums->green[i] = static_cast<int32_t>(static_cast<uint32_t>(base[1]) +
+                                                  static_cast<uint32_t>(plan.column_green[from + i]));
+            sums->blue[i] = static_cast<int32_t>(static_cast<uint32_t>(base[2]) +
+                                                 static_cast<uint32_t>(plan.column_blue[from + i]));
         }
     }
 
-    static void add_points(const gradient::RowPoint* batch, int n, int32_t left, int padded,
+    // Adds a batch of point sources to the chunk's sums. The first batch of a
+    // chunk starts from the row's base and the columns' sums (columns, from
+    // column from of the plan's, or none), later ones from the sums so far.
+    static void add_points(const gradient::RowPoint* batch, int n, const gradient::PicturePlan& plan,
+                           const int32_t* first_base, int32_t from, int32_t left, int padded,
                            gradient::ChunkSums* sums) {
+        Ready ready[batch_capacity];
         int plain = 0;
-        while (plain < n && batch[plain].point->plain) {
-            ++plain;
+        for (int k = 0; k < n; ++k) {
+            make_ready(batch[k], &ready[k]);
+            plain += batch[k].point->plain;
         }
+        const bool columns_summed = first_base != nullptr && plan.column_red != nullptr;
+        const int32_t* column_red = columns_summed ? plan.column_red + from : nullptr;
+        const int32_t* column_green = columns_summed ? plan.column_green + from : nullptr;
+        const int32_t* column_blue = columns_summed ? plan.column_blue + from : nullptr;
+        const Ints base_red = L::broadcast_ints(first_base != nullptr ? first_base[0] : 0);
+        const Ints base_green = L::broadcast_ints(first_base != nullptr ? first_base[1] : 0);
+        const Ints base_blue = L::broadcast_ints(first_base != nullptr ? first_base[2] : 0);
         // The lanes' columns, wrapping at 32 bits.
         Ints columns = L::add_ints(L::broadcast_ints(left), L::lane_numbers());
         const Ints step = L::broadcast_ints(L::count);
         for (int i = 0; i < padded; i += L::count, columns = L::add_ints(columns, step)) {
-            Ints red = L::load_ints(sums->red + i);
-            Ints green = L::load_ints(sums->green + i);
-            Ints blue = L::load_ints(sums->blue + i);
+            Ints red;
+            Ints green;
+            Ints blue;
+            if (first_base == nullptr) {
+                red = L::load_ints(sums->red + i);
+                green = L::load_ints(sums->green + i);
+                blue = L::load_ints(sums->blue + i);
+            } else if (columns_summed) {
+                red = L::add_ints(L::load_ints(column_red + i), base_red);
+                green = L::add_ints(L::load_ints(column_green + i), base_green);
+                blue = L::add_ints(L::load_ints(column_blue + i), base_blue);
+            } else {
+                red = base_red;
+                green = base_green;
+                blue = base_blue;
+            }
             for (int k = 0; k < plain; ++k) {
-                add<true>(batch[k], columns, &red, &green, &blue);
+                add<true>(ready[k], columns, &red, &green, &blue);
             }
             for (int k = plain; k < n; ++k) {
-                add<false>(batch[k], columns, &red, &green, &blue);
+                add<false>(ready[k], columns, &red, &green, &blue);
             }
             L::store_ints(sums->red + i, red);
             L::store_ints(sums->green + i, green);
@@ -161,6 +218,10 @@ struct PointKernel {
             const int32_t y = top + j;
             int32_t base[3];
             gradient::row_base(plan, y, base);
+            // Whether the row's chunks without a point source add 0 to kept
+            // sums, which changes none of them.
+            const bool gives_nothing = out.kind != gradient::OUTPUT_PIXELS && base[0] == 0 && base[1] == 0 &&
+                                       base[2] == 0 && plan.column_red == nullptr;
             for (int32_t done = 0; done < count; done += chunk_columns) {
                 const int n = count - done < chunk_columns ? static_cast<int>(count - done) : chunk_columns;
                 // Whole vectors: the lanes past n are computed, never written.
@@ -168,14 +229,22 @@ struct PointKernel {
                 // The chunk's first column, within 32 bits since the plan's
                 // last one is.
                 const auto left = static_cast<int32_t>(static_cast<int64_t>(plan.left) + from + done);
-                start_chunk(plan, base, from + done, padded, &sums);
                 int32_t cursor = 0;
+                const int32_t* first_base = base;
                 for (;;) {
                     const int k = gradient::select_row_points(plan, y, left, n, &cursor, batch, batch_capacity);
                     if (k == 0) {
                         break;
                     }
-                    add_points(batch, k, left, padded, &sums);
+                    add_points(batch, k, plan, first_base, from + done, left, padded, &sums);
+                    first_base = nullptr;
+                }
+                if (first_base != nullptr) {
+                    // Sums gain nothing where the list gives nothing.
+                    if (gives_nothing) {
+                        continue;
+                    }
+                    start_chunk(plan, base, from + done, padded, &sums);
                 }
                 gradient::write_chunk(sums, n, out, j, done);
             }
