@@ -52,11 +52,13 @@ TEST_F(RenderToolSignalTest, EveryTerminatingSignalRemovesTheTemporaryFile) {
     write_file(folder / "old.png", "old picture");
     const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2,  SIGPIPE, SIGALRM,
                            SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGRTMIN, SIGRTMAX};
+    const std::vector<std::string> known = files();
     for (int signal_number : signals) {
         const pid_t pid = start_tool(folder, endless_render);
-        ASSERT_TRUE(wait_for_new_file(pid)) << signal_name(signal_number);
-        kill(pid, signal_number);
+        const bool writing = wait_for_new_file(pid, known);
+        kill(pid, writing ? signal_number : SIGKILL);
         const ToolRun run = finish_tool(pid, folder);
+        ASSERT_TRUE(writing) << signal_name(signal_number) << ": " << run.err;
         EXPECT_EQ(run.status, 128 + signal_number) << signal_name(signal_number) << ": " << run.err;
         EXPECT_EQ(file_text(folder / "old.png"), "old picture");
         EXPECT_EQ(files(), (std::vector<std::string>{"big.scene", "old.png"})) << signal_name(signal_number);
@@ -72,12 +74,14 @@ TEST_F(RenderToolSignalTest, IgnoredSignalsStayIgnored) {
     write_file(folder / "old.png", "old picture");
     ToolSettings settings;
     settings.ignored_signals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+    const std::vector<std::string> known = files();
     const pid_t pid = start_tool(folder, endless_render, settings);
-    ASSERT_TRUE(wait_for_new_file(pid));
-    for (int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1}) {
+    const bool writing = wait_for_new_file(pid, known);
+    for (int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, writing ? SIGUSR1 : SIGKILL}) {
         kill(pid, signal_number);
     }
     const ToolRun run = finish_tool(pid, folder, settings);
+    ASSERT_TRUE(writing) << run.err;
     EXPECT_EQ(run.status, 128 + SIGUSR1) << run.err;
     EXPECT_EQ(file_text(folder / "old.png"), "old picture");
     EXPECT_EQ(files(), (std::vector<std::string>{"big.scene", "old.png"}));

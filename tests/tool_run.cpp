@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -148,9 +149,13 @@ void end_writer(pid_t writer) {
     waitpid(writer, &status, 0);
 }
 
+// The suites run once a vector path, perhaps at the same time: each run of
+// a test has a folder of its own.
 void ToolTest::SetUp() {
+    const char* path = std::getenv("GRADIENT_SIMD");
     folder = fs::path(TEST_OUTPUT_DIR) /
-             ("render-tool-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+             ("render-tool-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+              (path != nullptr ? std::string("-") + path : std::string()));
     fs::remove_all(folder);
     fs::create_directories(folder);
 }
@@ -167,10 +172,9 @@ std::vector<std::string> ToolTest::files() const {
     return names;
 }
 
-bool ToolTest::wait_for_new_file(pid_t pid) const {
-    const std::vector<std::string> before = files();
+bool ToolTest::wait_for_new_file(pid_t pid, const std::vector<std::string>& known) const {
     for (int waited = 0; waited < 10000; waited += 2) {
-        if (files() != before) {
+        if (files().size() > known.size()) {
             return true;
         }
         siginfo_t info{};

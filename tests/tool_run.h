@@ -70,10 +70,10 @@ protected:
     // The names in the folder other than the runs' own files.
     std::vector<std::string> files() const;
 
-    // Waits at most ten seconds for a name in the folder other than those
-    // of files() now, such as the temporary file of an output; false when
-    // none came or pid ended first.
-    bool wait_for_new_file(pid_t pid) const;
+    // Waits at most ten seconds for files() to hold more than known (the
+    // names from before pid started), such as the temporary file of an
+    // output; false when nothing came or pid ended first.
+    bool wait_for_new_file(pid_t pid, const std::vector<std::string>& known) const;
 
     RgbImage png_at(const std::filesystem::path& path) const;
 
