@@ -202,6 +202,162 @@ test('the PNG download at 1920 x 1080 equals the native picture', async () => {
     assert.equal(firstDifference(decodePng(readFileSync(file)), native(text, 1920, 1080)), null);
 });
 
+test('a picture of two bands downloads whole, with its progress shown', async () => {
+    const text = randomScene(32, 12, 2500, 2000);
+    await open(text, 100, 80);
+    await page.evaluate(() => {
+        window.progressSeen = [];
+        new MutationObserver(() => window.progressSeen.push(document.getElementById('download-progress').hidden))
+            .observe(document.getElementById('download-progress'), { attributes: true });
+    });
+    await page.locator('#png-width').fill('2500');
+    await page.locator('#png-height').fill('2000');
+    const [download] = await Promise.all([page.waitForEvent('download', { timeout: 120000 }), page.locator('#download').click()]);
+    assert.equal(firstDifference(decodePng(readFileSync(await download.path())), native(text, 2500, 2000)), null);
+    assert.ok((await page.evaluate(() => window.progressSeen)).includes(false));
+    await page.locator('#png-width').fill('32769');
+    await page.locator('#download').click();
+    assert.match(await page.locator('#download-message').textContent(), /from 1 to 32768/);
+});
+
+test('a file opened or dropped is read as a scene, and one that is not shows the error', async () => {
+    const example = examples.find((e) => e.name === 'exponents');
+    await open('', example.width, example.height);
+    await page.locator('#open').setInputFiles({ name: 'exponents.scene', mimeType: 'text/plain', buffer: Buffer.from(example.scene) });
+    await page.waitForFunction((text) => document.getElementById('scene').value === text, example.scene);
+    await settled(page);
+    await assertCanvasIs(example.scene, example.width, example.height);
+
+    const drop = (name, content) => page.evaluate(({ name, content }) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([content], name));
+        document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, { name, content });
+    await drop('picture.png', '\x89PNG\r\n\x1a\n not a scene');
+    await page.waitForFunction(() => document.getElementById('scene-error').textContent !== '');
+    assert.equal(await page.locator('#scene-error').textContent() + '\n',
+                 nativeRender('\x89PNG\r\n\x1a\n not a scene', { width: 4, height: 4 }).stderr);
+    await assertCanvasIs(example.scene, example.width, example.height);
+
+    const saved = example.scene.replace('0.5f', '0.75f');
+    await drop('other.scene', saved);
+    await page.waitForFunction((text) => document.getElementById('scene').value === text, saved);
+    await settled(page);
+    await assertCanvasIs(saved, example.width, example.height);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#save').click()]);
+    assert.equal(readFileSync(await download.path(), 'utf8'), saved);
+});
+
+test('the C function and the pixel under the pointer', async () => {
+    const example = examples.find((e) => e.name === 'second_example');
+    await open(example.scene, example.width, example.height);
+    await page.locator('#copy-c').click();
+    await page.locator('#c-dialog').waitFor({ state: 'visible' });
+    const code = await page.locator('#c-code').inputValue();
+    assert.match(code, /int32_t build_scene\(GradientSourceList\* list\) \{\n    source_list_init\(list\);/);
+    assert.equal(code.match(/if \(source_list_add\(list, /g).length, 5);
+    await page.keyboard.press('Escape');
+    await page.locator('#c-dialog').waitFor({ state: 'hidden' });
+
+    const expected = native(example.scene, 640, 480);
+    for (const [x, y, reaching] of [[320, 240, '#1, #2, #3, #4, #5'], [5, 470, '#1, #3, #4']]) {
+        const point = await pagePoint(page, x, y);
+        await page.mouse.move(point.x, point.y);
+        const at = 4 * (y * 640 + x);
+        assert.equal(await page.locator('#inspector').textContent(),
+                     `(${x}, ${y}): red ${expected.data[at]}, green ${expected.data[at + 1]}, blue ${expected.data[at + 2]}; reached by ${reaching}`);
+    }
+});
+
+test('ten thousand sources render in the worker while the page stays responsive', async () => {
+    const lines = [];
+    for (let i = 0; i < 10000; ++i) {
+        lines.push(`source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.5f, ${i % 100}, ${(7 * i) % 75}, 3, 2, 1, 100);`);
+    }
+    const text = lines.join('\n') + '\n';
+    await open('', 100, 75);
+    // Pasted at once, as a person would.
+    await page.evaluate((text) => {
+        const box = document.getElementById('scene');
+        box.value = text;
+        box.dispatchEvent(new Event('input'));
+    }, text);
+    await page.waitForFunction(() => document.getElementById('status').textContent === 'Rendering…');
+    // The page answers while the worker renders: a list of a page of rows.
+    assert.equal(await page.locator('#sources > li').count(), 100);
+    assert.match(await page.locator('#page-label').textContent(), /Sources 1 to 100 of 10000/);
+    await settled(page);
+    await assertCanvasIs(text, 100, 75);
+});
+
+test('rows move, duplicate and delete; the order of the calls is the list\'s', async () => {
+    const text = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 10, 10, 255, 0, 0, 30);\n' +
+                 'source_list_add(&list, SOURCE_VERTICAL, BLEND_ADD, 1.0f, 1.0f, 40, 0, 0, 255, 0, 30);\n';
+    await open(text, 80, 60);
+    await page.getByRole('button', { name: 'Move source 2 up' }).click();
+    let written = await sceneText();
+    assert.ok(written.indexOf('SOURCE_VERTICAL') < written.indexOf('SOURCE_POINT'));
+    await page.getByRole('button', { name: 'Move source 1 down' }).click();
+    await page.getByRole('button', { name: 'Delete source 1' }).click();
+    await settled(page);
+    written = await sceneText();
+    assert.ok(!written.includes('SOURCE_POINT'));
+    await assertCanvasIs(written, 80, 60);
+    await page.keyboard.press('Control+z');
+    await settled(page);
+    assert.equal((await sceneText()).split('\n').filter((line) => line.startsWith('source_list_add')).length, 2);
+});
+
+test('every control takes the focus from the keyboard and shows it', async () => {
+    await open(examples[0].scene, examples[0].width, examples[0].height);
+    await page.locator('body').focus();
+    const seen = new Set();
+    for (let i = 0; i < 60; ++i) {
+        await page.keyboard.press('Tab');
+        const focused = await page.evaluate(() => {
+            const element = document.activeElement;
+            if (element === document.body) {
+                return null;  // past the last control, in the browser's own
+            }
+            const shown = (node) => node && getComputedStyle(node).outlineStyle !== 'none' && getComputedStyle(node).outlineWidth !== '0px';
+            return { id: element.id || element.dataset.field || element.dataset.action || element.textContent.trim(),
+                     visible: shown(element) || shown(element.closest('label')) };
+        });
+        if (focused === null) {
+            continue;
+        }
+        assert.ok(focused.visible, `no visible focus on ${focused.id}`);
+        seen.add(focused.id);
+    }
+    // Undo and redo wait disabled until there is a step to take.
+    for (const id of ['examples', 'open', 'save', 'copy-c', 'width', 'height', 'show-handles', 'stage', 'png-width', 'download', 'kind', 'radius', 'colour']) {
+        assert.ok(seen.has(id), `${id} was never focused`);
+    }
+});
+
+test('at a phone\'s width the page fits without sideways scrolling', async () => {
+    await page.setViewportSize({ width: 390, height: 844 });
+    try {
+        await open(examples.at(-1).scene, 640, 480);
+        assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+        const box = await page.locator('#picture').boundingBox();
+        assert.ok(box.width <= 390 && box.width > 300);
+        // Dragging still maps the pointer onto picture pixels.
+        const text = 'source_list_add(&list, SOURCE_HORIZONTAL, BLEND_ADD, 1.0f, 1.0f, 0, 100, 255, 0, 0, 60);\n';
+        await open(text, 640, 480);
+        const from = await pagePoint(page, 300, 100);
+        const to = await pagePoint(page, 300, 200);
+        await page.mouse.move(from.x, from.y);
+        await page.mouse.down();
+        await page.mouse.move(to.x, to.y, { steps: 4 });
+        await page.mouse.up();
+        await settled(page);
+        assert.match(await sceneText(), /SOURCE_HORIZONTAL, BLEND_ADD, 1\.0f, 1\.0f, 0, 200, /);
+    } finally {
+        await page.setViewportSize({ width: 1400, height: 1000 });
+    }
+});
+
 test('no request left 127.0.0.1 and the console showed no error', () => {
     const foreign = editor.record.requests.filter((url) => !url.startsWith(`${editor.origin}/`) &&
                                                            !url.startsWith('data:') && !url.startsWith('blob:'));
