@@ -209,12 +209,15 @@ TEST(ChannelSumsTest, ResolveRefusesWhatItCannotRead) {
 }
 
 // The clamp comes only at the resolve: sums far outside 0-255 and at the
-// 32-bit ends.
+// 32-bit ends, in the first four pixels (which the renderer packs together)
+// and in the fifth.
 TEST(ChannelSumsTest, ResolveClampsEachSum) {
-    const std::vector<int32_t> sums{INT_MIN, -1, 0, 255, 256, INT_MAX, 17, 128, 254};
-    std::vector<uint32_t> pixels(3, canary_pixel);
-    ASSERT_EQ(gradient_resolve(sums.data(), 3, 1, 36, pixels.data(), 12), 0);
-    EXPECT_EQ(pixels, (std::vector<uint32_t>{0xFF000000u, 0xFFFFFFFFu, 0xFF1180FEu}));
+    const std::vector<int32_t> sums{INT_MIN, -1, 0,   255, 256, INT_MAX, 17,  128, 254,
+                                    65536,   -32769, 32768, INT_MAX, 300, INT_MIN};
+    std::vector<uint32_t> pixels(5, canary_pixel);
+    ASSERT_EQ(gradient_resolve(sums.data(), 5, 1, 60, pixels.data(), 20), 0);
+    EXPECT_EQ(pixels,
+              (std::vector<uint32_t>{0xFF000000u, 0xFFFFFFFFu, 0xFF1180FEu, 0xFFFF00FFu, 0xFFFFFF00u}));
 }
 
 }  // namespace
