@@ -14,7 +14,8 @@
 //     1 and 2;
 //   - gradient_workers_render on workers started once, one a usable core;
 //   - a drag step: one point source taken away from kept channel sums at its
-//     old place, added at a new one, and the sums resolved.
+//     old place, added at a new one, and the sums resolved in the box its
+//     reach spans at either place.
 // Prints one line a scene: path scene width height sources pixels_ms
 // parallel_ms render_gradient_ms makecol_putpixel_ms straightforward_ms
 // floor_ms workers_ms drag_ms pow_floor_ms. Usage: path_report SCENE...
@@ -26,6 +27,7 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -97,9 +99,11 @@ void report(const std::string& scene, const DividerCost& divider) {
     BITMAP* bitmap = create_bitmap_ex(32, width, height);
     const int rounds = width * height > 1000000 ? 5 : 15;
 
-    // A drag step: the scene's first point source is taken away at its place
-    // in the kept sums, added 37 columns and 23 rows on (and back again the
-    // next round) and the sums resolved.
+    // A drag step, as an interactive program takes it: the scene's first
+    // point source is taken away from the kept sums at its place and added
+    // 37 columns and 23 rows on (and back again the next round), then the
+    // pixels of the box that its reach spans at either place are resolved;
+    // the sums elsewhere have not changed.
     GradientSource* moving = list.head;
     while (moving != nullptr && moving->kind != SOURCE_POINT) {
         moving = moving->next;
@@ -107,18 +111,26 @@ void report(const std::string& scene, const DividerCost& divider) {
     std::vector<int32_t> sums(3 * static_cast<size_t>(width) * height, 0);
     gradient_accumulate_region(&list, sums.data(), width, height, 12 * width, 0, 0, 1);
     GradientSourceList alone_list{1, nullptr};
-    GradientSource lone;
+    GradientSource lone{};
     if (moving != nullptr) {
         lone = *moving;
         lone.next = nullptr;
         alone_list.head = &lone;
     }
     auto drag_step = [&](int step) {
+        const int64_t left = std::max<int64_t>(0, std::min<int64_t>(lone.x, lone.x + step * 37) - lone.radius);
+        const int64_t top = std::max<int64_t>(0, std::min<int64_t>(lone.y, lone.y + step * 23) - lone.radius);
+        const int64_t right = std::min<int64_t>(width, std::max<int64_t>(lone.x, lone.x + step * 37) + lone.radius + 1);
+        const int64_t bottom = std::min<int64_t>(height, std::max<int64_t>(lone.y, lone.y + step * 23) + lone.radius + 1);
         gradient_accumulate_region(&alone_list, sums.data(), width, height, 12 * width, 0, 0, -1);
         lone.x += step * 37;
         lone.y += step * 23;
         gradient_accumulate_region(&alone_list, sums.data(), width, height, 12 * width, 0, 0, 1);
-        gradient_resolve(sums.data(), width, height, 12 * width, pixels.data(), 4 * width);
+        if (left < right && top < bottom) {
+            gradient_resolve(sums.data() + 3 * (top * width + left), static_cast<int32_t>(right - left),
+                             static_cast<int32_t>(bottom - top), 12 * width, pixels.data() + top * width + left,
+                             4 * width);
+        }
     };
 
     GradientWorkers* workers = gradient_workers_start(0);
