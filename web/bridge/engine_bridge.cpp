@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -231,5 +232,14 @@ EMSCRIPTEN_KEEPALIVE int32_t engine_resolve(const int32_t* sums, uint8_t* rgba, 
 }
 
 EMSCRIPTEN_KEEPALIVE const char* engine_simd_path(void) { return gradient_simd_path(); }
+
+// The module's own pow, which the law calls for exponents other than 0, 1
+// and 2: for the tests that hold it to the native library's, bit for bit.
+// Writes pow(bases[i], exponents[i]) into results for i below count.
+EMSCRIPTEN_KEEPALIVE void engine_pow(const double* bases, const double* exponents, double* results, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        results[i] = std::pow(bases[i], exponents[i]);
+    }
+}
 
 }  // extern "C"
