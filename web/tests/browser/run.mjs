@@ -1,8 +1,10 @@
-// The editor in a real browser: pictures on the canvas equal gradient_render's
-// PNG pixel for pixel (the gallery, random scenes, after a drag, after an
-// undo, a PNG download at 1920 x 1080), a bad text shows its place and keeps
-// the picture, the address and local storage bring a scene back, and no
-// request leaves 127.0.0.1 and no console error shows.
+// The editor in a real browser. The canvas equals gradient_render's PNG
+// pixel for pixel: the gallery and random scenes opened from the address,
+// after a drag, an undo and a redo, arrow keys and edits by hand; a bad text
+// shows its place and keeps the picture; local storage brings the scene back;
+// PNG downloads equal the native pictures; files open, drop and save; the C
+// function, the pixel inspector, 10,000 sources, keyboard focus and a
+// phone's width; and no request leaves 127.0.0.1 and no console error shows.
 // Run: node run.mjs --build BUILD/web (GRADIENT_RENDER names the native
 // program, GRADIENT_EXAMPLES the gallery's scenes).
 import assert from 'node:assert/strict';
