@@ -2,8 +2,10 @@
 // size) shown three ways (the picture, the rows of sources and the text), each
 // change recorded for undo and kept in the page's address and local storage.
 // Parsing runs here, on the engine's own reader; pictures come from a worker.
+import { keepScene, savedScene } from './address.js';
 import { drawHandles, handleAt, hasHandle, reaches } from './handles.js';
 import { History } from './history.js';
+import { PngMaker } from './png_maker.js';
 import { Renderer } from './renderer.js';
 import { cFunction, sceneText } from './scene_text.js';
 import { fieldValue, PAGE_ROWS, refreshRow, showRows } from './source_rows.js';
@@ -12,7 +14,6 @@ const MAX_LIVE_SIDE = 4096;
 const MAX_PNG_SIDE = 32768;
 const TEXT_PAUSE_MS = 300;
 const ADDRESS_PAUSE_MS = 250;
-const STORAGE_KEY = 'gradient-editor-scene';
 const NEW_SOURCES = {
     0: { kind: 0, mode: 0, scale: 1, exponent: 1, x: 30, y: 0, red: 255, green: 255, blue: 255, radius: 0 },
     1: { kind: 1, mode: 0, scale: 1, exponent: 1, x: 0, y: 0, red: 255, green: 150, blue: 40, radius: 150 },
@@ -39,7 +40,7 @@ const view = { selected: -1, handle: 'centre', page: 0, drag: null, picture: nul
 
 let engine = null;
 let renderer = null;
-let downloader = null;
+const pngMaker = new PngMaker('render_worker.js');
 let textTimer = 0;
 let addressTimer = 0;
 let writtenHash = '';
@@ -231,7 +232,7 @@ function takeText(text, { width = scene.width, height = scene.height, record = t
     return true;
 }
 
-// --- Address and local storage ---
+// --- Address and local storage (address.js) ---
 
 function keepAddress() {
     clearTimeout(addressTimer);
@@ -241,40 +242,7 @@ function keepAddress() {
 function writeAddress() {
     clearTimeout(addressTimer);
     addressTimer = 0;
-    const size = `${scene.width}x${scene.height}`;
-    writtenHash = '#' + new URLSearchParams({ size, scene: scene.text });
-    window.history.replaceState(null, '', writtenHash);
-    try {
-        localStorage.setItem(STORAGE_KEY, JSON.stringify({ size, scene: scene.text }));
-    } catch {
-        // A full or forbidden storage only loses the copy kept for a reload.
-    }
-}
-
-function parseSize(text) {
-    const match = /^(\d+)x(\d+)$/.exec(text ?? '');
-    if (!match) {
-        return null;
-    }
-    const [width, height] = [Number(match[1]), Number(match[2])];
-    return width >= 1 && width <= MAX_LIVE_SIDE && height >= 1 && height <= MAX_LIVE_SIDE ? { width, height } : null;
-}
-
-// The scene that the address holds, else the one kept from the last visit.
-function savedScene() {
-    const params = new URLSearchParams(location.hash.slice(1));
-    if (params.has('scene')) {
-        return { text: params.get('scene'), size: parseSize(params.get('size')) };
-    }
-    try {
-        const kept = JSON.parse(localStorage.getItem(STORAGE_KEY) ?? 'null');
-        if (kept && typeof kept.scene === 'string') {
-            return { text: kept.scene, size: parseSize(kept.size) };
-        }
-    } catch {
-        // Nothing usable kept.
-    }
-    return null;
+    writtenHash = keepScene(scene.width, scene.height, scene.text);
 }
 
 // --- Editing by hand ---
@@ -603,35 +571,29 @@ function downloadPng() {
         return;
     }
     ui.downloadMessage.textContent = '';
-    if (!downloader) {
-        downloader = new Worker('render_worker.js', { type: 'module' });
-    }
     ui.download.disabled = true;
     ui.progress.hidden = false;
     ui.progress.max = height;
     ui.progress.value = 0;
     document.body.dataset.downloading = 'true';
-    const sources = scene.sources.map((s, i) => (scene.hidden[i] ? null : s));
     const finish = (message) => {
         ui.download.disabled = false;
         ui.progress.hidden = true;
         ui.downloadMessage.textContent = message;
         document.body.dataset.downloading = 'false';
     };
-    downloader.onmessage = (event) => {
-        const message = event.data;
-        if (message.type === 'progress') {
-            ui.progress.value = message.done;
-            setStatus(`PNG: ${Math.floor((100 * message.done) / height)} % of ${width} × ${height}`);
-        } else if (message.type === 'png') {
-            download(message.blob, 'gradient.png');
+    pngMaker.make(scene.sources.map((s, i) => (scene.hidden[i] ? null : s)), width, height, {
+        onProgress: (rows) => {
+            ui.progress.value = rows;
+            setStatus(`PNG: ${Math.floor((100 * rows) / height)} % of ${width} × ${height}`);
+        },
+        onDone: (blob) => {
+            download(blob, 'gradient.png');
             setStatus(`PNG of ${width} × ${height} saved`);
             finish('');
-        } else if (message.type === 'error' || message.type === 'failed') {
-            finish(`The PNG could not be made: ${message.message}`);
-        }
-    };
-    downloader.postMessage({ type: 'png', id: 0, width, height, sources });
+        },
+        onFail: (reason) => finish(`The PNG could not be made: ${reason}`),
+    });
 }
 
 // --- Start ---
@@ -736,7 +698,7 @@ function wire(examples) {
     });
     window.addEventListener('hashchange', () => {
         if (location.hash !== writtenHash) {
-            const saved = savedScene();
+            const saved = savedScene(MAX_LIVE_SIDE);
             if (saved) {
                 takeText(saved.text, saved.size ?? {});
             }
@@ -757,7 +719,7 @@ async function start() {
     const [loaded, examples] = await Promise.all([import('./engine/index.js').then((module) => module.load()), loadExamples()]);
     engine = loaded;
     wire(examples);
-    const saved = savedScene();
+    const saved = savedScene(MAX_LIVE_SIDE);
     const first = examples.find((e) => e.name === 'first_example') ?? examples[0];
     const size = saved?.size ?? (saved ? {} : { width: first?.width ?? 640, height: first?.height ?? 480 });
     if (!takeText(saved ? saved.text : first?.scene ?? '', size)) {
