@@ -71,9 +71,10 @@ async function moduleTimes(page, scene, width, height) {
 
 // Drags the newest point source of the scene on the editor's canvas and
 // gives the median time from a pointer event to its picture on the canvas.
-async function dragSteps(editor, page, scene, width, height) {
+async function dragSteps(editor, page, scene, width, height, workers = 0) {
     await page.goto('about:blank');
-    await page.goto(addressOf(editor.origin, scene, width, height));
+    const address = addressOf(editor.origin, scene, width, height);
+    await page.goto(workers > 0 ? address.replace('/#', `/?workers=${workers}#`) : address);
     await settled(page);
     const sources = await page.evaluate(async (text) => (await (await import('/engine/index.js')).load()).parse(text), scene);
     const point = sources.findLast((s) => s.kind === 1);
@@ -125,12 +126,16 @@ try {
     const moduleBig = await moduleTimes(page, big, 1920, 1080);
     const dragSecond = await dragSteps(editor, page, second, 640, 480);
     const dragBig = await dragSteps(editor, page, big, 1920, 1080);
+    const dragSecondOne = await dragSteps(editor, page, second, 640, 480, 1);
+    const dragBigOne = await dragSteps(editor, page, big, 1920, 1080, 1);
+    const cores = await page.evaluate(() => navigator.hardwareConcurrency);
     const first = await firstPictures(editor, page);
 
     console.log('| scene | native sse2 render | module render | × native | native drag step | module drag step | editor drag step, event to canvas (pictures) |');
     console.log('|---|---|---|---|---|---|---|');
     console.log(`| second example, 640 × 480 | ${ms(nativeSecond.render)} | ${ms(moduleSecond.render)} | ${(moduleSecond.render / nativeSecond.render).toFixed(2)} | ${ms(nativeSecond.step)} | ${ms(moduleSecond.step)} | ${ms(dragSecond.median)} (${dragSecond.pictures}) |`);
     console.log(`| 1920 × 1080, 16 sources | ${ms(nativeBig.render)} | ${ms(moduleBig.render)} | ${(moduleBig.render / nativeBig.render).toFixed(2)} | ${ms(nativeBig.step)} | ${ms(moduleBig.step)} | ${ms(dragBig.median)} (${dragBig.pictures}) |`);
+    console.log(`editor drag steps on one worker instead of ${Math.min(4, cores)}: second example ${ms(dragSecondOne.median)} (${dragSecondOne.pictures}), 1920 × 1080 ${ms(dragBigOne.median)} (${dragBigOne.pictures})`);
     console.log(`first picture after the address is opened: ${cold} ms in a browser just started, median ${first} ms of seven more loads (module path ${moduleSecond.path})`);
 } finally {
     await editor.close();

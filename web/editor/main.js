@@ -1,7 +1,7 @@
 // The editor page: one scene (its sources, which are hidden, the picture's
 // size) shown three ways (the picture, the rows of sources and the text), each
 // change recorded for undo and kept in the page's address and local storage.
-// Parsing runs here, on the engine's own reader; pictures come from a worker.
+// Parsing runs here, on the engine's own reader; pictures come from workers.
 import { keepScene, savedScene } from './address.js';
 import { drawHandles, handleAt, hasHandle, reaches } from './handles.js';
 import { History } from './history.js';
@@ -74,24 +74,31 @@ function requestPicture(extra = null) {
     renderer.request(sources, scene.width, scene.height, extra);
 }
 
-function drawPicture(message, extra) {
+// Draws a worker's box of the picture in place, and keeps the whole picture
+// for the pixel inspector.
+function drawPatch(message) {
     if (message.width !== scene.width || message.height !== scene.height) {
         return;
     }
     const { left, top, width, height } = message.patch;
-    const context = ui.canvas.getContext('2d', { willReadFrequently: true });
-    if (width > 0) {
-        const patch = new ImageData(new Uint8ClampedArray(message.buffer), width, height);
-        context.putImageData(patch, left, top);
-        if (width === scene.width && height === scene.height) {
-            view.picture = patch;
-        } else if (view.picture) {
-            // The inspector's copy of the whole picture takes the box too.
-            for (let row = 0; row < height; ++row) {
-                view.picture.data.set(patch.data.subarray(row * width * 4, (row + 1) * width * 4),
-                                      ((top + row) * scene.width + left) * 4);
-            }
-        }
+    if (width === 0) {
+        return;
+    }
+    const patch = new ImageData(new Uint8ClampedArray(message.buffer), width, height);
+    ui.canvas.getContext('2d', { willReadFrequently: true }).putImageData(patch, left, top);
+    if (!view.picture) {
+        view.picture = new ImageData(scene.width, scene.height);
+    }
+    for (let row = 0; row < height; ++row) {
+        view.picture.data.set(patch.data.subarray(row * width * 4, (row + 1) * width * 4),
+                              ((top + row) * scene.width + left) * 4);
+    }
+}
+
+// Every band of a picture is drawn.
+function pictureDone(width, height, extra) {
+    if (width !== scene.width || height !== scene.height) {
+        return;
     }
     if (extra && extra.since !== undefined) {
         performance.measure(extra.name, { start: extra.since, end: performance.now() });
@@ -706,16 +713,24 @@ function wire(examples) {
     });
 }
 
+// The number of render workers: ?workers=N in the address (for measuring
+// what they bring), else one a core.
+function workerCount() {
+    const asked = Number(new URLSearchParams(location.search).get('workers'));
+    return Number.isInteger(asked) && asked > 0 ? asked : 0;
+}
+
 async function start() {
     document.body.dataset.idle = 'false';
     // The worker loads its module while this page loads its own (imported
     // here, not above, so that the two loads overlap).
     renderer = new Renderer('render_worker.js', {
         onReady: (path) => setStatus(`Engine ready (${path})`),
-        onPicture: drawPicture,
+        onPatch: drawPatch,
+        onPicture: pictureDone,
         onError: setStatus,
         onBusy: showBusy,
-    });
+    }, workerCount());
     const [loaded, examples] = await Promise.all([import('./engine/index.js').then((module) => module.load()), loadExamples()]);
     engine = loaded;
     wire(examples);

@@ -1,14 +1,16 @@
-// The editor's renderer, in a Web Worker so that typing and dragging never
-// wait for a picture. It keeps the channel sums of the last picture: when
-// only a few sources changed (a drag moves one), it takes their old
-// contributions away, adds the new ones and resolves, which gives exactly the
-// picture of the whole list. A download renders a PNG file in bands.
+// The editor's renderer, in Web Workers so that typing and dragging never
+// wait for a picture; each renders a band of the picture's rows. A worker
+// keeps the channel sums of its band of the last picture: when only a few
+// sources changed (a drag moves one), it takes their old contributions away,
+// adds the new ones and resolves, which gives exactly the picture of the
+// whole list. A download renders a PNG file in bands.
 //
-// Messages in:  { type: 'render', id, width, height, sources }  (a hidden source is null)
+// Messages in:  { type: 'render', id, width, height, top, rows, sources }
+//               (the band of rows from top that this worker renders; a hidden source is null)
 //               { type: 'png', id, width, height, sources }
 // Messages out: { type: 'ready', simdPath } | { type: 'failed', message }
 //               { type: 'picture', id, width, height, incremental, patch, buffer }
-//               (patch: the box of the picture that buffer's RGBA bytes cover)
+//               (patch: the box of the picture, inside the band, that buffer's RGBA bytes cover)
 //               { type: 'progress', id, done } | { type: 'png', id, blob } | { type: 'error', id, message }
 import { load, SOURCE_FIELDS } from './engine/index.js';
 import { encodePng } from './png_encoder.js';
@@ -21,7 +23,7 @@ const BAND_PIXELS = 1 << 22;
 // Messages that come before the module is loaded wait for it, in their order.
 const loading = load();
 let engine = null;
-let kept = null;  // { sums, width, height, sources }
+let kept = null;  // { sums, width, height, top, rows, sources }
 
 function sameSource(a, b) {
     if (a === null || b === null) {
@@ -48,9 +50,10 @@ function changedIndices(before, after) {
 
 const present = (sources) => sources.filter((source) => source !== null);
 
-function render({ id, width, height, sources }) {
+function render({ id, width, height, top, rows, sources }) {
     let incremental = false;
-    const changed = kept && kept.width === width && kept.height === height ? changedIndices(kept.sources, sources) : null;
+    const same = kept && kept.width === width && kept.height === height && kept.top === top && kept.rows === rows;
+    const changed = same ? changedIndices(kept.sources, sources) : null;
     if (changed) {
         incremental = true;
         kept.sums.add(present(changed.map((i) => kept.sources[i])), -1);
@@ -60,17 +63,17 @@ function render({ id, width, height, sources }) {
             kept.sums.free();
             kept = null;
         }
-        const sums = engine.createSums({ width, height });
+        const sums = engine.createSums({ width, height: rows, left: 0, top });
         sums.add(present(sources), 1);
-        kept = { sums, width, height, sources: null };
+        kept = { sums, width, height, top, rows, sources: null };
     }
     kept.sources = sources;
     // After a few changes only the box that changed is sent, to be drawn in
-    // place; after a fresh start, the whole picture.
+    // place; after a fresh start, the whole band.
     const patch = incremental ? kept.sums.resolveChanged() : { left: 0, top: 0, ...kept.sums.resolve() };
     const box = patch ?? { left: 0, top: 0, width: 0, height: 0, data: new Uint8ClampedArray(0) };
     self.postMessage({ type: 'picture', id, width, height, incremental,
-                       patch: { left: box.left, top: box.top, width: box.width, height: box.height },
+                       patch: { left: box.left, top: top + box.top, width: box.width, height: box.height },
                        buffer: box.data.buffer }, [box.data.buffer]);
 }
 
