@@ -13,7 +13,7 @@ import { after, before, test } from 'node:test';
 
 import { decodePng, firstDifference } from '../support/png.mjs';
 import { nativeRender } from '../support/native.mjs';
-import { randomScene } from '../support/random_scenes.mjs';
+import { EXTREME_SCENE, randomScene } from '../support/random_scenes.mjs';
 import { addressOf, canvasPicture, pagePoint, settled, startEditor, WAIT_MS } from './browser.mjs';
 
 const buildIndex = process.argv.indexOf('--build');
@@ -58,6 +58,7 @@ test('an address with a scene opens it, and the canvas equals the native picture
         [randomScene(11, 24, 300, 200), 300, 200],
         [randomScene(12, 60, 123, 77), 123, 77],
         [randomScene(13, 3, 1, 1), 1, 1],
+        [EXTREME_SCENE, 200, 160],
     ];
     for (const [text, width, height] of scenes) {
         await open(text, width, height);

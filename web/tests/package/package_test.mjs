@@ -12,7 +12,7 @@ import { BLEND_SUBTRACT, load, SceneError, SOURCE_CONSTANT, SOURCE_POINT } from 
 
 import { firstDifference } from './support/png.mjs';
 import { nativeRender } from './support/native.mjs';
-import { randomScene } from './support/random_scenes.mjs';
+import { EXTREME_SCENE, randomScene } from './support/random_scenes.mjs';
 
 const engine = await load();
 const examples = JSON.parse(readFileSync(process.env.GRADIENT_EXAMPLES, 'utf8'));
@@ -45,6 +45,11 @@ test('random scenes, regions and odd sizes equal the native pictures', () => {
     for (const { seed, count, ...region } of cases) {
         assertSamePicture(randomScene(seed, count, region.width, region.height), region);
     }
+});
+
+test('values at the ends of their types give the native picture', () => {
+    assertSamePicture(EXTREME_SCENE, { width: 200, height: 160 });
+    assertSamePicture(EXTREME_SCENE, { width: 64, height: 64, left: 2147483647 - 64, top: -2147483648 });
 });
 
 test('a picture taller than one band inside the module equals the native one', () => {

@@ -34,3 +34,15 @@ export function randomScene(seed, count, width, height) {
     }
     return lines.join('\n') + '\n';
 }
+
+// Values at the ends of their types: reaches beyond any picture, a radius
+// without a magnitude, falloffs that overflow to infinity or come from 0 to
+// a negative power, contributions beyond 32 bits.
+export const EXTREME_SCENE = [
+    'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 3e38f, 30.0f, 100, 80, 255, 255, 255, 2147483647);',
+    'source_list_add(&list, SOURCE_POINT, BLEND_SUBTRACT, 1.0f, -2.0f, 60, 40, 255, 0, 0, 500);',
+    'source_list_add(&list, SOURCE_HORIZONTAL, BLEND_ADD, -3e38f, 1.0f, 0, 50, 2147483647, -2147483648, 7, 100);',
+    'source_list_add(&list, SOURCE_VERTICAL, BLEND_ADD, 1.0f, 1.0f, -2147483648, 0, 255, 255, 0, -2147483648);',
+    'source_list_add(&list, 7, BLEND_ADD, 1e-30f, 0.5f, 2147483647, -2147483648, 10, 20, 30, 1);',
+    'source_list_add(&list, SOURCE_CONSTANT, 5, 1.0f, 1.0f, 140, 0, 255, 255, 255, 0);',
+].join('\n') + '\n';
