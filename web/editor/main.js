@@ -207,7 +207,10 @@ function showState(state) {
     scene.width = state.width;
     scene.height = state.height;
     scene.text = state.text;
-    ui.scene.value = state.text;
+    // The same text typed stays as it is, caret and all.
+    if (ui.scene.value !== state.text) {
+        ui.scene.value = state.text;
+    }
     view.selected = Math.min(view.selected, scene.sources.length - 1);
     showTextError(null);
     showSize();
