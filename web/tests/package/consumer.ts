@@ -1,0 +1,36 @@
+// A TypeScript program of a user's own against the package's types: it must
+// compile under --strict, and the calls marked @ts-expect-error must not.
+import { BLEND_ADD, load, SceneError, SOURCE_POINT, type Engine, type Picture, type Source } from 'gradient-engine';
+
+async function main(): Promise<void> {
+    const engine: Engine = await load();
+    const scene = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 320, 240, 255, 150, 40, 300);';
+    const image: Picture = engine.render(scene, { width: 640, height: 480, left: 0, top: 0 });
+    const bytes: Uint8ClampedArray = image.data;
+    const sources: Source[] = engine.parse(scene);
+    const moved: Source = { ...sources[0], kind: SOURCE_POINT, mode: BLEND_ADD, x: 10 };
+    engine.render([moved]);
+    const sums = engine.createSums({ width: 64, height: 64 });
+    sums.add(sources);
+    sums.add(sources, -1);
+    const patch = sums.resolveChanged();
+    const left: number | undefined = patch?.left;
+    sums.free();
+    try {
+        engine.parse('draw();');
+    } catch (error) {
+        if (error instanceof SceneError) {
+            const place: string = `${error.line}:${error.column} at ${error.index}: ${error.reason}`;
+            console.log(place);
+        }
+    }
+    // @ts-expect-error a scene is a text or sources
+    engine.render(42);
+    // @ts-expect-error the sign is 1 or -1
+    sums.add(sources, 2);
+    // @ts-expect-error a source has every field
+    engine.render([{ kind: 1, mode: 0 }]);
+    console.log(bytes.length, left, engine.simdPath);
+}
+
+void main();
