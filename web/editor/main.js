@@ -41,6 +41,7 @@ const view = { selected: -1, handle: 'centre', page: 0, drag: null, picture: nul
 let engine = null;
 let renderer = null;
 const pngMaker = new PngMaker('render_worker.js');
+let examples = [];
 let textTimer = 0;
 let addressTimer = 0;
 let writtenHash = '';
@@ -611,21 +612,21 @@ function downloadPng() {
 async function loadExamples() {
     try {
         const response = await fetch('examples.json');
-        const examples = await response.json();
-        for (const example of examples) {
+        const list = await response.json();
+        for (const example of list) {
             const option = document.createElement('option');
             option.value = example.name;
             option.textContent = `${example.title} (${example.width} × ${example.height})`;
             ui.examples.append(option);
         }
-        return examples;
+        return list;
     } catch (error) {
         setStatus(`The examples could not be read: ${error.message}`);
         return [];
     }
 }
 
-function wire(examples) {
+function wire() {
     ui.scene.addEventListener('input', () => {
         clearTimeout(textTimer);
         textTimer = setTimeout(() => takeText(ui.scene.value), TEXT_PAUSE_MS);
@@ -723,10 +724,27 @@ function workerCount() {
     return Number.isInteger(asked) && asked > 0 ? asked : 0;
 }
 
+// The first picture comes from this page's own engine while the workers
+// start (a new worker takes a while on a busy machine), when the picture is
+// small enough not to hold the page up; the workers then take over.
+const MOST_FIRST_WORK = 2e7;  // pixels times sources
+
+function firstPictureHere() {
+    const visible = scene.sources.filter((s, i) => !scene.hidden[i]);
+    if (renderer.idle || document.documentElement.dataset.firstPicture ||
+        scene.width * scene.height * Math.max(1, visible.length) > MOST_FIRST_WORK) {
+        return;
+    }
+    const image = engine.render(visible, { width: scene.width, height: scene.height });
+    drawPatch({ width: scene.width, height: scene.height, buffer: image.data.buffer,
+                patch: { left: 0, top: 0, width: scene.width, height: scene.height } });
+    pictureDone(scene.width, scene.height, null);
+}
+
 async function start() {
     document.body.dataset.idle = 'false';
-    // The worker loads its module while this page loads its own (imported
-    // here, not above, so that the two loads overlap).
+    // The workers load their modules while this page loads its own (imported
+    // here, not above, so that the loads overlap).
     renderer = new Renderer('render_worker.js', {
         onReady: (path) => setStatus(`Engine ready (${path})`),
         onPatch: drawPatch,
@@ -734,11 +752,14 @@ async function start() {
         onError: setStatus,
         onBusy: showBusy,
     }, workerCount());
-    const [loaded, examples] = await Promise.all([import('./engine/index.js').then((module) => module.load()), loadExamples()]);
-    engine = loaded;
-    wire(examples);
+    const examplesLoading = loadExamples().then((list) => {
+        examples = list;
+        return list;
+    });
+    engine = await import('./engine/index.js').then((module) => module.load());
+    wire();
     const saved = savedScene(MAX_LIVE_SIDE);
-    const first = examples.find((e) => e.name === 'first_example') ?? examples[0];
+    const first = saved ? null : (await examplesLoading).find((e) => e.name === 'first_example') ?? examples[0];
     const size = saved?.size ?? (saved ? {} : { width: first?.width ?? 640, height: first?.height ?? 480 });
     if (!takeText(saved ? saved.text : first?.scene ?? '', size)) {
         // Whatever was kept does not parse: show it with its error over an
@@ -749,6 +770,7 @@ async function start() {
         ui.scene.value = text;
         takeText(text, { record: false });
     }
+    firstPictureHere();
 }
 
 start().catch((error) => setStatus(`The editor could not start: ${error.message}`));
