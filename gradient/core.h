@@ -38,8 +38,12 @@
 //   toward zero. The pixels depend on the default rounding mode (to
 //   nearest), on subnormal numbers kept (no flush-to-zero) and on the
 //   platform's pow, called for exponents other than 0, 1 and 2 (whose powers
-//   are exact and computed without it). Build with -ffp-contract=off and
-//   never with -ffast-math.
+//   are exact and computed without it). glibc's pow takes a variant with
+//   fused multiply-adds on processors that have them, whose doubles can
+//   differ from the plain variant's in the last bit; the law rounds the
+//   falloff to single precision after it, where no difference has been seen
+//   (300,000 of the law's arguments checked, tests of the WebAssembly
+//   module). Build with -ffp-contract=off and never with -ffast-math.
 //
 // Ownership
 //   The caller owns the GradientSourceList header (usually a local value),
