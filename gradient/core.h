@@ -134,7 +134,8 @@ int32_t source_list_clear(GradientSourceList* list);
 // as a native uint32_t (ARGB8888), where each channel is the clamped sum of
 // the law. count records of the list are visited, newest first; a chain that
 // ends early ends the visit. Each call reads the list once and plans the
-// picture (a few bytes a source and 12 a column), which it frees before it
+// picture in one allocation (up to 64 bytes a source, and 12 a column of
+// the picture where there is a vertical source), which it frees before it
 // returns.
 
 // Writes the width x height picture into pixels: pixel (x, y) is the

@@ -25,8 +25,8 @@ extern "C" {
 // with putpixel, so sub-bitmaps and clipping behave as for any drawing.
 // After every pixel key[KEY_ESC] is read: while Escape is down the rest of
 // the row is skipped and keeps its old pixels. Does nothing when bitmap or
-// list is null, or when the memory for the picture's plan (a few bytes a
-// source and 12 a column) cannot be had.
+// list is null, or when the memory for the picture's plan (see core.h)
+// cannot be had.
 void render_gradient(struct BITMAP* bitmap, const GradientSourceList* list);
 
 #ifdef __cplusplus

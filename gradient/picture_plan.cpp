@@ -56,10 +56,12 @@ gradient::PlanPoint plan_point(const GradientSource* s) {
 }
 
 // Room for n values of type T at offset *used of one allocation, rounded up
-// to T's alignment (every T here has an alignment of at most 8).
+// to T's alignment (every T here has an alignment of at most 8). In 64 bits,
+// where n below 2^33 and sizes below 2^7 cannot overflow, so that a size
+// beyond a 32-bit platform's memory is seen as such.
 template <class T>
-size_t reserve(size_t* used, size_t n) {
-    const size_t at = (*used + 7u) & ~static_cast<size_t>(7u);
+uint64_t reserve(uint64_t* used, uint64_t n) {
+    const uint64_t at = (*used + 7u) & ~static_cast<uint64_t>(7u);
     *used = at + n * sizeof(T);
     return at;
 }
@@ -125,13 +127,16 @@ bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, P
             plain_points += plan_point(s).plain;
         }
     }
-    size_t used = 0;
-    const size_t points_at = reserve<PlanPoint>(&used, static_cast<size_t>(points));
-    const size_t horizontal_at = reserve<const GradientSource*>(&used, static_cast<size_t>(horizontal));
+    uint64_t used = 0;
+    const uint64_t points_at = reserve<PlanPoint>(&used, static_cast<uint64_t>(points));
+    const uint64_t horizontal_at = reserve<const GradientSource*>(&used, static_cast<uint64_t>(horizontal));
     const size_t column_values = vertical > 0 ? static_cast<size_t>(width) + chunk_padding : 0;
-    const size_t columns_at = reserve<int32_t>(&used, 3 * column_values);
+    const uint64_t columns_at = reserve<int32_t>(&used, 3 * static_cast<uint64_t>(column_values));
+    if (used > static_cast<uint64_t>(PTRDIFF_MAX)) {
+        return false;
+    }
     if (used > 0) {
-        plan->memory = std::malloc(used);
+        plan->memory = std::malloc(static_cast<size_t>(used));
         if (plan->memory == nullptr) {
             return false;
         }

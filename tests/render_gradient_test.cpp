@@ -1,7 +1,8 @@
 // render_gradient's own rules, beyond the pixels it shares with the pixel
-// renderer: null arguments and empty bitmaps write nothing, and rows longer
-// than it computes at once are still the law's.
+// renderer: null arguments, empty bitmaps and a plan without memory write
+// nothing, and rows longer than it computes at once are still the law's.
 #include "engine_picture.h"
+#include "failing_malloc.h"
 #include "gradient.h"
 #include "reference_law.h"
 
@@ -27,6 +28,27 @@ TEST(RenderTest, NullArgumentsAndEmptyBitmapsWriteNothing) {
     EXPECT_EQ(image_of_bitmap(bitmap).at(0, 0), (Rgb{1, 2, 3}));
     destroy_bitmap(empty);
 
+    destroy_bitmap(bitmap);
+    source_list_clear(&list);
+}
+
+// The picture's plan is the one allocation of a rendering: when it cannot be
+// had, the bitmap keeps every pixel it had.
+TEST(RenderTest, PlanWithoutMemoryWritesNothing) {
+    GradientSourceList list;
+    source_list_init(&list);
+    source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1, 1, 1, 1, 255, 255, 255, 10);
+    BITMAP* bitmap = create_bitmap_ex(32, 3, 2);
+    clear_to_color(bitmap, makecol(1, 2, 3));
+    fail_nth_allocation(1);
+    render_gradient(bitmap, &list);
+    allow_allocations();
+    const RgbImage picture = image_of_bitmap(bitmap);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(picture.at(x, y), (Rgb{1, 2, 3})) << x << ", " << y;
+        }
+    }
     destroy_bitmap(bitmap);
     source_list_clear(&list);
 }

@@ -40,10 +40,17 @@ std::ostream& operator<<(std::ostream& out, const EdgeCase& c) { return out << c
 
 class ShortcutEdgeTest : public ::testing::TestWithParam<EdgeCase> {};
 
+// The pictures, and the channel sums before the clamp, which would hide a
+// contribution lost where it is negative or beyond 255.
 TEST_P(ShortcutEdgeTest, MatchesTheLaw) {
     const EdgeCase& c = GetParam();
     EXPECT_EQ(region_picture(c.sources, c.width, c.height, c.left, c.top).bytes,
               reference_region(c.sources, c.width, c.height, c.left, c.top).bytes);
+    const ScopedList scene(c.sources);
+    std::vector<int32_t> sums(3 * static_cast<size_t>(c.width) * c.height, 0);
+    ASSERT_EQ(gradient_accumulate_region(&scene.list, sums.data(), c.width, c.height, 12 * c.width, c.left, c.top, 1),
+              0);
+    EXPECT_EQ(sums, reference_sums(c.sources, c.width, c.height, c.left, c.top));
 }
 
 constexpr float inf_f = std::numeric_limits<float>::infinity();
@@ -54,14 +61,27 @@ constexpr int32_t big = 1 << 25;  // floats are 4 apart here: rounding meets the
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShortcutEdgeTest,
     ::testing::Values(
+        // Scale 0.5 leaves half the colour at the exact reach, so that a
+        // reach cut one pixel short shows.
         EdgeCase{"a point's reach ends exactly on a row (rows 30 and -10 at distance 20)",
-                 {{SOURCE_POINT, BLEND_ADD, 1, 1, 60, 10, 255, 100, 7, 20}}, 30, -12, 60, 44},
+                 {{SOURCE_POINT, BLEND_ADD, 0.5f, 1, 60, 10, 255, 100, 7, 20}}, 30, -12, 60, 44},
         EdgeCase{"a point's reach ends exactly on a chunk edge, from either side",
-                 {{SOURCE_POINT, BLEND_ADD, 1, 1, 228, 5, 255, 0, 0, 28},
-                  {SOURCE_POINT, BLEND_ADD, 1, 2, 284, 5, 0, 255, 0, 28},
-                  {SOURCE_POINT, BLEND_SUBTRACT, 1, 1, 512, 5, 0, 0, 255, 1},
-                  {SOURCE_POINT, BLEND_ADD, 1, 1.5f, 483, 5, 90, 90, 0, 28}},
+                 {{SOURCE_POINT, BLEND_ADD, 0.5f, 1, 228, 5, 255, 0, 0, 28},
+                  {SOURCE_POINT, BLEND_ADD, 0.5f, 2, 284, 5, 0, 255, 0, 28},
+                  {SOURCE_POINT, BLEND_SUBTRACT, 0.5f, 1, 512, 5, 0, 0, 255, 1},
+                  {SOURCE_POINT, BLEND_ADD, 0.5f, 0.5f, 483, 5, 90, 90, 0, 28}},
                  0, 0, 600, 11},
+        // The kernel's shortcut leaves out the range test of the products of
+        // sources whose intensity it knows to be within -1 to 1: just past
+        // those limits, products of channels at the 32-bit ends leave the
+        // range and must take the law's 64-bit rule.
+        EdgeCase{"intensities just past the limits of the unchecked products",
+                 {{SOURCE_POINT, BLEND_ADD, 1.0000001f, 1, 3, 0, INT_MIN, INT_MAX, 1 << 30, 7},
+                  {SOURCE_POINT, BLEND_ADD, 3, 1, 3, 0, INT_MIN, INT_MAX, 1 << 30, 7},
+                  {SOURCE_POINT, BLEND_ADD, 30, 0, 3, 0, INT_MIN, INT_MAX, 1 << 30, 10},
+                  {SOURCE_POINT, BLEND_SUBTRACT, 20.0000019f, 0, 2, 1, INT_MIN, INT_MAX, 1 << 30, 10},
+                  {SOURCE_POINT, BLEND_ADD, -0.0000001f, 1, 1, 0, INT_MIN, INT_MAX, 7, 7}},
+                 0, 0, 9, 3},
         EdgeCase{"horizontal and vertical reaches ending exactly on a row and a column",
                  {{SOURCE_HORIZONTAL, BLEND_ADD, 1, 1, 0, 20, 200, 0, 0, 7},
                   {SOURCE_VERTICAL, BLEND_ADD, 1, 1, 120, 0, 0, 200, 0, 8},

@@ -2,6 +2,7 @@
 // any number of threads, one set of workers reused across pictures of every
 // size, and the arguments refused with not one byte written.
 #include "core_picture.h"
+#include "failing_malloc.h"
 #include "random_scene.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,20 @@ TEST(WorkersTest, StopWhileIdle) {
     gradient_workers_stop(workers);
     gradient_workers_stop(nullptr);
     EXPECT_EQ(gradient_workers_start(-1), nullptr);
+}
+
+// gradient_render_parallel whose workers cannot be had renders on the
+// calling thread alone: the same picture.
+TEST(WorkersTest, ParallelWithoutWorkersRendersAlone) {
+    const ScopedList scene({{SOURCE_POINT, BLEND_ADD, 1, 1.5f, 9, 4, 255, 120, 0, 12}});
+    std::vector<uint32_t> expected(20 * 10, canary_pixel);
+    ASSERT_EQ(gradient_render_pixels(&scene.list, expected.data(), 20, 10, 80), 0);
+    std::vector<uint32_t> pixels(expected.size(), canary_pixel);
+    fail_nth_allocation(1);
+    const int32_t result = gradient_render_parallel(&scene.list, pixels.data(), 20, 10, 80, 2);
+    allow_allocations();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(pixels, expected);
 }
 
 TEST(WorkersTest, RefuseWhatThePixelRendererRefuses) {

@@ -9,6 +9,8 @@
 #include <allegro.h>
 #endif
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -70,18 +72,31 @@ const char* check_pixel_renderer(const GradientSourceList* list, int width, int 
     return nullptr;
 }
 
-// Accumulated into zeroed sums, resolved: the oracle's picture; taken away
-// again: every sum 0.
-const char* check_channel_sums(const GradientSourceList* list, int width, int height, const RgbImage& expected) {
+// Accumulated into zeroed sums, rows with a gap of two int32 between them:
+// the oracle's sums before the clamp, the gaps untouched, and resolved the
+// oracle's picture; taken away again: every sum 0.
+const char* check_channel_sums(const GradientSourceList* list, const std::vector<SourceArgs>& sources, int width,
+                               int height, const RgbImage& expected) {
     if (width < 1 || height < 1) {
         return nullptr;
     }
-    const int32_t sums_stride = 12 * width;
-    std::vector<int32_t> sums(3 * static_cast<size_t>(width) * height, 0);
+    const int row_units = 3 * width + 2;
+    const int32_t sums_stride = 4 * row_units;
+    std::vector<int32_t> sums(static_cast<size_t>(row_units) * height, 0);
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
     if (gradient_accumulate_region(list, sums.data(), width, height, sums_stride, 0, 0, 1) != 0 ||
         gradient_resolve(sums.data(), width, height, sums_stride, pixels.data(), 4 * width) != 0) {
         return "the channel sums refused a valid picture";
+    }
+    const std::vector<int32_t> law = reference_sums(sources, width, height, 0, 0);
+    for (int y = 0; y < height; ++y) {
+        const int32_t* row = sums.data() + static_cast<size_t>(y) * row_units;
+        if (!std::equal(row, row + 3 * width, law.begin() + 3 * static_cast<ptrdiff_t>(y) * width)) {
+            return "the channel sums differ from the oracle's";
+        }
+        if (row[3 * width] != 0 || row[3 * width + 1] != 0) {
+            return "the channel sums were written between rows";
+        }
     }
     if (!(image_of_pixels(pixels, width, height, width).bytes == expected.bytes)) {
         return "the resolved channel sums differ from the oracle";
@@ -139,7 +154,7 @@ const char* check_render_input(const uint8_t* data, size_t size) {
     const RgbImage expected = reference_picture(sources, width, height);
     const char* failure = check_pixel_renderer(&list, width, height, expected);
     if (failure == nullptr) {
-        failure = check_channel_sums(&list, width, height, expected);
+        failure = check_channel_sums(&list, sources, width, height, expected);
     }
 #ifdef GRADIENT_WITH_ALLEGRO
     if (failure == nullptr) {
