@@ -1,9 +1,14 @@
 // The page's side of the render workers: one worker a core (up to four),
-// each keeping the sums of its own band of rows, so that a picture and a
-// drag step take every core. Only the latest request is rendered: a request
+// each keeping the sums of its own band of rows, so that a large picture and
+// its drag steps take every core. Only the latest request is rendered: a request
 // made while the workers are busy waits, and a newer one replaces it, so a
 // burst of changes costs one picture after the one in progress.
 const MOST_WORKERS = 4;
+// A band is at least about a megapixel: below that, a drag step's two boxes
+// are small, and a second worker's messages and patch cost more than its
+// share of the work saves (the second example's drag step, 640 x 480: 14.8 ms
+// on one worker, 16.7 ms on two; 1920 x 1080: 131 ms on one, 122 ms on two).
+const LEAST_BAND_PIXELS = 1 << 20;
 
 export class Renderer {
     // workers: how many (default: one a core, up to four).
@@ -51,8 +56,8 @@ export class Renderer {
         this._failure = null;
         this._callbacks.onBusy(true);
         // Bands of whole rows, as even as the rows allow; a picture with
-        // fewer rows than workers takes fewer.
-        const bands = Math.min(this._workers.length, height);
+        // fewer rows than workers, or too few pixels for them, takes fewer.
+        const bands = Math.min(this._workers.length, height, Math.ceil((width * height) / LEAST_BAND_PIXELS));
         this._expected = bands;
         for (let band = 0; band < bands; ++band) {
             const top = Math.floor((band * height) / bands);

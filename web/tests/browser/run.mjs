@@ -114,6 +114,29 @@ test('a drag moves the source in the text, and undo and redo bring back text and
     await assertCanvasIs(dragged, 640, 480);
 });
 
+// A picture of more than a megapixel is rendered in bands by two workers
+// (one a core of this machine's two, each keeping the sums of its band): the
+// canvas is whole across their seam at row 512, also after a drag that
+// takes the source from one band into the other.
+test('a picture of two bands is whole across their seam, also after a drag across it', async () => {
+    const text = randomScene(47, 12, 1280, 1024) +
+        'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.5f, 640, 300, 255, 120, 30, 400);\n';
+    await open(text, 1280, 1024);
+    await assertCanvasIs(text, 1280, 1024);
+    const start = await pagePoint(page, 640, 300);
+    const end = await pagePoint(page, 600, 700);
+    await page.mouse.move(start.x, start.y);
+    await page.mouse.down();
+    for (let step = 1; step <= 6; ++step) {
+        await page.mouse.move(start.x + ((end.x - start.x) * step) / 6, start.y + ((end.y - start.y) * step) / 6);
+    }
+    await page.mouse.up();
+    await settled(page);
+    const dragged = await sceneText();
+    assert.match(dragged, /SOURCE_POINT, BLEND_ADD, 1\.0f, 1\.5f, 600, 700, 255, 120, 30, 400\);/);
+    await assertCanvasIs(dragged, 1280, 1024);
+});
+
 test('arrow keys nudge the selected source by 1, and by 10 with Shift', async () => {
     const text = 'source_list_add(&list, SOURCE_VERTICAL, BLEND_ADD, 1.0f, 1.0f, 100, 0, 40, 210, 230, 90);\n';
     await open(text, 200, 100);
