@@ -30,14 +30,6 @@ double power_of(float distance, float exponent) {
 
 namespace gradient {
 
-int32_t wrapping_sum(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-int32_t wrapping_difference(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
 float source_distance(int32_t px, int32_t py, const GradientSource* source) {
     switch (source->kind) {
     case SOURCE_CONSTANT:

@@ -32,8 +32,17 @@ bool contributes(const GradientSource* source);
 int32_t contribution(double product);
 
 // a + b and a - b as 32-bit two's complement, without signed overflow.
-int32_t wrapping_sum(int32_t a, int32_t b);
-int32_t wrapping_difference(int32_t a, int32_t b);
+// Defined here, with internal linkage, for the loops over pixels (the
+// vector kernels' among them, where a function with external linkage
+// compiled for a wide instruction set could stand in for the baseline's).
+namespace {
+inline int32_t wrapping_sum(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t wrapping_difference(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+}  // namespace
 
 // Adds (wrapping at 32 bits) what source gives at distance to sums, when it
 // counts there.

@@ -66,15 +66,6 @@ uint64_t reserve(uint64_t* used, uint64_t n) {
     return at;
 }
 
-// Wrapping 32-bit arithmetic in the loops over pixels, where a call of
-// law.h's functions would cost more than the addition.
-inline int32_t plus(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-inline int32_t minus(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
 uint32_t clamped(int32_t v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 uint32_t pixel_of(int32_t red, int32_t green, int32_t blue) {
@@ -114,7 +105,6 @@ bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, P
     int32_t horizontal = 0;
     int32_t vertical = 0;
     int32_t points = 0;
-    int32_t plain_points = 0;
     int32_t visits = 0;
     for (const GradientSource* s = list->head; visits < list->count && s != nullptr; s = s->next, ++visits) {
         if (!contributes(s)) {
@@ -122,10 +112,7 @@ bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, P
         }
         horizontal += s->kind == SOURCE_HORIZONTAL;
         vertical += s->kind == SOURCE_VERTICAL;
-        if (s->kind == SOURCE_POINT) {
-            ++points;
-            plain_points += plan_point(s).plain;
-        }
+        points += s->kind == SOURCE_POINT;
     }
     uint64_t used = 0;
     const uint64_t points_at = reserve<PlanPoint>(&used, static_cast<uint64_t>(points));
@@ -152,10 +139,11 @@ bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, P
         plan->column_blue = columns + 2 * column_values;
     }
 
-    // Plain point sources first, so that the kernel gives each kind a loop of
-    // its own; the order of contributions does not change a wrapping sum.
+    // Plain point sources from the front, the others from the back, so that
+    // the kernel gives each kind a loop of its own; the order of the
+    // contributions does not change a wrapping sum.
     int32_t plain_placed = 0;
-    int32_t others_placed = plain_points;
+    int32_t others_placed = points;
     visits = 0;
     for (const GradientSource* s = list->head; visits < list->count && s != nullptr; s = s->next, ++visits) {
         if (is_uniform(s)) {
@@ -174,7 +162,7 @@ bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, P
             }
         } else {
             const PlanPoint p = plan_point(s);
-            point_records[p.plain ? plain_placed++ : others_placed++] = p;
+            point_records[p.plain ? plain_placed++ : --others_placed] = p;
         }
     }
     plan->horizontal = horizontal_sources;
@@ -253,15 +241,15 @@ void write_chunk(const ChunkSums& sums, int count, const Output& out, int32_t j,
     int32_t* at = reinterpret_cast<int32_t*>(row) + 3 * static_cast<ptrdiff_t>(from);
     if (out.kind == OUTPUT_ADD_SUMS) {
         for (int i = 0; i < count; ++i, at += 3) {
-            at[0] = plus(at[0], sums.red[i]);
-            at[1] = plus(at[1], sums.green[i]);
-            at[2] = plus(at[2], sums.blue[i]);
+            at[0] = gradient::wrapping_sum(at[0], sums.red[i]);
+            at[1] = gradient::wrapping_sum(at[1], sums.green[i]);
+            at[2] = gradient::wrapping_sum(at[2], sums.blue[i]);
         }
     } else {
         for (int i = 0; i < count; ++i, at += 3) {
-            at[0] = minus(at[0], sums.red[i]);
-            at[1] = minus(at[1], sums.green[i]);
-            at[2] = minus(at[2], sums.blue[i]);
+            at[0] = gradient::wrapping_difference(at[0], sums.red[i]);
+            at[1] = gradient::wrapping_difference(at[1], sums.green[i]);
+            at[2] = gradient::wrapping_difference(at[2], sums.blue[i]);
         }
     }
 }

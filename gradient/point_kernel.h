@@ -147,14 +147,10 @@ struct PointKernel {
             }
             return;
         }
-        // Wrapping additions, in unsigned arithmetic.
         for (int i = 0; i < padded; ++i) {
-            sums->red[i] = static_cast<int32_t>(static_cast<uint32_t>(base[0]) +
-                                                static_cast<uint32_t>(plan.column_red[from + i]));
-            sums->green[i] = static_cast<int32_t>(static_cast<uint32_t>(base[1]) +
-                                                  static_cast<uint32_t>(plan.column_green[from + i]));
-            sums->blue[i] = static_cast<int32_t>(static_cast<uint32_t>(base[2]) +
-                                                 static_cast<uint32_t>(plan.column_blue[from + i]));
+            sums->red[i] = gradient::wrapping_sum(base[0], plan.column_red[from + i]);
+            sums->green[i] = gradient::wrapping_sum(base[1], plan.column_green[from + i]);
+            sums->blue[i] = gradient::wrapping_sum(base[2], plan.column_blue[from + i]);
         }
     }
 

@@ -11,12 +11,25 @@
 
 namespace {
 
-TEST(RenderTest, NullArgumentsAndEmptyBitmapsWriteNothing) {
+// A list of one source that reaches every pixel and a 3 x 2 bitmap of
+// (1, 2, 3), a colour the source does not give, so that a written pixel shows.
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        source_list_init(&list);
+        source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1, 1, 1, 1, 255, 255, 255, 10);
+        bitmap = create_bitmap_ex(32, 3, 2);
+        clear_to_color(bitmap, makecol(1, 2, 3));
+    }
+    void TearDown() override {
+        destroy_bitmap(bitmap);
+        source_list_clear(&list);
+    }
     GradientSourceList list;
-    source_list_init(&list);
-    source_list_add(&list, SOURCE_CONSTANT, BLEND_ADD, 1, 1, 100, 0, 255, 255, 255, 0);
-    BITMAP* bitmap = create_bitmap_ex(32, 3, 2);
-    clear_to_color(bitmap, makecol(1, 2, 3));
+    BITMAP* bitmap = nullptr;
+};
+
+TEST_F(RenderTest, NullArgumentsAndEmptyBitmapsWriteNothing) {
 
     render_gradient(bitmap, nullptr);
     render_gradient(nullptr, &list);
@@ -27,19 +40,11 @@ TEST(RenderTest, NullArgumentsAndEmptyBitmapsWriteNothing) {
     render_gradient(empty, &list);
     EXPECT_EQ(image_of_bitmap(bitmap).at(0, 0), (Rgb{1, 2, 3}));
     destroy_bitmap(empty);
-
-    destroy_bitmap(bitmap);
-    source_list_clear(&list);
 }
 
 // The picture's plan is the one allocation of a rendering: when it cannot be
 // had, the bitmap keeps every pixel it had.
-TEST(RenderTest, PlanWithoutMemoryWritesNothing) {
-    GradientSourceList list;
-    source_list_init(&list);
-    source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1, 1, 1, 1, 255, 255, 255, 10);
-    BITMAP* bitmap = create_bitmap_ex(32, 3, 2);
-    clear_to_color(bitmap, makecol(1, 2, 3));
+TEST_F(RenderTest, PlanWithoutMemoryWritesNothing) {
     fail_nth_allocation(1);
     render_gradient(bitmap, &list);
     allow_allocations();
@@ -49,13 +54,11 @@ TEST(RenderTest, PlanWithoutMemoryWritesNothing) {
             EXPECT_EQ(picture.at(x, y), (Rgb{1, 2, 3})) << x << ", " << y;
         }
     }
-    destroy_bitmap(bitmap);
-    source_list_clear(&list);
 }
 
 // 4096 pixels are computed at once: a longer row goes in spans, and a
 // vertical source and a point reach across the first span's end.
-TEST(RenderTest, RowsLongerThanTheBufferAreTheLaws) {
+TEST(RenderRowsTest, LongerThanTheBufferAreTheLaws) {
     const std::vector<SourceArgs> sources{{SOURCE_VERTICAL, BLEND_ADD, 1, 2, 4096, 0, 200, 40, 90, 30},
                                           {SOURCE_POINT, BLEND_ADD, 1, 1, 4092, 1, 30, 250, 60, 25},
                                           {SOURCE_HORIZONTAL, BLEND_SUBTRACT, 1, 1, 0, 2, 60, 0, 0, 3}};

@@ -52,6 +52,20 @@ async function assertCanvasIs(text, width, height) {
 
 const sceneText = () => page.locator('#scene').inputValue();
 
+// Drags with the mouse from one picture pixel to another in steps, and
+// waits for the picture to settle.
+async function drag(from, to, steps) {
+    const start = await pagePoint(page, from.x, from.y);
+    const end = await pagePoint(page, to.x, to.y);
+    await page.mouse.move(start.x, start.y);
+    await page.mouse.down();
+    for (let step = 1; step <= steps; ++step) {
+        await page.mouse.move(start.x + ((end.x - start.x) * step) / steps, start.y + ((end.y - start.y) * step) / steps);
+    }
+    await page.mouse.up();
+    await settled(page);
+}
+
 test('an address with a scene opens it, and the canvas equals the native picture', async () => {
     const scenes = [
         ...examples.map((e) => [e.scene, e.width, e.height]),
@@ -84,15 +98,7 @@ test('a drag moves the source in the text, and undo and redo bring back text and
     await open(example.scene, example.width, example.height);
     const before = await sceneText();
     // The subtracting source at the centre is the newest of those there.
-    const start = await pagePoint(page, 320, 240);
-    const end = await pagePoint(page, 400, 300);
-    await page.mouse.move(start.x, start.y);
-    await page.mouse.down();
-    for (let step = 1; step <= 8; ++step) {
-        await page.mouse.move(start.x + ((end.x - start.x) * step) / 8, start.y + ((end.y - start.y) * step) / 8);
-    }
-    await page.mouse.up();
-    await settled(page);
+    await drag({ x: 320, y: 240 }, { x: 400, y: 300 }, 8);
     const dragged = await sceneText();
     assert.match(dragged, /BLEND_SUBTRACT, 1\.0f, 1\.0f, 400, 300, 255, 255, 255, 200\);/);
     assert.equal(dragged.split('\n').filter((line) => line.includes('320, 240')).length, 1);
@@ -123,15 +129,7 @@ test('a picture of two bands is whole across their seam, also after a drag acros
         'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.5f, 640, 300, 255, 120, 30, 400);\n';
     await open(text, 1280, 1024);
     await assertCanvasIs(text, 1280, 1024);
-    const start = await pagePoint(page, 640, 300);
-    const end = await pagePoint(page, 600, 700);
-    await page.mouse.move(start.x, start.y);
-    await page.mouse.down();
-    for (let step = 1; step <= 6; ++step) {
-        await page.mouse.move(start.x + ((end.x - start.x) * step) / 6, start.y + ((end.y - start.y) * step) / 6);
-    }
-    await page.mouse.up();
-    await settled(page);
+    await drag({ x: 640, y: 300 }, { x: 600, y: 700 }, 6);
     const dragged = await sceneText();
     assert.match(dragged, /SOURCE_POINT, BLEND_ADD, 1\.0f, 1\.5f, 600, 700, 255, 120, 30, 400\);/);
     await assertCanvasIs(dragged, 1280, 1024);
