@@ -1,5 +1,7 @@
 // Scene files: every form a C program may write a call in reads back as the
 // values the call passes, and every fault is an error at its place.
+#include "failing_malloc.h"
+#include "reference_law.h"
 #include "scene_file.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +213,26 @@ TEST_P(SceneErrorTest, SaysWhereAndWhat) {
     EXPECT_EQ(error.line, c.line);
     EXPECT_EQ(error.column, c.column);
     EXPECT_NE(error.message.find(c.message_part), std::string::npos) << error.message;
+}
+
+// The list built from records holds them as a program's calls store them,
+// oldest first; a record that cannot be allocated stops it there, with the
+// ones before it kept for the caller to clear.
+TEST(SceneListTest, HoldsTheRecordsInOrderAndStopsAtOneWithoutMemory) {
+    const std::vector<SceneSource> records{{SOURCE_POINT, BLEND_ADD, 1.0f, 1.5f, 3, 4, 255, 0, 9, 50},
+                                           {SOURCE_CONSTANT, BLEND_SUBTRACT, 2.0f, 1.0f, 40, 0, 1, 2, 3, 0},
+                                           {SOURCE_VERTICAL, BLEND_ADD, -1.0f, 0.5f, -7, 0, 0, 300, 0, -20}};
+    GradientSourceList list;
+    source_list_init(&list);
+    ASSERT_EQ(scene_list_add(&list, records.data(), records.size()), 0);
+    EXPECT_EQ(sources_in(&list), stored(records));
+    source_list_clear(&list);
+
+    fail_nth_allocation(3);
+    EXPECT_EQ(scene_list_add(&list, records.data(), records.size()), -1);
+    allow_allocations();
+    EXPECT_EQ(sources_in(&list), stored({records[0], records[1]}));
+    source_list_clear(&list);
 }
 
 #define ADD(args) "source_list_add(&list, " args ");"

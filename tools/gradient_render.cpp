@@ -338,12 +338,9 @@ int render(int argc, char** argv, OutputFile* output) {
     // The list, as a program builds it.
     GradientSourceList list;
     source_list_init(&list);
-    for (const SceneSource& s : sources) {
-        if (source_list_add(&list, s.kind, s.mode, s.scale, s.exponent, s.x, s.y, s.red, s.green, s.blue,
-                            s.radius) != 0) {
-            source_list_clear(&list);
-            return out_of_memory(" for the scene's sources");
-        }
+    if (scene_list_add(&list, sources.data(), sources.size()) != 0) {
+        source_list_clear(&list);
+        return out_of_memory(" for the scene's sources");
     }
 
     // The picture. The output is opened before the workers start and

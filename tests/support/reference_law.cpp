@@ -102,10 +102,7 @@ std::vector<SourceArgs> stored(const std::vector<SourceArgs>& sources) {
 }
 
 void add_sources(GradientSourceList* list, const std::vector<SourceArgs>& sources) {
-    for (const SourceArgs& s : sources) {
-        source_list_add(list, s.kind, s.mode, s.scale, s.exponent, s.x, s.y, s.red, s.green, s.blue,
-                        s.radius);
-    }
+    scene_list_add(list, sources.data(), sources.size());
 }
 
 RgbImage reference_picture(const std::vector<SourceArgs>& sources, int width, int height) {

@@ -6,7 +6,7 @@
 
 #include "core.h"
 #include "rgb_image.h"
-#include "scene_file.h"
+#include "scene_source.h"
 
 #include <cstdint>
 #include <ostream>

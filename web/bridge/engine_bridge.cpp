@@ -40,14 +40,7 @@ public:
     // Adds the records in their order, as a program's calls would; false when
     // a record cannot be allocated.
     bool add(const SceneSource* sources, int32_t count) {
-        for (int32_t i = 0; i < count; ++i) {
-            const SceneSource& s = sources[i];
-            if (source_list_add(&list_, s.kind, s.mode, s.scale, s.exponent, s.x, s.y, s.red, s.green,
-                                s.blue, s.radius) != 0) {
-                return false;
-            }
-        }
-        return true;
+        return scene_list_add(&list_, sources, static_cast<size_t>(count)) == 0;
     }
 
     const GradientSourceList* get() const { return &list_; }

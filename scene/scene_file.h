@@ -13,29 +13,15 @@
 // with f rounds to float once, one without rounds to double and then to
 // float, and an integer constant (up to 2^64 - 1, the largest a compiler
 // gives a value) rounds to float once.
-#ifndef TOOLS_SCENE_FILE_H
-#define TOOLS_SCENE_FILE_H
+#ifndef SCENE_SCENE_FILE_H
+#define SCENE_SCENE_FILE_H
 
-#include "core.h"
+#include "scene_source.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// The arguments of one source_list_add call after the list, in its order.
-struct SceneSource {
-    int32_t kind;
-    int32_t mode;
-    float scale;
-    float exponent;
-    int32_t x;
-    int32_t y;
-    int32_t red;
-    int32_t green;
-    int32_t blue;
-    int32_t radius;
-};
 
 // Where a scene stops making sense, and what was expected there. Lines and
 // columns count from 1; a column counts bytes.

@@ -1,0 +1,33 @@
+// The record of one source as a scene names it, and the one way from
+// records to the engine's list: every client (gradient_render, the
+// WebAssembly module, the tests and the fuzzers) builds its list here.
+#ifndef SCENE_SCENE_SOURCE_H
+#define SCENE_SCENE_SOURCE_H
+
+#include "core.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The arguments of one source_list_add call after the list, in its order:
+// ten 4-byte fields, int32 but for scale and exponent (float).
+struct SceneSource {
+    int32_t kind;
+    int32_t mode;
+    float scale;
+    float exponent;
+    int32_t x;
+    int32_t y;
+    int32_t red;
+    int32_t green;
+    int32_t blue;
+    int32_t radius;
+};
+
+// Adds the count records at sources to list, oldest first, as a program's
+// calls would (source_list_add stores what it stores of each). 0, or -1 when
+// memory for a record cannot be had: the list then holds the records before
+// it, and is cleared as any list is.
+int scene_list_add(GradientSourceList* list, const SceneSource* sources, size_t count);
+
+#endif
