@@ -3,9 +3,15 @@
 // /engine/) and the gallery's examples from the build (/examples.json).
 // Nothing else is served, and every response forbids loading from anywhere
 // but this address.
-import { createReadStream, statSync } from 'node:fs';
+//
+// Whatever a request holds, it gets an answer and the server goes on: GET
+// and HEAD only (405 otherwise), a target that is not a plain path is 400,
+// and a file is served only where its real path, every symbolic link
+// followed, lies inside the real path of its root.
+import { createReadStream } from 'node:fs';
+import { open, realpath } from 'node:fs/promises';
 import { createServer } from 'node:http';
-import { extname, join, normalize, resolve } from 'node:path';
+import { extname, join, resolve, sep } from 'node:path';
 
 const TYPES = {
     '.html': 'text/html; charset=utf-8',
@@ -24,31 +30,116 @@ const SECURITY = {
     'Cache-Control': 'no-cache',
 };
 
-// Maps a URL path to a file inside one of the roots, or null.
-function fileFor(roots, urlPath) {
+const METHODS = new Set(['GET', 'HEAD']);
+
+class Refusal {
+    constructor(status, text) {
+        this.status = status;
+        this.text = text;
+    }
+}
+
+const BAD_REQUEST = new Refusal(400, 'bad request\n');
+const NOT_FOUND = new Refusal(404, 'not found\n');
+
+// The decoded path of an origin-form target ("/a/b", the query dropped),
+// or a refusal: anything else, bytes that do not decode, a NUL, and the
+// segments "." and ".." (a browser removes them before it asks).
+function targetPath(target) {
+    if (typeof target !== 'string' || !target.startsWith('/')) {
+        return BAD_REQUEST;
+    }
+    const query = target.search(/[?#]/);
     let path;
     try {
-        path = decodeURIComponent(urlPath);
+        path = decodeURIComponent(query < 0 ? target : target.slice(0, query));
     } catch {
-        return null;
+        return BAD_REQUEST;
     }
-    if (path.includes('\0')) {
-        return null;
+    if (path.includes('\0') || path.split('/').some((segment) => segment === '.' || segment === '..')) {
+        return BAD_REQUEST;
     }
-    if (path === '/') {
-        path = '/index.html';
-    }
+    return path === '/' ? '/index.html' : path;
+}
+
+// The root that serves path and the file's name under it, or null: a
+// prefix ending in '/' serves a folder, any other names one file.
+function placeOf(roots, path) {
     for (const [prefix, root] of roots) {
         if (prefix.endsWith('/') ? path.startsWith(prefix) : path === prefix) {
-            const rest = prefix.endsWith('/') ? path.slice(prefix.length) : '';
-            const file = normalize(join(root, rest));
-            if (file === root || file.startsWith(root.endsWith('/') ? root : root + '/')) {
-                return file;
-            }
-            return null;
+            return { root, file: prefix.endsWith('/') ? join(root, path.slice(prefix.length)) : root };
         }
     }
     return null;
+}
+
+// An open file inside its root with its size, or a refusal. Both paths are
+// resolved to their real ones, so a link out of a served folder (or a name
+// under a file) is not found; the file itself must be a regular file.
+async function openServed(roots, path) {
+    const place = placeOf(roots, path);
+    if (place === null) {
+        return NOT_FOUND;
+    }
+    let real;
+    let realRoot;
+    try {
+        [real, realRoot] = await Promise.all([realpath(place.file), realpath(place.root)]);
+    } catch {
+        return NOT_FOUND;
+    }
+    const inside = place.file === place.root ? real === realRoot : real.startsWith(realRoot + sep);
+    if (!inside) {
+        return NOT_FOUND;
+    }
+    let handle;
+    try {
+        handle = await open(real, 'r');
+        const stat = await handle.stat();
+        if (stat.isFile()) {
+            return { handle, size: stat.size, type: TYPES[extname(real)] ?? 'application/octet-stream' };
+        }
+    } catch {
+        // Gone or unreadable since the real path was found: not found.
+    }
+    await handle?.close().catch(() => {});
+    return NOT_FOUND;
+}
+
+function refuse(response, refusal, headers = {}) {
+    response.writeHead(refusal.status, {
+        'Content-Type': 'text/plain; charset=utf-8',
+        'Content-Length': Buffer.byteLength(refusal.text),
+        ...SECURITY,
+        ...headers,
+    });
+    response.end(refusal.text);
+}
+
+async function answer(roots, request, response) {
+    if (!METHODS.has(request.method)) {
+        refuse(response, new Refusal(405, 'method not allowed\n'), { Allow: 'GET, HEAD' });
+        return;
+    }
+    const path = targetPath(request.url);
+    if (path instanceof Refusal) {
+        refuse(response, path);
+        return;
+    }
+    const served = await openServed(roots, path);
+    if (served instanceof Refusal) {
+        refuse(response, served);
+        return;
+    }
+    response.writeHead(200, { 'Content-Type': served.type, 'Content-Length': served.size, ...SECURITY });
+    if (request.method === 'HEAD') {
+        await served.handle.close();
+        response.end();
+        return;
+    }
+    const stream = createReadStream(null, { fd: served.handle, autoClose: true });
+    stream.on('error', () => response.destroy());
+    stream.pipe(response);
 }
 
 // Starts the server; resolves to the http.Server once it listens.
@@ -59,29 +150,31 @@ export function serve({ editorDir, buildDir, port = 8040, host = '127.0.0.1' }) 
         ['/', resolve(editorDir)],
     ];
     const server = createServer((request, response) => {
-        const url = new URL(request.url, 'http://localhost');
-        const file = request.method === 'GET' || request.method === 'HEAD' ? fileFor(roots, url.pathname) : null;
-        let size = -1;
-        try {
-            const stat = file ? statSync(file) : null;
-            size = stat && stat.isFile() ? stat.size : -1;
-        } catch {
-            size = -1;
-        }
-        if (size < 0) {
-            response.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8', ...SECURITY });
-            response.end('not found\n');
-            return;
-        }
-        response.writeHead(200, {
-            'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream',
-            'Content-Length': size,
-            ...SECURITY,
+        answer(roots, request, response).catch(() => {
+            // A fault of this server's own: the request still gets an answer.
+            if (!response.headersSent) {
+                refuse(response, new Refusal(500, 'server error\n'));
+            } else {
+                response.destroy();
+            }
         });
-        if (request.method === 'HEAD') {
-            response.end();
+    });
+    // CONNECT does not reach the request handler; it is refused as the
+    // other methods are.
+    server.on('connect', (request, socket) => {
+        socket.on('error', () => socket.destroy());
+        socket.end('HTTP/1.1 405 Method Not Allowed\r\nAllow: GET, HEAD\r\nConnection: close\r\n' +
+                   'Content-Length: 0\r\n\r\n');
+    });
+    // What the HTTP parser refuses (a malformed request line or header):
+    // 400 where the socket can still take it, and the connection ends.
+    server.on('clientError', (error, socket) => {
+        if (socket.writable && !socket.writableEnded) {
+            const status = error.code === 'HPE_HEADER_OVERFLOW' ? '431 Request Header Fields Too Large'
+                : '400 Bad Request';
+            socket.end(`HTTP/1.1 ${status}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
         } else {
-            createReadStream(file).pipe(response);
+            socket.destroy();
         }
     });
     return new Promise((resolvePromise, reject) => {
