@@ -48,13 +48,13 @@ export interface Picture {
     data: Uint8ClampedArray;
 }
 
-/** A scene text that does not parse; message is "LINE:COLUMN: reason". */
+/** A scene that does not parse; message is "LINE:COLUMN: reason". */
 export declare class SceneError extends Error {
     /** From 1. */
     line: number;
-    /** From 1, counting UTF-8 bytes, as gradient_render reports it. */
+    /** From 1, counting bytes (of the text's UTF-8), as gradient_render reports it. */
     column: number;
-    /** The place as an offset into the JavaScript string. */
+    /** The place as an offset into the JavaScript string, or into the bytes for a scene given as bytes. */
     index: number;
     /** What the reader expected there. */
     reason: string;
@@ -83,19 +83,29 @@ export interface ChannelSums {
 export interface Engine {
     /** The engine's vector path inside the module: "wasm128". */
     readonly simdPath: string;
-    /** The sources of a scene text in the order of its calls; throws SceneError. */
-    parse(text: string): Source[];
     /**
-     * The picture of a scene, its text or its sources, pixel for pixel as
-     * gradient_render makes it. Throws SceneError for a text that does not
-     * parse and RangeError for a refused size, region or field.
+     * The sources of a scene in the order of its calls: its text, or a
+     * file's bytes read as they are, exactly as gradient_render reads the
+     * file (a byte-order mark, Latin-1 or UTF-16 are where gradient_render
+     * finds them). Throws SceneError, and TypeError for anything else.
      */
-    render(scene: string | readonly Source[], options?: RenderOptions): Picture;
+    parse(scene: string | Uint8Array): Source[];
+    /**
+     * The picture of a scene, its text, its bytes or its sources, pixel for
+     * pixel as gradient_render makes it. Throws SceneError for a scene that
+     * does not parse; TypeError for options that are not an object, a value
+     * that is not a number where one is due, and a source that is a hole in
+     * the array, null or not an object (the message names its index);
+     * RangeError for a refused size, region or field.
+     */
+    render(scene: string | Uint8Array | readonly Source[], options?: RenderOptions | null): Picture;
     /**
      * Zeroed channel sums for a picture: add sources, take some away, add
      * others and resolve, exactly the picture of the sources that remain.
+     * Sums that the module's memory (2 GiB) cannot hold, 16 bytes a pixel,
+     * are a RangeError at once.
      */
-    createSums(options?: RenderOptions): ChannelSums;
+    createSums(options?: RenderOptions | null): ChannelSums;
 }
 
 /** Instantiates the module; no file access and no network. */

@@ -26,9 +26,15 @@ const BAND_PIXELS = 1 << 20;
 const INT32_MIN = -2147483648;
 const INT32_MAX = 2147483647;
 
-// A scene text that does not parse: line and column (from 1; the column
-// counts UTF-8 bytes, as gradient_render reports it), index (the place as an
-// offset into the JavaScript string) and reason (the reader's message).
+// The module's memory ends at 2 GiB (and a size crosses into it as 32
+// bits): a block this large or larger can never be had, and is refused
+// before the size could wrap.
+const MODULE_BYTES = 2 ** 31;
+
+// A scene that does not parse: line and column (from 1; the column counts
+// bytes, as gradient_render reports it), index (the place as an offset into
+// the JavaScript string, or into the bytes for a scene given as bytes) and
+// reason (the reader's message).
 export class SceneError extends Error {
     constructor(line, column, index, reason) {
         super(`${line}:${column}: ${reason}`);
@@ -41,6 +47,19 @@ export class SceneError extends Error {
 }
 
 const encoder = new TextEncoder();
+
+// The offset into bytes of the byte column on the line (both from 1).
+function byteIndex(bytes, line, column) {
+    let index = 0;
+    for (let l = 1; l < line; ++l) {
+        const next = bytes.indexOf(0x0a, index);
+        if (next < 0) {
+            return bytes.length;
+        }
+        index = next + 1;
+    }
+    return Math.min(bytes.length, index + column - 1);
+}
 
 // The offset into text of the byte column on the line (both from 1).
 function stringIndex(text, line, column) {
@@ -61,7 +80,26 @@ function stringIndex(text, line, column) {
     return index;
 }
 
+// What a value is, for a message: "the string "640"", "the number 5", "null".
+function described(value) {
+    if (value === null || value === undefined) {
+        return String(value);
+    }
+    if (typeof value === 'string') {
+        return `the string ${JSON.stringify(value.length > 40 ? `${value.slice(0, 40)}...` : value)}`;
+    }
+    if (typeof value === 'number' || typeof value === 'bigint' || typeof value === 'boolean') {
+        return `the ${typeof value} ${value}`;
+    }
+    return Array.isArray(value) ? 'an array' : `a ${typeof value}`;
+}
+
+// A value that is no number is a TypeError; a number that is not an
+// integer or is out of range, a RangeError.
 function checkInteger(value, name, low, high) {
+    if (typeof value !== 'number') {
+        throw new TypeError(`${name} must be an integer, not ${described(value)}`);
+    }
     if (!Number.isInteger(value)) {
         throw new RangeError(`${name} must be an integer, not ${value}`);
     }
@@ -72,6 +110,9 @@ function checkInteger(value, name, low, high) {
 
 // The picture's size and place, checked as gradient_render checks them.
 function checkedRegion(options) {
+    if (options !== undefined && options !== null && (typeof options !== 'object' || Array.isArray(options))) {
+        throw new TypeError(`options must be an object such as { width, height, left, top }, not ${described(options)}`);
+    }
     const { width = 640, height = 480, left = 0, top = 0 } = options ?? {};
     checkInteger(width, 'width', 1, MAX_SIDE);
     checkInteger(height, 'height', 1, MAX_SIDE);
@@ -83,24 +124,54 @@ function checkedRegion(options) {
     return { width, height, left, top };
 }
 
+// Writes sources[i] as the record at ints and floats from offset, or
+// throws naming the index: a hole or a value that is not an object is a
+// TypeError, as is a field that is not a number; an integer field outside
+// int32 a RangeError.
+function writeRecord(sources, i, ints, floats, offset) {
+    if (!(i in sources)) {
+        throw new TypeError(`source ${i} is a hole in the array, not a source`);
+    }
+    const source = sources[i];
+    if (source === null || typeof source !== 'object') {
+        throw new TypeError(`source ${i} is ${described(source)}, not a source`);
+    }
+    SOURCE_FIELDS.forEach((field, f) => {
+        const value = source[field];
+        if (FLOAT_FIELDS.has(field)) {
+            if (typeof value !== 'number') {
+                throw new TypeError(`source ${i}: ${field} must be a number, not ${described(value)}`);
+            }
+            floats[offset + f] = value;
+        } else {
+            checkInteger(value, `source ${i}: ${field}`, INT32_MIN, INT32_MAX);
+            ints[offset + f] = value;
+        }
+    });
+}
+
 class Engine {
     constructor(module) {
         this._module = module;
         this.simdPath = module.UTF8ToString(module._engine_simd_path());
     }
 
-    // The sources of a scene text, in the order of its calls; throws a
-    // SceneError where it does not parse.
-    parse(text) {
-        if (typeof text !== 'string') {
-            throw new TypeError('a scene is a string');
+    // The sources of a scene, in the order of its calls: a text, or the
+    // bytes of a file, read as they are (as gradient_render reads a file:
+    // no decoding, so that a byte-order mark or a byte that is not UTF-8 is
+    // where gradient_render finds it); throws a SceneError where it does
+    // not parse.
+    parse(scene) {
+        let bytes;
+        if (typeof scene === 'string') {
+            bytes = encoder.encode(scene);
+        } else if (scene instanceof Uint8Array) {
+            bytes = scene;
+        } else {
+            throw new TypeError(`a scene is a string or a Uint8Array of its bytes, not ${described(scene)}`);
         }
         const m = this._module;
-        const bytes = encoder.encode(text);
-        const at = m._malloc(bytes.length + 1);
-        if (at === 0) {
-            throw new RangeError('no memory for the scene text');
-        }
+        const at = this._alloc(bytes.length + 1, 'the scene');
         let count;
         try {
             m.HEAPU8.set(bytes, at);
@@ -111,7 +182,8 @@ class Engine {
         if (count < 0) {
             const line = m._engine_error_line();
             const column = m._engine_error_column();
-            throw new SceneError(line, column, stringIndex(text, line, column), m.UTF8ToString(m._engine_error_message()));
+            const index = typeof scene === 'string' ? stringIndex(scene, line, column) : byteIndex(bytes, line, column);
+            throw new SceneError(line, column, index, m.UTF8ToString(m._engine_error_message()));
         }
         const base = m._engine_parsed_sources();
         const ints = new Int32Array(m.HEAPU8.buffer, base, count * 10);
@@ -127,15 +199,16 @@ class Engine {
         return sources;
     }
 
-    // The picture of a scene (its text, or its sources as parse gives them):
-    // { width, height, data } with RGBA bytes, usable as ImageData.
+    // The picture of a scene (its text or bytes, or its sources as parse
+    // gives them): { width, height, data } with RGBA bytes, usable as
+    // ImageData.
     render(scene, options) {
         const region = checkedRegion(options);
-        const sources = typeof scene === 'string' ? this.parse(scene) : scene;
+        const sources = typeof scene === 'string' || scene instanceof Uint8Array ? this.parse(scene) : scene;
         const data = new Uint8ClampedArray(region.width * region.height * 4);
         this._withRecords(sources, (records, count) => {
             const rows = Math.max(1, Math.min(region.height, Math.floor(BAND_PIXELS / region.width)));
-            const band = this._alloc(region.width * rows * 4);
+            const band = this._alloc(region.width * rows * 4, 'a band of the picture');
             try {
                 for (let row = 0; row < region.height; row += rows) {
                     const height = Math.min(rows, region.height - row);
@@ -160,10 +233,14 @@ class Engine {
         return new ChannelSums(this, region);
     }
 
-    _alloc(bytes) {
+    // A block of the module's memory for what, or a RangeError.
+    _alloc(bytes, what) {
+        if (!(bytes < MODULE_BYTES)) {
+            throw new RangeError(`${what} needs ${bytes} bytes, more than the module's memory of 2 GiB can hold`);
+        }
         const at = this._module._malloc(bytes);
         if (at === 0) {
-            throw new RangeError(`no memory for ${bytes} bytes inside the module`);
+            throw new RangeError(`no memory for ${what} (${bytes} bytes) inside the module`);
         }
         return at;
     }
@@ -179,29 +256,20 @@ class Engine {
 
     // Calls use(records, count) with the sources written as records into the
     // module's memory.
+    // Every element is read, holes too: a record left unwritten would hold
+    // whatever the module's memory held before.
     _withRecords(sources, use) {
         if (!Array.isArray(sources)) {
-            throw new TypeError('sources are an array of records');
+            throw new TypeError(`sources are an array of records, not ${described(sources)}`);
         }
         const count = sources.length;
-        const records = this._alloc(Math.max(1, count) * RECORD_BYTES);
+        const records = this._alloc(Math.max(1, count) * RECORD_BYTES, `${count} sources`);
         try {
             const ints = new Int32Array(this._module.HEAPU8.buffer, records, count * 10);
             const floats = new Float32Array(this._module.HEAPU8.buffer, records, count * 10);
-            sources.forEach((source, i) => {
-                SOURCE_FIELDS.forEach((field, f) => {
-                    const value = source[field];
-                    if (FLOAT_FIELDS.has(field)) {
-                        if (typeof value !== 'number') {
-                            throw new TypeError(`source ${i}: ${field} must be a number`);
-                        }
-                        floats[10 * i + f] = value;
-                    } else {
-                        checkInteger(value, `source ${i}: ${field}`, INT32_MIN, INT32_MAX);
-                        ints[10 * i + f] = value;
-                    }
-                });
-            });
+            for (let i = 0; i < count; ++i) {
+                writeRecord(sources, i, ints, floats, 10 * i);
+            }
             return use(records, count);
         } finally {
             this._module._free(records);
@@ -216,9 +284,22 @@ class ChannelSums {
         this.height = region.height;
         this.left = region.left;
         this.top = region.top;
-        this._sums = engine._alloc(region.width * region.height * 12);
-        this._pixels = engine._alloc(region.width * region.height * 4);
-        this._box = engine._alloc(16);
+        const pixels = region.width * region.height;
+        if (!(pixels * 16 < MODULE_BYTES)) {
+            throw new RangeError(`channel sums of ${region.width} x ${region.height} need ${pixels * 16} bytes, ` +
+                                 'more than the module\'s memory of 2 GiB can hold');
+        }
+        this._sums = engine._alloc(pixels * 12, 'the channel sums');
+        this._pixels = 0;
+        this._box = 0;
+        try {
+            this._pixels = engine._alloc(pixels * 4, 'the picture of the sums');
+            this._box = engine._alloc(16, 'a box');
+        } catch (error) {
+            engine._module._free(this._sums);
+            engine._module._free(this._pixels);
+            throw error;
+        }
         engine._module.HEAPU8.fill(0, this._sums, this._sums + region.width * region.height * 12);
         // What changed since the last resolve, as [x0, y0, x1, y1]: at first,
         // every pixel.

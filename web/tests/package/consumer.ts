@@ -8,6 +8,7 @@ async function main(): Promise<void> {
     const image: Picture = engine.render(scene, { width: 640, height: 480, left: 0, top: 0 });
     const bytes: Uint8ClampedArray = image.data;
     const sources: Source[] = engine.parse(scene);
+    const fromFile: Source[] = engine.parse(new TextEncoder().encode(scene));
     const moved: Source = { ...sources[0], kind: SOURCE_POINT, mode: BLEND_ADD, x: 10 };
     engine.render([moved]);
     const sums = engine.createSums({ width: 64, height: 64 });
@@ -24,13 +25,15 @@ async function main(): Promise<void> {
             console.log(place);
         }
     }
-    // @ts-expect-error a scene is a text or sources
+    // @ts-expect-error a scene is a text, bytes or sources
     engine.render(42);
+    // @ts-expect-error options are an object
+    engine.render(scene, '640x480');
     // @ts-expect-error the sign is 1 or -1
     sums.add(sources, 2);
     // @ts-expect-error a source has every field
     engine.render([{ kind: 1, mode: 0 }]);
-    console.log(bytes.length, left, engine.simdPath);
+    console.log(bytes.length, left, engine.simdPath, fromFile.length);
 }
 
 void main();

@@ -172,3 +172,108 @@ test('sums kept while sources move give the picture of the whole new list', () =
         sums.free();
     }
 });
+
+test('holes, null and other values that are no source are refused, naming the index', () => {
+    const blue = engine.parse('source_list_add(&list, SOURCE_CONSTANT, BLEND_ADD, 1.0f, 1.0f, 100, 0, 0, 0, 255, 0);')[0];
+    const red = { ...blue, red: 255, blue: 0 };
+    // Records of an earlier call left in the module's memory must not stand
+    // in for a hole.
+    engine.render([blue, blue, blue], { width: 2, height: 2 });
+    const cases = [
+        [[, red], /source 0 is a hole/],                   // eslint-disable-line no-sparse-arrays
+        [new Array(3), /source 0 is a hole/],
+        [[red, , red], /source 1 is a hole/],              // eslint-disable-line no-sparse-arrays
+        [[red, null], /source 1 is null, not a source/],
+        [[red, undefined], /source 1 is undefined/],
+        [[red, red, 7], /source 2 is the number 7/],
+        [['source_list_add(&list, 0, 0, 1, 1, 100, 0, 1, 1, 1, 0);'], /source 0 is the string/],
+        [[{ ...red, scale: '1' }], /source 0: scale must be a number, not the string "1"/],
+        [[{ ...red, x: '40' }], /source 0: x must be an integer, not the string "40"/],
+        [[{ ...red, radius: undefined }], /source 0: radius must be an integer, not undefined/],
+    ];
+    const sums = engine.createSums({ width: 2, height: 2 });
+    try {
+        for (const [sources, reason] of cases) {
+            const refused = (error) => error instanceof TypeError && reason.test(error.message);
+            assert.throws(() => engine.render(sources, { width: 2, height: 2 }), refused, reason.source);
+            assert.throws(() => sums.add(sources), refused, reason.source);
+        }
+    } finally {
+        sums.free();
+    }
+});
+
+test('options that are not an object of numbers are refused, saying what they are', () => {
+    const scene = 'source_list_add(&list, 1, 0, 1, 1, 1, 2, 3, 4, 5, 6);';
+    const cases = [
+        ['640x480', /options must be an object .*not the string "640x480"/],
+        [5, /options must be an object .*not the number 5/],
+        [[640, 480], /options must be an object .*not an array/],
+        [{ width: '640' }, /width must be an integer, not the string "640"/],
+        [{ width: 64, height: 48n }, /height must be an integer, not the bigint 48/],
+        [{ width: 64, height: 48, left: null }, /left must be an integer, not null/],
+        [{ width: 64, height: 48, top: true }, /top must be an integer, not the boolean true/],
+    ];
+    for (const [options, reason] of cases) {
+        const refused = (error) => error instanceof TypeError && reason.test(error.message);
+        assert.throws(() => engine.render(scene, options), refused, reason.source);
+        assert.throws(() => engine.createSums(options), refused, reason.source);
+    }
+    // No options, or null, is the default picture.
+    assert.equal(engine.render(scene, null).width, 640);
+});
+
+test('channel sums too large for the module are refused at once', () => {
+    // 32768 x 32768 x 12 bytes is 2^32 x 3: as 32 bits, a size of 0.
+    for (const region of [{ width: 32768, height: 32768 }, { width: 32768, height: 16384 }, { width: 16384, height: 8192 }]) {
+        assert.throws(() => engine.createSums(region),
+                      (error) => error instanceof RangeError && /more than the module's memory/.test(error.message));
+    }
+    // The module still works after the refusals.
+    const sums = engine.createSums({ width: 4, height: 4 });
+    sums.free();
+});
+
+test('a scene given as bytes reads as gradient_render reads the file', () => {
+    const call = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.5f, 3, 4, 255, 90, 40, 9);';
+    const latin1 = (text) => Buffer.from(text, 'latin1');
+    const cases = [
+        // Latin-1 in a comment, then a fault on the same line: the column
+        // counts the file's bytes, one a letter.
+        latin1(`/* caf\xe9, na\xefve, \xe0 la carte */ ${call} @`),
+        latin1(`${call}\n// \xff\xfe\n${call.replace('255', '25\xb5')}`),
+        // A PNG file's first bytes.
+        Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d, 0x49, 0x48, 0x44, 0x52]),
+        // A UTF-8 byte-order mark before a good scene.
+        Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from(call)]),
+        // UTF-16, little-endian with its mark and big-endian without.
+        Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(call, 'utf16le')]),
+        Buffer.from(call, 'utf16le').swap16(),
+        // UTF-8 in a comment is fine, and a NUL in one is not.
+        Buffer.from(`// café ✓\n${call}\n`),
+        Buffer.from(`/* \0 */ ${call}`),
+        Buffer.alloc(0),
+    ];
+    for (const bytes of cases) {
+        const native = nativeRender(bytes, { width: 12, height: 10 });
+        const label = JSON.stringify(bytes.toString('latin1'));
+        if (native.picture) {
+            assert.equal(firstDifference(engine.render(bytes, { width: 12, height: 10 }), native.picture), null, label);
+            assert.equal(firstDifference(engine.render(engine.parse(new Uint8Array(bytes)), { width: 12, height: 10 }),
+                                         native.picture), null, label);
+            continue;
+        }
+        assert.equal(native.status, 2, label);
+        assert.throws(() => engine.parse(new Uint8Array(bytes)), (error) => {
+            assert.ok(error instanceof SceneError, label);
+            assert.equal(`${error.message}\n`, native.stderr, label);
+            // The index is the place in the bytes.
+            const before = bytes.subarray(0, error.index);
+            assert.equal(before.filter((byte) => byte === 0x0a).length + 1, error.line, label);
+            assert.equal(error.index - (before.lastIndexOf(0x0a) + 1) + 1, error.column, label);
+            return true;
+        });
+    }
+    assert.throws(() => engine.parse(new Uint16Array(4)), TypeError);
+    assert.throws(() => engine.parse(42), TypeError);
+});
