@@ -1,7 +1,8 @@
 // core.h: the gradient engine without Allegro: the list of colour sources,
 // the pixel renderer that turns a list into 32-bit pixels of a caller's
 // buffer, channel sums that a program can keep and change source by source,
-// and workers that render on several threads. Valid C (C99) and C++ alike,
+// the kept picture, which the engine changes source by source itself, and
+// workers that render on several threads. Valid C (C99) and C++ alike,
 // and free of any graphics library; include it as <gradient/core.h> once the
 // engine is installed. gradient.h adds the renderer into Allegro 4 bitmaps.
 //
@@ -51,13 +52,15 @@
 //   owns its GradientSource records: each one is allocated by itself with
 //   malloc in source_list_add and released with free in source_list_clear.
 //   Nobody else frees a record, and a record belongs to one list only. The
-//   renderers keep nothing between calls.
+//   renderers keep nothing between calls. A kept picture owns copies of its
+//   sources and everything it keeps, until gradient_picture_stop.
 //
 // The rule for results
 //   Every operation that returns int32_t returns 0 on success and -1 on
 //   failure: arguments that are not valid, or memory that cannot be had (the
-//   list's records, a rendering's plan of the picture). A call that fails
-//   changes nothing.
+//   list's records, a rendering's plan of the picture); gradient_picture_count,
+//   which returns a count, is the one exception. A call that fails changes
+//   nothing.
 //
 // Threads
 //   The list is only read while rendering. Several threads may render
@@ -182,6 +185,72 @@ int32_t gradient_accumulate_region(const GradientSourceList* list, int32_t* sums
 // gradient_render_pixels refuses it.
 int32_t gradient_resolve(const int32_t* sums, int32_t width, int32_t height, int32_t sums_stride,
                          uint32_t* pixels, int32_t stride);
+
+// The kept picture: the channel sums of a region kept by the engine, with
+// copies of its sources, changed source by source and resolved box by box.
+// It always resolves to gradient_render_region of its current sources, bit
+// for bit, whatever the order of the changes. A change recomputes only what
+// the changed source reaches, and reuses what the law allows to be reused
+// exactly: a point source's contributions depend only on its offsets from
+// the pixel, so a source dragged about keeps them, and the sums of the other
+// sources are read, not written, while one source is changed again and
+// again.
+//
+// Memory: 12 bytes a pixel for the sums, one GradientSource record a source,
+// and at most 32 MiB more for what it keeps for reuse; a change that would
+// need more is computed directly, never by growing beyond that. One thread
+// uses a picture at a time (lock around it otherwise).
+typedef struct GradientPicture GradientPicture;
+
+// A box of a region's pixels in the region's own coordinates: columns left to
+// left + width - 1, rows top to top + height - 1.
+typedef struct GradientBox {
+    int32_t left;
+    int32_t top;
+    int32_t width;
+    int32_t height;
+} GradientBox;
+
+// Keeps the picture of list over the width x height region whose top-left
+// pixel is (left, top). The sources are copied (the list may change or be
+// cleared afterwards) and numbered in the order they were added, 0 the
+// oldest; count records are visited, and a chain that ends early ends the
+// copy. Null for what gradient_render_region refuses or memory that cannot
+// be had. The caller owns the picture and frees it with gradient_picture_stop.
+GradientPicture* gradient_picture_start(const GradientSourceList* list, int32_t width, int32_t height,
+                                        int32_t left, int32_t top);
+
+// The number of sources; 0 for a null picture.
+int32_t gradient_picture_count(const GradientPicture* picture);
+
+// index below the count with a source: that source becomes *source (fields
+// as a list stores them; next is not read). Below the count with null: it is
+// removed, later ones move down. Equal to the count with a source: added as
+// the newest. changed (null is fine) gets the box of the region whose pixels
+// may differ from before (width and height 0 when none can); a source moved
+// a little names little more than its reach at both places. Returns 0, or
+// -1 with nothing changed for a null picture, another index, or memory that
+// cannot be had.
+int32_t gradient_picture_set(GradientPicture* picture, int32_t index, const GradientSource* source,
+                             GradientBox* changed);
+
+// Writes box's pixels (null: the whole region) as gradient_render_pixels
+// writes a picture: pixel (i, j) of the box at byte offset j * stride + 4 * i.
+// Returns 0, or -1 with nothing written for a null picture or pixels, a box
+// that is empty or not inside the region, or a stride below 4 * box width or
+// not a multiple of 4.
+int32_t gradient_picture_resolve(const GradientPicture* picture, const GradientBox* box, uint32_t* pixels,
+                                 int32_t stride);
+
+// Frees the picture and everything it keeps; null is fine.
+void gradient_picture_stop(GradientPicture* picture);
+
+// One source's term of the law at picture pixel (x, y): *reached gets 1
+// where the source counts, 0 elsewhere; channels get what it adds to the
+// sums (negative where it takes away, 0 where it does not count), wrapping
+// as the sums do. next is not read. Returns 0, or -1 for a null pointer.
+int32_t gradient_source_at(const GradientSource* source, int32_t x, int32_t y, int32_t* reached,
+                           int32_t channels[3]);
 
 // Workers: threads that last, so that a program that renders every frame
 // does not start threads every frame. One GradientWorkers is used by one

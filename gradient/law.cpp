@@ -88,19 +88,31 @@ int32_t contribution(double product) {
     return 0;
 }
 
+bool counts_at(const GradientSource* source, float distance) {
+    return contributes(source) && static_cast<double>(source->radius) >= static_cast<double>(distance);
+}
+
+double signed_intensity(const GradientSource* source, float falloff) {
+    const double intensity = 1.0 - static_cast<double>(falloff) / static_cast<double>(source->radius);
+    return source->mode == BLEND_SUBTRACT ? -intensity : intensity;
+}
+
+void contributions_at(const GradientSource* source, double intensity, int32_t channels[3]) {
+    channels[0] = contribution(intensity * static_cast<double>(source->red));
+    channels[1] = contribution(intensity * static_cast<double>(source->green));
+    channels[2] = contribution(intensity * static_cast<double>(source->blue));
+}
+
 void add_source_at(const GradientSource* source, float distance, int32_t sums[3]) {
-    // The range test is exact: both sides in double.
-    if (!contributes(source) || !(static_cast<double>(source->radius) >= static_cast<double>(distance))) {
+    if (!counts_at(source, distance)) {
         return;
     }
-    const float falloff = source_falloff(distance, source->scale, source->exponent);
-    double intensity = 1.0 - static_cast<double>(falloff) / static_cast<double>(source->radius);
-    if (source->mode == BLEND_SUBTRACT) {
-        intensity = -intensity;
-    }
-    sums[0] = wrapping_sum(sums[0], contribution(intensity * static_cast<double>(source->red)));
-    sums[1] = wrapping_sum(sums[1], contribution(intensity * static_cast<double>(source->green)));
-    sums[2] = wrapping_sum(sums[2], contribution(intensity * static_cast<double>(source->blue)));
+    int32_t channels[3];
+    contributions_at(source, signed_intensity(source, source_falloff(distance, source->scale, source->exponent)),
+                     channels);
+    sums[0] = wrapping_sum(sums[0], channels[0]);
+    sums[1] = wrapping_sum(sums[1], channels[1]);
+    sums[2] = wrapping_sum(sums[2], channels[2]);
 }
 
 }  // namespace gradient

@@ -44,6 +44,18 @@ inline int32_t wrapping_difference(int32_t a, int32_t b) {
 }
 }  // namespace
 
+// Whether source counts at distance: it contributes and its radius is at
+// least the distance (exactly: both in double).
+bool counts_at(const GradientSource* source, float distance);
+
+// 1 - falloff / radius in double, negated for a subtracting source: the
+// factor of each channel value where the source counts.
+double signed_intensity(const GradientSource* source, float falloff);
+
+// What source gives at distance where it counts: the truncated products of
+// its intensity and each channel value.
+void contributions_at(const GradientSource* source, double intensity, int32_t channels[3]);
+
 // Adds (wrapping at 32 bits) what source gives at distance to sums, when it
 // counts there.
 void add_source_at(const GradientSource* source, float distance, int32_t sums[3]);

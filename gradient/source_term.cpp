@@ -1,0 +1,18 @@
+// One source's term of the law at one pixel, for programs that ask the
+// engine instead of reading the law again.
+#include "core.h"
+#include "law.h"
+
+int32_t gradient_source_at(const GradientSource* source, int32_t x, int32_t y, int32_t* reached,
+                           int32_t channels[3]) {
+    if (source == nullptr || reached == nullptr || channels == nullptr) {
+        return -1;
+    }
+    const float distance = gradient::source_distance(x, y, source);
+    *reached = gradient::counts_at(source, distance) ? 1 : 0;
+    channels[0] = 0;
+    channels[1] = 0;
+    channels[2] = 0;
+    gradient::add_source_at(source, distance, channels);
+    return 0;
+}
