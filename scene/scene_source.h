@@ -30,4 +30,9 @@ struct SceneSource {
 // it, and is cleared as any list is.
 int scene_list_add(GradientSourceList* list, const SceneSource* sources, size_t count);
 
+// The record that source_list_add stores for *source, with next null, into
+// *record: for the calls that take one record rather than a list. 0, or -1
+// when memory for it cannot be had.
+int scene_source_record(const SceneSource* source, GradientSource* record);
+
 #endif

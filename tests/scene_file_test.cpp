@@ -227,6 +227,15 @@ TEST(SceneListTest, HoldsTheRecordsInOrderAndStopsAtOneWithoutMemory) {
     ASSERT_EQ(scene_list_add(&list, records.data(), records.size()), 0);
     EXPECT_EQ(sources_in(&list), stored(records));
     source_list_clear(&list);
+    // One record at a time, as the calls that take a record want it.
+    for (size_t i = 0; i < records.size(); ++i) {
+        GradientSource record;
+        ASSERT_EQ(scene_source_record(&records[i], &record), 0);
+        EXPECT_EQ((SceneSource{record.kind, record.mode, record.scale, record.exponent, record.x, record.y, record.red,
+                               record.green, record.blue, record.radius}),
+                  stored(records)[i]);
+        EXPECT_EQ(record.next, nullptr);
+    }
 
     fail_nth_allocation(3);
     EXPECT_EQ(scene_list_add(&list, records.data(), records.size()), -1);

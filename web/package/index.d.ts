@@ -60,6 +60,65 @@ export declare class SceneError extends Error {
     reason: string;
 }
 
+/**
+ * A box of a picture's pixels in the picture's own coordinates: columns
+ * left to left + width - 1, rows top to top + height - 1. Empty when width
+ * or height is 0.
+ */
+export interface Box {
+    left: number;
+    top: number;
+    width: number;
+    height: number;
+}
+
+/** A box's RGBA bytes, row after row, 4 * width bytes a row. */
+export interface BoxPicture extends Box {
+    data: Uint8ClampedArray;
+}
+
+/**
+ * A picture kept inside the module for changes source by source (see
+ * Engine.keep). Sources are numbered in their order, 0 the oldest. Every
+ * resolved pixel equals render's of the sources kept at that moment.
+ */
+export interface KeptPicture {
+    readonly width: number;
+    readonly height: number;
+    readonly left: number;
+    readonly top: number;
+    /** The number of sources kept. */
+    readonly count: number;
+    /**
+     * index below the count with a source: that source becomes source. Below
+     * the count with null: it is removed, later ones move down. Equal to the
+     * count with a source: added as the newest. Returns the box whose pixels
+     * may differ from before (empty when none can): resolve it to draw the
+     * change in place. Throws RangeError for another index, and as render
+     * does for a source it refuses; a refused change changes nothing.
+     */
+    set(index: number, source: Source | null): Box;
+    /**
+     * The box's pixels (the whole picture when box is not given). into, when
+     * given, receives them (at least 4 bytes a pixel of the box; data is then
+     * a view of its start), so that one buffer serves every call; otherwise
+     * data is new. A box not inside the picture is a RangeError.
+     */
+    resolve(box?: Box, into?: Uint8ClampedArray): BoxPicture;
+    /** Releases the picture inside the module; again is fine, any other call afterwards throws. */
+    free(): void;
+}
+
+/** One source's term of the law at a pixel. */
+export interface Term {
+    /** Whether the source counts at the pixel. */
+    reached: boolean;
+    /** What it adds to each channel's sum: negative where it takes away, 0 where it does not count. */
+    red: number;
+    green: number;
+    blue: number;
+}
+
 /** Channel sums kept between calls; see Engine.createSums. */
 export interface ChannelSums {
     readonly width: number;
@@ -75,8 +134,8 @@ export interface ChannelSums {
      * this picture), or null when nothing did: for a canvas that is drawn
      * in place.
      */
-    resolveChanged(): (Picture & { left: number; top: number }) | null;
-    /** Releases the sums' memory inside the module. */
+    resolveChanged(): BoxPicture | null;
+    /** Releases the sums' memory inside the module; again is fine. */
     free(): void;
 }
 
@@ -102,10 +161,25 @@ export interface Engine {
     /**
      * Zeroed channel sums for a picture: add sources, take some away, add
      * others and resolve, exactly the picture of the sources that remain.
-     * Sums that the module's memory (2 GiB) cannot hold, 16 bytes a pixel,
-     * are a RangeError at once.
+     * Built on keep, which serves a program that changes sources one at a
+     * time better. Sums that the module's memory (2 GiB) cannot hold are a
+     * RangeError at once.
      */
     createSums(options?: RenderOptions | null): ChannelSums;
+    /**
+     * The picture of sources kept inside the module, for changes source by
+     * source (a drag, a recolour, a reach): each change costs about what the
+     * source reaches, not the whole picture. Its memory: 16 bytes a pixel
+     * and at most 32 MiB more; a picture that the module's memory (2 GiB)
+     * cannot hold is a RangeError at once. Arguments are checked as render
+     * checks them. Release it with free().
+     */
+    keep(sources: readonly Source[], options?: RenderOptions | null): KeptPicture;
+    /**
+     * One source's term of the law at picture pixel (x, y), int32 each:
+     * what it adds to the channel sums there, wrapping as the sums do.
+     */
+    sourceAt(source: Source, x: number, y: number): Term;
 }
 
 /** Instantiates the module; no file access and no network. */

@@ -150,9 +150,67 @@ function writeRecord(sources, i, ints, floats, offset) {
     });
 }
 
+// A block of the module's memory for what, or a RangeError.
+function alloc(module, bytes, what) {
+    if (!(bytes < MODULE_BYTES)) {
+        throw new RangeError(`${what} needs ${bytes} bytes, more than the module's memory of 2 GiB can hold`);
+    }
+    const at = module._malloc(bytes);
+    if (at === 0) {
+        throw new RangeError(`no memory for ${what} (${bytes} bytes) inside the module`);
+    }
+    return at;
+}
+
+function check(status, what) {
+    if (status === -2) {
+        throw new RangeError('no memory for the sources inside the module');
+    }
+    if (status !== 0) {
+        throw new RangeError(`the engine refused ${what}`);
+    }
+}
+
+// Calls use(records, count) with the sources written as records into the
+// module's memory. Every element is read, holes too: a record left
+// unwritten would hold whatever the module's memory held before.
+function withRecords(module, sources, use) {
+    if (!Array.isArray(sources)) {
+        throw new TypeError(`sources are an array of records, not ${described(sources)}`);
+    }
+    const count = sources.length;
+    const records = alloc(module, Math.max(1, count) * RECORD_BYTES, `${count} sources`);
+    try {
+        const ints = new Int32Array(module.HEAPU8.buffer, records, count * 10);
+        const floats = new Float32Array(module.HEAPU8.buffer, records, count * 10);
+        for (let i = 0; i < count; ++i) {
+            writeRecord(sources, i, ints, floats, 10 * i);
+        }
+        return use(records, count);
+    } finally {
+        module._free(records);
+    }
+}
+
+// A box of a region as { left, top, width, height }, the one shape of box
+// everywhere; empty when width or height is 0.
+function boxAt(ints, at) {
+    const [left, top, width, height] = ints.subarray(at / 4, at / 4 + 4);
+    return width > 0 && height > 0 ? { left, top, width, height } : { left: 0, top: 0, width: 0, height: 0 };
+}
+
+// The memory that a kept picture of width x height takes inside the
+// module: the core's 12 bytes a pixel for the sums and its bound of 32 MiB
+// for what it keeps for reuse, and 4 bytes a pixel for the resolved box.
+function keptBytes(width, height) {
+    return width * height * 16 + 32 * 2 ** 20;
+}
+
 class Engine {
+    #module;
+
     constructor(module) {
-        this._module = module;
+        this.#module = module;
         this.simdPath = module.UTF8ToString(module._engine_simd_path());
     }
 
@@ -170,8 +228,8 @@ class Engine {
         } else {
             throw new TypeError(`a scene is a string or a Uint8Array of its bytes, not ${described(scene)}`);
         }
-        const m = this._module;
-        const at = this._alloc(bytes.length + 1, 'the scene');
+        const m = this.#module;
+        const at = alloc(m, bytes.length + 1, 'the scene');
         let count;
         try {
             m.HEAPU8.set(bytes, at);
@@ -205,105 +263,239 @@ class Engine {
     render(scene, options) {
         const region = checkedRegion(options);
         const sources = typeof scene === 'string' || scene instanceof Uint8Array ? this.parse(scene) : scene;
+        const m = this.#module;
         const data = new Uint8ClampedArray(region.width * region.height * 4);
-        this._withRecords(sources, (records, count) => {
+        withRecords(m, sources, (records, count) => {
             const rows = Math.max(1, Math.min(region.height, Math.floor(BAND_PIXELS / region.width)));
-            const band = this._alloc(region.width * rows * 4, 'a band of the picture');
+            const band = alloc(m, region.width * rows * 4, 'a band of the picture');
             try {
                 for (let row = 0; row < region.height; row += rows) {
                     const height = Math.min(rows, region.height - row);
-                    this._check(this._module._engine_render(records, count, band, region.width, height,
-                                                            region.left, region.top + row));
-                    data.set(this._module.HEAPU8.subarray(band, band + region.width * height * 4), row * region.width * 4);
+                    check(m._engine_render(records, count, band, region.width, height, region.left, region.top + row),
+                          'the picture');
+                    data.set(m.HEAPU8.subarray(band, band + region.width * height * 4), row * region.width * 4);
                 }
             } finally {
-                this._module._free(band);
+                m._free(band);
             }
         });
         return { width: region.width, height: region.height, data };
     }
 
-    // Channel sums kept between calls, for a program that changes a few
-    // sources of many: add the sources that stay once, then for each change
-    // take the old sources away (sign -1), add the new ones and resolve.
-    // Exactly the picture of the whole list, since the sums wrap as the
-    // engine's do. Release the memory with free().
-    createSums(options) {
-        const region = checkedRegion(options);
-        return new ChannelSums(this, region);
+    // The picture of the sources kept inside the module, for a program that
+    // changes them one at a time (a drag, a recolour): set a source and
+    // resolve the box it returns, exactly the picture of the sources now
+    // kept. Release the memory with free().
+    keep(sources, options) {
+        return new KeptPicture(this.#module, sources, checkedRegion(options));
     }
 
-    // A block of the module's memory for what, or a RangeError.
-    _alloc(bytes, what) {
-        if (!(bytes < MODULE_BYTES)) {
-            throw new RangeError(`${what} needs ${bytes} bytes, more than the module's memory of 2 GiB can hold`);
-        }
-        const at = this._module._malloc(bytes);
-        if (at === 0) {
-            throw new RangeError(`no memory for ${what} (${bytes} bytes) inside the module`);
-        }
-        return at;
-    }
-
-    _check(status) {
-        if (status === -2) {
-            throw new RangeError('no memory for the list of sources');
-        }
-        if (status !== 0) {
-            throw new RangeError('the engine refused the picture');
-        }
-    }
-
-    // Calls use(records, count) with the sources written as records into the
-    // module's memory.
-    // Every element is read, holes too: a record left unwritten would hold
-    // whatever the module's memory held before.
-    _withRecords(sources, use) {
-        if (!Array.isArray(sources)) {
-            throw new TypeError(`sources are an array of records, not ${described(sources)}`);
-        }
-        const count = sources.length;
-        const records = this._alloc(Math.max(1, count) * RECORD_BYTES, `${count} sources`);
-        try {
-            const ints = new Int32Array(this._module.HEAPU8.buffer, records, count * 10);
-            const floats = new Float32Array(this._module.HEAPU8.buffer, records, count * 10);
-            for (let i = 0; i < count; ++i) {
-                writeRecord(sources, i, ints, floats, 10 * i);
+    // One source's term of the law at picture pixel (x, y): whether it
+    // counts there, and what it adds to each channel's sum (negative where
+    // it takes away, 0 where it does not count), wrapping as the sums do.
+    sourceAt(source, x, y) {
+        checkInteger(x, 'x', INT32_MIN, INT32_MAX);
+        checkInteger(y, 'y', INT32_MIN, INT32_MAX);
+        const m = this.#module;
+        return withRecords(m, [source], (record) => {
+            const out = alloc(m, 16, 'a term');
+            try {
+                check(m._engine_source_at(record, x, y, out), 'the source');
+                const [reached, red, green, blue] = new Int32Array(m.HEAPU8.buffer, out, 4);
+                return { reached: reached === 1, red, green, blue };
+            } finally {
+                m._free(out);
             }
-            return use(records, count);
-        } finally {
-            this._module._free(records);
-        }
+        });
+    }
+
+    // Channel sums kept between calls: add the sources that stay once, then
+    // for each change take the old sources away (sign -1), add the new ones
+    // and resolve. Exactly the picture of the whole list, since the sums wrap
+    // as the engine's do. Kept for the programs written for it; built on
+    // keep. Release the memory with free().
+    createSums(options) {
+        return new ChannelSums(this, checkedRegion(options));
     }
 }
 
-class ChannelSums {
-    constructor(engine, region) {
-        this._engine = engine;
+// A picture kept inside the module (the core's GradientPicture): its
+// sources are numbered in their order, 0 the oldest.
+class KeptPicture {
+    #module;
+    #picture = 0;
+    #pixels = 0;   // room for the whole region's RGBA pixels, for resolve
+    #box = 0;      // one GradientBox
+
+    constructor(module, sources, region) {
+        const bytes = keptBytes(region.width, region.height);
+        if (!(bytes < MODULE_BYTES)) {
+            throw new RangeError(`a kept picture of ${region.width} x ${region.height} needs about ${bytes} bytes, ` +
+                                 'more than the module\'s memory of 2 GiB can hold');
+        }
+        this.#module = module;
         this.width = region.width;
         this.height = region.height;
         this.left = region.left;
         this.top = region.top;
-        const pixels = region.width * region.height;
-        if (!(pixels * 16 < MODULE_BYTES)) {
-            throw new RangeError(`channel sums of ${region.width} x ${region.height} need ${pixels * 16} bytes, ` +
-                                 'more than the module\'s memory of 2 GiB can hold');
+        Object.freeze(this);
+        withRecords(module, sources, (records, count) => {
+            this.#box = alloc(module, 16, 'a box');
+            try {
+                this.#pixels = alloc(module, region.width * region.height * 4, 'the kept picture\'s pixels');
+                this.#picture = module._engine_keep_start(records, count, region.width, region.height,
+                                                          region.left, region.top);
+                if (this.#picture === 0) {
+                    throw new RangeError(`no memory for a kept picture of ${region.width} x ${region.height} ` +
+                                         `and ${count} sources inside the module`);
+                }
+            } catch (error) {
+                this.free();
+                throw error;
+            }
+        });
+    }
+
+    // The number of sources kept.
+    get count() {
+        return this.#module._engine_keep_count(this.#live());
+    }
+
+    // index below the count with a source: that source becomes source. Below
+    // the count with null: it is removed, later ones move down. Equal to the
+    // count with a source: added as the newest. Returns the box whose pixels
+    // may differ from before ({ left, top, width, height } in this picture,
+    // width and height 0 when none can).
+    set(index, source) {
+        const picture = this.#live();
+        const count = this.#module._engine_keep_count(picture);
+        checkInteger(index, 'index', 0, source === null ? count - 1 : count);
+        const m = this.#module;
+        if (source === null) {
+            check(m._engine_keep_set(picture, index, 0, this.#box), 'the change');
+        } else {
+            withRecords(m, [source], (record) => check(m._engine_keep_set(picture, index, record, this.#box), 'the change'));
         }
-        this._sums = engine._alloc(pixels * 12, 'the channel sums');
-        this._pixels = 0;
-        this._box = 0;
-        try {
-            this._pixels = engine._alloc(pixels * 4, 'the picture of the sums');
-            this._box = engine._alloc(16, 'a box');
-        } catch (error) {
-            engine._module._free(this._sums);
-            engine._module._free(this._pixels);
-            throw error;
+        return boxAt(m.HEAP32, this.#box);
+    }
+
+    // The pixels of box (the whole picture when it is not given): { left,
+    // top, width, height, data } with the box's RGBA bytes, row after row.
+    // into, when given, is a Uint8ClampedArray of at least 4 bytes a pixel
+    // of the box that receives them (data is then a view of its start), so
+    // that a caller can reuse one buffer; otherwise data is new. An empty
+    // box gives no bytes.
+    resolve(box, into) {
+        const picture = this.#live();
+        const { left, top, width, height } = box ?? { left: 0, top: 0, width: this.width, height: this.height };
+        for (const [name, value] of [['left', left], ['top', top], ['width', width], ['height', height]]) {
+            checkInteger(value, `box ${name}`, 0, INT32_MAX);
         }
-        engine._module.HEAPU8.fill(0, this._sums, this._sums + region.width * region.height * 12);
-        // What changed since the last resolve, as [x0, y0, x1, y1]: at first,
-        // every pixel.
-        this._dirty = [0, 0, region.width, region.height];
+        const bytes = width * height * 4;
+        if (into !== undefined && !(into instanceof Uint8ClampedArray)) {
+            throw new TypeError(`into must be a Uint8ClampedArray, not ${described(into)}`);
+        }
+        if (into !== undefined && into.length < bytes) {
+            throw new RangeError(`into holds ${into.length} bytes, fewer than the box's ${bytes}`);
+        }
+        const data = into === undefined ? new Uint8ClampedArray(bytes) : into.subarray(0, bytes);
+        if (width === 0 || height === 0) {
+            return { left, top, width, height, data: data.subarray(0, 0) };
+        }
+        if (left + width > this.width || top + height > this.height) {
+            throw new RangeError(`the box from (${left}, ${top}) of ${width} x ${height} is not inside the picture ` +
+                                 `of ${this.width} x ${this.height}`);
+        }
+        const m = this.#module;
+        m.HEAP32.set([left, top, width, height], this.#box / 4);
+        check(m._engine_keep_resolve(picture, this.#box, this.#pixels, width * 4), 'the box');
+        data.set(m.HEAPU8.subarray(this.#pixels, this.#pixels + bytes));
+        return { left, top, width, height, data };
+    }
+
+    // Releases the picture's memory inside the module; again is fine, and
+    // any other call afterwards throws.
+    free() {
+        const m = this.#module;
+        m._engine_keep_stop(this.#picture);
+        m._free(this.#pixels);
+        m._free(this.#box);
+        this.#picture = 0;
+        this.#pixels = 0;
+        this.#box = 0;
+    }
+
+    #live() {
+        if (this.#picture === 0) {
+            throw new Error('the kept picture has been freed');
+        }
+        return this.#picture;
+    }
+}
+
+// The sources as records to keep: a copy of each (so that a later change
+// of the caller's object changes nothing here) and the bits of its fields
+// as a key, two sources of equal keys making equal terms everywhere; a
+// source that is no source is refused, naming its index.
+function keyedRecords(sources) {
+    if (!Array.isArray(sources)) {
+        throw new TypeError(`sources are an array of records, not ${described(sources)}`);
+    }
+    const ints = new Int32Array(10 * sources.length);
+    const floats = new Float32Array(ints.buffer);
+    const records = [];
+    for (let i = 0; i < sources.length; ++i) {
+        writeRecord(sources, i, ints, floats, 10 * i);
+        const source = {};
+        SOURCE_FIELDS.forEach((field, f) => {
+            source[field] = FLOAT_FIELDS.has(field) ? floats[10 * i + f] : ints[10 * i + f];
+        });
+        records.push({ source, key: ints.subarray(10 * i, 10 * i + 10).join(',') });
+    }
+    return records;
+}
+
+// The record whose term is the negation of record's, exactly: a
+// subtracting source's term is the adding one's with the intensity's sign
+// flipped, and the truncation toward zero and the 32-bit wrap that follow
+// are symmetric. A mode that contributes nothing stays as it is.
+function negated(record) {
+    const { mode } = record.source;
+    if (mode !== BLEND_ADD && mode !== BLEND_SUBTRACT) {
+        return record;
+    }
+    const source = { ...record.source, mode: BLEND_ADD + BLEND_SUBTRACT - mode };
+    const fields = record.key.split(',');
+    fields[1] = String(source.mode);
+    return { source, key: fields.join(',') };
+}
+
+// Beyond this many records changed at once, the kept picture is started
+// again from them all rather than changed one by one.
+const MOST_SET_CHANGES = 8;
+
+// Channel sums on a kept picture: the sums of sources added and taken away
+// are the picture of a multiset of records, in which a source taken away
+// cancels an equal one kept or is kept negated, and one added cancels a
+// negated one kept or is kept. The wrapping sums make the order of the
+// records irrelevant, so the picture is exactly that of the sums.
+class ChannelSums {
+    #engine;
+    #region;
+    #picture;
+    #records = [];     // the records kept, in the picture's order
+    #dirty;            // the box changed since the last resolve, or null
+
+    constructor(engine, region) {
+        this.#engine = engine;
+        this.#region = region;
+        this.width = region.width;
+        this.height = region.height;
+        this.left = region.left;
+        this.top = region.top;
+        Object.freeze(this);
+        this.#picture = engine.keep([], region);
+        this.#dirty = { left: 0, top: 0, width: region.width, height: region.height };
     }
 
     // Adds the sources' contributions to the sums (sign 1) or takes them away
@@ -312,68 +504,86 @@ class ChannelSums {
         if (sign !== 1 && sign !== -1) {
             throw new RangeError(`sign must be 1 or -1, not ${sign}`);
         }
-        const m = this._engine._module;
-        this._engine._withRecords(sources, (records, count) => {
-            this._engine._check(m._engine_accumulate(records, count, this._sums, this.width, this.height,
-                                                     this.left, this.top, sign, this._box));
-        });
-        const [x, y, width, height] = new Int32Array(m.HEAPU8.buffer, this._box, 4);
-        if (width > 0) {
-            const d = this._dirty;
-            this._dirty = d ? [Math.min(d[0], x), Math.min(d[1], y), Math.max(d[2], x + width), Math.max(d[3], y + height)]
-                            : [x, y, x + width, y + height];
+        const changes = keyedRecords(sources).map((record) => (sign === 1 ? record : negated(record)));
+        const removed = new Set();
+        const added = [];
+        const keys = this.#records.map((record) => record.key);
+        for (const change of changes) {
+            const cancels = negated(change).key;
+            let at = keys.lastIndexOf(cancels);
+            while (at >= 0 && removed.has(at)) {
+                at = at === 0 ? -1 : keys.lastIndexOf(cancels, at - 1);
+            }
+            if (at >= 0 && cancels !== change.key) {
+                removed.add(at);
+            } else if (cancels !== change.key) {
+                added.push(change);
+            }
         }
+        const before = this.#records;
+        const after = before.filter((_, i) => !removed.has(i)).concat(added);
+        try {
+            if (removed.size + added.length > MOST_SET_CHANGES) {
+                this.#restart(after);
+            } else {
+                // The newest removed first, so that the indices of the others
+                // stay; then the additions, as the newest.
+                for (const at of [...removed].sort((a, b) => b - a)) {
+                    this.#changed(this.#picture.set(at, null));
+                }
+                for (const change of added) {
+                    this.#changed(this.#picture.set(this.#picture.count, change.source));
+                }
+            }
+        } catch (error) {
+            // Memory that ran out half way: the sums as before, or none.
+            this.#restart(before);
+            throw error;
+        }
+        this.#records = after;
     }
 
     // The picture of the sums: { width, height, data } as render gives it.
     resolve() {
-        this._resolveDirty();
-        const m = this._engine._module;
-        const bytes = this.width * this.height * 4;
-        const data = new Uint8ClampedArray(bytes);
-        data.set(m.HEAPU8.subarray(this._pixels, this._pixels + bytes));
-        return { width: this.width, height: this.height, data };
+        this.#dirty = null;
+        const { width, height, data } = this.#picture.resolve();
+        return { width, height, data };
     }
 
     // Only what changed since the last resolve: { left, top, width, height,
     // data } of that box of the picture, or null when nothing changed.
     resolveChanged() {
-        const box = this._resolveDirty();
-        if (!box) {
-            return null;
-        }
-        const [x0, y0, x1, y1] = box;
-        const m = this._engine._module;
-        const rowBytes = (x1 - x0) * 4;
-        const data = new Uint8ClampedArray(rowBytes * (y1 - y0));
-        for (let y = y0; y < y1; ++y) {
-            const from = this._pixels + (y * this.width + x0) * 4;
-            data.set(m.HEAPU8.subarray(from, from + rowBytes), (y - y0) * rowBytes);
-        }
-        return { left: x0, top: y0, width: x1 - x0, height: y1 - y0, data };
+        const box = this.#dirty;
+        this.#dirty = null;
+        return box === null ? null : this.#picture.resolve(box);
     }
 
-    _resolveDirty() {
-        const box = this._dirty;
-        this._dirty = null;
-        if (box) {
-            const [x0, y0, x1, y1] = box;
-            this._engine._check(this._engine._module._engine_resolve(this._sums, this._pixels, this.width, this.height,
-                                                                     x0, y0, x1 - x0, y1 - y0));
-        }
-        return box;
-    }
-
+    // Releases the memory inside the module; again is fine.
     free() {
-        if (this._sums !== 0) {
-            const m = this._engine._module;
-            m._free(this._sums);
-            m._free(this._pixels);
-            m._free(this._box);
-            this._sums = 0;
-            this._pixels = 0;
-            this._box = 0;
+        this.#picture.free();
+    }
+
+    #restart(records) {
+        const fresh = this.#engine.keep(records.map((record) => record.source), this.#region);
+        this.#picture.free();
+        this.#picture = fresh;
+        this.#records = records;
+        this.#dirty = { left: 0, top: 0, width: this.width, height: this.height };
+    }
+
+    #changed(box) {
+        if (box.width === 0) {
+            return;
         }
+        const d = this.#dirty;
+        if (d === null) {
+            this.#dirty = box;
+            return;
+        }
+        const left = Math.min(d.left, box.left);
+        const top = Math.min(d.top, box.top);
+        this.#dirty = { left, top, width: Math.max(d.left + d.width, box.left + box.width) - left,
+                        height: Math.max(d.top + d.height, box.top + box.height) - top };
     }
 }
 

@@ -1,6 +1,7 @@
 // A TypeScript program of a user's own against the package's types: it must
 // compile under --strict, and the calls marked @ts-expect-error must not.
-import { BLEND_ADD, load, SceneError, SOURCE_POINT, type Engine, type Picture, type Source } from 'gradient-engine';
+import { BLEND_ADD, load, SceneError, SOURCE_POINT, type Box, type BoxPicture, type Engine, type KeptPicture, type Picture,
+         type Source, type Term } from 'gradient-engine';
 
 async function main(): Promise<void> {
     const engine: Engine = await load();
@@ -17,6 +18,20 @@ async function main(): Promise<void> {
     const patch = sums.resolveChanged();
     const left: number | undefined = patch?.left;
     sums.free();
+    const kept: KeptPicture = engine.keep(sources, { width: 64, height: 64 });
+    const changed: Box = kept.set(0, moved);
+    kept.set(kept.count, moved);
+    kept.set(1, null);
+    const buffer = new Uint8ClampedArray(64 * 64 * 4);
+    const drawn: BoxPicture = kept.resolve(changed, buffer);
+    const whole: Uint8ClampedArray = kept.resolve().data;
+    kept.free();
+    const term: Term = engine.sourceAt(moved, 3, 4);
+    const counts: boolean = term.reached && term.red > 0;
+    // @ts-expect-error a change names a source or null
+    kept.set(0, undefined);
+    // @ts-expect-error a box has all four sides
+    kept.resolve({ left: 0, top: 0 });
     try {
         engine.parse('draw();');
     } catch (error) {
@@ -33,7 +48,7 @@ async function main(): Promise<void> {
     sums.add(sources, 2);
     // @ts-expect-error a source has every field
     engine.render([{ kind: 1, mode: 0 }]);
-    console.log(bytes.length, left, engine.simdPath, fromFile.length);
+    console.log(bytes.length, left, engine.simdPath, fromFile.length, drawn.width, whole.length, counts);
 }
 
 void main();

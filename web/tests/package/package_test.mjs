@@ -1,9 +1,11 @@
-// The npm package as a program installs it: pictures equal to the native
-// gradient_render's pixel for pixel, the parser's records and errors equal to
-// the command line's, and refused arguments as RangeErrors. Run with
+// The npm package as a program installs it: pictures, whole and kept, equal
+// to the native gradient_render's pixel for pixel, the parser's records and
+// errors equal to the command line's (from a text or a file's bytes), terms
+// equal to the native gradient_source_at, and refused arguments. Run with
 // node --test from a folder where gradient-engine is installed;
 // GRADIENT_RENDER names the native program, GRADIENT_EXAMPLES the gallery's
-// scenes (examples.json).
+// scenes (examples.json), GRADIENT_SOURCE_DIR and GRADIENT_CORE_LIB the
+// source tree and the native core (for gradient_source_at).
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
@@ -11,7 +13,7 @@ import { test } from 'node:test';
 import { BLEND_SUBTRACT, load, SceneError, SOURCE_CONSTANT, SOURCE_POINT } from 'gradient-engine';
 
 import { firstDifference } from './support/png.mjs';
-import { nativeRender } from './support/native.mjs';
+import { nativeRender, nativeSourceTerms } from './support/native.mjs';
 import { EXTREME_SCENE, randomScene } from './support/random_scenes.mjs';
 
 const engine = await load();
@@ -276,4 +278,158 @@ test('a scene given as bytes reads as gradient_render reads the file', () => {
     }
     assert.throws(() => engine.parse(new Uint16Array(4)), TypeError);
     assert.throws(() => engine.parse(42), TypeError);
+});
+
+// A scene text of sources: every float written as the shortest decimal
+// that reads back as it (a literal without f is a double first, which the
+// float's own value is exactly).
+function sceneText(sources) {
+    return sources.map((s) => `source_list_add(&list, ${s.kind}, ${s.mode}, ${s.scale}, ${s.exponent}, ${s.x}, ${s.y}, ` +
+                              `${s.red}, ${s.green}, ${s.blue}, ${s.radius});\n`).join('');
+}
+
+function generator(seed) {
+    let state = seed >>> 0;
+    return () => {
+        state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+        return state / 2 ** 32;
+    };
+}
+
+// Draws a box of pixels into a whole picture, as a canvas is drawn in place.
+function paste(canvas, patch) {
+    for (let row = 0; row < patch.height; ++row) {
+        canvas.data.set(patch.data.subarray(row * patch.width * 4, (row + 1) * patch.width * 4),
+                        ((patch.top + row) * canvas.width + patch.left) * 4);
+    }
+}
+
+test('a kept picture, changed at random and drawn box by box, equals gradient_render', () => {
+    const regions = [
+        { width: 150, height: 110, left: -20, top: 7 },
+        // At the 32-bit ends, where the core computes directly.
+        { width: 70, height: 40, left: 2147483647 - 70, top: -2147483648 },
+    ];
+    regions.forEach((region, r) => {
+        const random = generator(31 + r);
+        const integer = (low, high) => low + Math.floor(random() * (high - low + 1));
+        const fresh = () => engine.parse(randomScene(integer(1, 1e6), 1, region.width, region.height))[0];
+        const place = (s) => ({ ...s, x: (s.x + region.left) | 0, y: (s.y + region.top) | 0 });
+        let sources = engine.parse(randomScene(17 + r, 14, region.width, region.height)).map(place);
+        sources.push(...engine.parse(EXTREME_SCENE).slice(0, 2).map(place));
+        const kept = engine.keep(sources, region);
+        try {
+            const canvas = kept.resolve();
+            const native = nativeRender(sceneText(sources), region);
+            assert.equal(firstDifference({ width: region.width, height: region.height, data: canvas.data }, native.picture),
+                         null, 'the first picture');
+            const buffer = new Uint8ClampedArray(region.width * region.height * 4);
+            const changes = [
+                // A drag: a small move, then a large one.
+                (s) => ({ ...s, x: (s.x + integer(-3, 3)) | 0, y: (s.y + integer(-3, 3)) | 0 }),
+                (s) => ({ ...s, x: (s.x + integer(-100, 100)) | 0, y: (s.y - integer(-100, 100)) | 0 }),
+                (s) => ({ ...s, red: integer(-40, 300), green: integer(0, 255), blue: integer(0, 255) }),
+                (s) => ({ ...s, radius: (s.radius + integer(-30, 30)) | 0 }),
+                (s) => ({ ...s, exponent: [0.5, 1, 1.5, 2, 0, -0.5][integer(0, 5)], scale: Math.fround(random() * 3 - 1) }),
+                (s) => ({ ...s, kind: integer(0, 3), mode: integer(0, 2) }),
+                () => place(fresh()),
+            ];
+            for (let step = 0; step < 60; ++step) {
+                const what = integer(0, 9);
+                let box;
+                if (what === 8 && sources.length > 1) {
+                    const index = integer(0, sources.length - 1);
+                    sources.splice(index, 1);
+                    box = kept.set(index, null);
+                } else if (what === 9) {
+                    sources.push(place(fresh()));
+                    box = kept.set(sources.length - 1, sources[sources.length - 1]);
+                } else {
+                    const index = integer(0, sources.length - 1);
+                    sources[index] = changes[what % changes.length](sources[index]);
+                    box = kept.set(index, sources[index]);
+                }
+                assert.equal(kept.count, sources.length);
+                // Only the box named is resolved, into a buffer used again.
+                paste(canvas, kept.resolve(box, buffer));
+                const expected = step % 15 === 14 ? nativeRender(sceneText(sources), region).picture
+                    : engine.render(sources, region);
+                assert.equal(firstDifference(canvas, expected), null, `region ${r}, step ${step}`);
+            }
+            assert.equal(firstDifference(kept.resolve(), engine.render(sources, region)), null);
+        } finally {
+            kept.free();
+        }
+    });
+});
+
+test('a kept picture refuses what it cannot do, and changes nothing then', () => {
+    const sources = engine.parse(randomScene(5, 6, 40, 30));
+    const cases = [
+        [() => engine.keep([sources[0], , sources[1]], { width: 40, height: 30 }), TypeError, /source 1 is a hole/], // eslint-disable-line no-sparse-arrays
+        [() => engine.keep(sources, '40x30'), TypeError, /options must be an object/],
+        [() => engine.keep(sources, { width: 0, height: 30 }), RangeError, /width must be from 1/],
+        [() => engine.keep(sources, { width: 32768, height: 32768 }), RangeError, /more than the module's memory/],
+    ];
+    for (const [call, type, reason] of cases) {
+        assert.throws(call, (error) => error instanceof type && reason.test(error.message), reason.source);
+    }
+    const kept = engine.keep(sources, { width: 40, height: 30 });
+    const before = kept.resolve();
+    const refusals = [
+        [() => kept.set(-1, sources[0]), RangeError, /index must be from 0 to 6/],
+        [() => kept.set(7, sources[0]), RangeError, /index must be from 0 to 6/],
+        [() => kept.set(6, null), RangeError, /index must be from 0 to 5/],
+        [() => kept.set(1.5, sources[0]), RangeError, /index must be an integer/],
+        [() => kept.set('0', sources[0]), TypeError, /index must be an integer, not the string "0"/],
+        [() => kept.set(0, { ...sources[0], x: 2 ** 31 }), RangeError, /x must be from/],
+        [() => kept.set(0, undefined), TypeError, /source 0 is undefined/],
+        [() => kept.resolve({ left: 30, top: 0, width: 11, height: 30 }), RangeError, /not inside the picture/],
+        [() => kept.resolve({ left: -1, top: 0, width: 5, height: 5 }), RangeError, /box left must be from 0/],
+        [() => kept.resolve({ left: 0, top: 0, width: 5, height: 5 }, new Uint8ClampedArray(99)), RangeError, /fewer than/],
+        [() => kept.resolve(undefined, new Uint8Array(40 * 30 * 4)), TypeError, /Uint8ClampedArray/],
+    ];
+    for (const [call, type, reason] of refusals) {
+        assert.throws(call, (error) => error instanceof type && reason.test(error.message), reason.source);
+    }
+    assert.equal(kept.count, 6);
+    assert.equal(firstDifference(kept.resolve(), before), null);
+    // An empty box gives no bytes.
+    assert.equal(kept.resolve({ left: 0, top: 0, width: 0, height: 0 }).data.length, 0);
+    kept.free();
+    kept.free();
+    for (const call of [() => kept.count, () => kept.set(0, null), () => kept.resolve()]) {
+        assert.throws(call, /freed/);
+    }
+});
+
+test('sourceAt gives the native gradient_source_at', () => {
+    const sources = engine.parse(randomScene(23, 40, 200, 150) + EXTREME_SCENE);
+    const random = generator(77);
+    const pixels = [[0, 0], [2147483647, -2147483648], [-2147483648, 2147483647]];
+    for (let i = 0; i < 12; ++i) {
+        pixels.push([Math.floor(random() * 260) - 30, Math.floor(random() * 200) - 25]);
+    }
+    const lines = [];
+    const ours = [];
+    const bits = new Uint32Array(1);
+    const float = new Float32Array(bits.buffer);
+    for (const source of sources) {
+        for (const [x, y] of pixels) {
+            const [scale, exponent] = [source.scale, source.exponent].map((value) => {
+                float[0] = value;
+                return bits[0];
+            });
+            lines.push([source.kind, source.mode, scale, exponent, source.x, source.y, source.red, source.green,
+                        source.blue, source.radius, x, y].join(' '));
+            const term = engine.sourceAt(source, x, y);
+            ours.push(`${term.reached ? 1 : 0} ${term.red} ${term.green} ${term.blue}`);
+        }
+    }
+    const native = nativeSourceTerms(lines.join('\n') + '\n');
+    assert.equal(native.length, ours.length);
+    ours.forEach((term, i) => assert.equal(term, native[i], lines[i]));
+    assert.ok(ours.some((term) => term.startsWith('1 ')) && ours.some((term) => term.startsWith('0 ')));
+    assert.throws(() => engine.sourceAt(null, 0, 0), /source 0 is null/);
+    assert.throws(() => engine.sourceAt(sources[0], 1.5, 0), RangeError);
 });
