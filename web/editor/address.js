@@ -1,48 +1,144 @@
 // The scene kept where a person finds it again: in the page's address, as
-// '#' + new URLSearchParams({ size: 'WIDTHxHEIGHT', scene: text }), which
-// can be shared, and in local storage, which a reload without a scene in the
-// address falls back to.
+// '#' + new URLSearchParams({ size: 'WIDTHxHEIGHT', scene: text }), which can
+// be shared, and in local storage, which a reload without a scene in the
+// address falls back to. What is kept is the Scene box's text as it stands,
+// parsed or not, so that nothing typed is lost by a reload.
+//
+// Writes wait a moment after a change (a drag writes many), and a
+// navigation cancels a write still waiting, and the page takes the address
+// (reading a scene replaces any older one still being read).
 const STORAGE_KEY = 'gradient-editor-scene';
+const PAUSE_MS = 250;
+// Chromium refuses addresses longer than 2 MiB; beyond this the address holds
+// the size only and the scene stays in local storage.
+const MOST_ADDRESS = 2 * 1024 * 1024 - 4096;
 
-// { width, height } from 'WIDTHxHEIGHT' with each side from 1 to largest,
-// or null.
-function parseSize(text, largest) {
-    const match = /^(\d+)x(\d+)$/.exec(text ?? '');
-    if (!match) {
-        return null;
+const DEFAULT_SIZE = { width: 640, height: 480 };
+
+// { width, height, problem } from 'WIDTHxHEIGHT': a side that is missing or
+// outside 1 to largest takes the default, and problem says so.
+export function parseSize(text, largest) {
+    if (text === null || text === undefined) {
+        return { ...DEFAULT_SIZE, problem: null };
     }
-    const [width, height] = [Number(match[1]), Number(match[2])];
-    return width >= 1 && width <= largest && height >= 1 && height <= largest ? { width, height } : null;
+    const sides = text.split(/x/i);
+    const read = (side, name, fallback) => {
+        const value = /^\d+$/.test(side ?? '') ? Number(side) : NaN;
+        return value >= 1 && value <= largest ? { value } : { value: fallback, problem: `the ${name} must be from 1 to ${largest}` };
+    };
+    const width = read(sides.length === 2 ? sides[0] : undefined, 'width', DEFAULT_SIZE.width);
+    const height = read(sides.length === 2 ? sides[1] : undefined, 'height', DEFAULT_SIZE.height);
+    const problems = [width.problem, height.problem].filter(Boolean);
+    return {
+        width: width.value,
+        height: height.value,
+        problem: problems.length === 0 ? null :
+            `The size "${text.length > 40 ? text.slice(0, 40) + '…' : text}" is refused: ${problems.join(', and ')}; ` +
+            `showing ${width.value} × ${height.value}.`,
+    };
+}
+
+function fromParams(params, largest) {
+    return { text: params.get('scene'), ...parseSize(params.get('size'), largest) };
 }
 
 // The scene that the address holds, else the one kept from the last visit:
-// { text, size } (size null when missing or out of range), or null.
+// { text, width, height, problem, from: 'address' | 'storage' }, or null.
 export function savedScene(largest) {
     const params = new URLSearchParams(location.hash.slice(1));
     if (params.has('scene')) {
-        return { text: params.get('scene'), size: parseSize(params.get('size'), largest) };
+        return { ...fromParams(params, largest), from: 'address' };
     }
+    let kept = null;
     try {
-        const kept = JSON.parse(localStorage.getItem(STORAGE_KEY) ?? 'null');
-        if (kept && typeof kept.scene === 'string') {
-            return { text: kept.scene, size: parseSize(kept.size, largest) };
-        }
+        kept = localStorage.getItem(STORAGE_KEY);
     } catch {
-        // Nothing usable kept.
+        return null;
     }
-    return null;
+    if (kept === null) {
+        return null;
+    }
+    let value = null;
+    try {
+        value = JSON.parse(kept);
+    } catch {
+        // Kept as it was: shown in the text box with the reader's error.
+    }
+    if (value && typeof value.scene === 'string') {
+        // A size in the address beats the one kept with the scene.
+        const size = params.has('size') ? params.get('size') : value.size;
+        return { text: value.scene, ...parseSize(typeof size === 'string' ? size : null, largest), from: 'storage' };
+    }
+    return { text: kept, ...parseSize(params.get('size'), largest), from: 'storage' };
+}
+
+// Whether the address holds this scene at this size already.
+function addressHolds(width, height, text) {
+    const params = new URLSearchParams(location.hash.slice(1));
+    return params.get('scene') === text && params.get('size') === `${width}x${height}`;
+}
+
+export class AddressKeeper {
+    // onNavigate(saved) when the person opens another address in this page;
+    // onKept({ inAddress, inStorage }) after each write.
+    constructor({ largest, onNavigate, onKept }) {
+        this._largest = largest;
+        this._timer = 0;
+        this._shown = null;
+        this._onKept = onKept;
+        window.addEventListener('hashchange', () => {
+            this.cancel();
+            const saved = savedScene(this._largest);
+            if (saved && saved.from === 'address') {
+                onNavigate(saved);
+            }
+        });
+        // A change still waiting to be written is written as the page goes.
+        window.addEventListener('pagehide', () => this.flush());
+    }
+
+    // The document on show; written after a pause unless it came from the
+    // address itself.
+    show(document, fromAddress) {
+        this._shown = { text: document.text, width: document.width, height: document.height };
+        if (fromAddress) {
+            this.cancel();
+            return;
+        }
+        clearTimeout(this._timer);
+        this._timer = setTimeout(() => this.flush(), PAUSE_MS);
+    }
+
+    cancel() {
+        clearTimeout(this._timer);
+        this._timer = 0;
+    }
+
+    flush() {
+        if (!this._timer || !this._shown) {
+            return;
+        }
+        this.cancel();
+        const { width, height, text } = this._shown;
+        this._onKept(keepScene(width, height, text));
+    }
 }
 
 // Writes the scene into the address (without a new entry in the browser's
-// history) and into local storage; returns the address's fragment.
-export function keepScene(width, height, text) {
+// history) and into local storage.
+function keepScene(width, height, text) {
     const size = `${width}x${height}`;
-    const hash = '#' + new URLSearchParams({ size, scene: text });
-    window.history.replaceState(null, '', hash);
+    const full = '#' + new URLSearchParams({ size, scene: text });
+    const base = location.href.length - location.hash.length;
+    const inAddress = base + full.length <= MOST_ADDRESS;
+    if (!addressHolds(width, height, text)) {
+        window.history.replaceState(null, '', inAddress ? full : '#' + new URLSearchParams({ size }));
+    }
+    let inStorage = true;
     try {
         localStorage.setItem(STORAGE_KEY, JSON.stringify({ size, scene: text }));
     } catch {
-        // A full or forbidden storage only loses the copy kept for a reload.
+        inStorage = false;
     }
-    return hash;
+    return { inAddress, inStorage, length: full.length };
 }

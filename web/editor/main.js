@@ -1,107 +1,206 @@
-// The editor page: one scene (its sources, which are hidden, the picture's
-// size) shown three ways (the picture, the rows of sources and the text), each
-// change recorded for undo and kept in the page's address and local storage.
-// Parsing runs here, on the engine's own reader; pictures come from workers.
-import { keepScene, savedScene } from './address.js';
-import { drawHandles, handleAt, hasHandle, reaches } from './handles.js';
-import { History } from './history.js';
-import { PngMaker } from './png_maker.js';
+// The editor page: the store's document (sources, hidden ones, size, text)
+// shown in every view (the picture and its handles, the list, the selected
+// source's panel, the text, the address), each change made through the
+// store. Texts are read here, or in a worker when large; the first picture
+// comes from this page's own engine while the render workers start, and
+// every later one from the workers.
+import { AddressKeeper, savedScene } from './address.js';
+import { Files } from './files.js';
+import { Handling } from './handling.js';
+import { Inspector } from './inspector.js';
+import { newSource, SOURCE_CONSTANT, SOURCE_HORIZONTAL, SOURCE_POINT, SOURCE_VERTICAL } from './kinds.js';
+import { PictureView } from './picture_view.js';
 import { Renderer } from './renderer.js';
-import { cFunction, sceneText } from './scene_text.js';
-import { fieldValue, PAGE_ROWS, refreshRow, showRows } from './source_rows.js';
+import { SceneReader } from './scene_reading.js';
+import { SourceList } from './source_list.js';
+import { SourcePanel } from './source_panel.js';
+import { BY_ADDRESS, BY_FILE, BY_HAND, BY_TEXT, Store, withSource } from './store.js';
+import { TextView } from './text_view.js';
+import { load } from './engine/index.js';
 
-const MAX_LIVE_SIDE = 4096;
-const MAX_PNG_SIDE = 32768;
-const TEXT_PAUSE_MS = 300;
-const ADDRESS_PAUSE_MS = 250;
-const NEW_SOURCES = {
-    0: { kind: 0, mode: 0, scale: 1, exponent: 1, x: 30, y: 0, red: 255, green: 255, blue: 255, radius: 0 },
-    1: { kind: 1, mode: 0, scale: 1, exponent: 1, x: 0, y: 0, red: 255, green: 150, blue: 40, radius: 150 },
-    2: { kind: 2, mode: 0, scale: 1, exponent: 1, x: 0, y: 0, red: 60, green: 120, blue: 255, radius: 80 },
-    3: { kind: 3, mode: 0, scale: 1, exponent: 1, x: 0, y: 0, red: 60, green: 220, blue: 120, radius: 80 },
-};
+const MOST_LIVE_SIDE = 4096;
+const BY_STORAGE = 'storage';
+const ADD_KINDS = { point: SOURCE_POINT, horizontal: SOURCE_HORIZONTAL, vertical: SOURCE_VERTICAL, constant: SOURCE_CONSTANT };
 
 const $ = (id) => document.getElementById(id);
 const ui = {
     canvas: $('picture'), svg: $('handles'), stage: $('stage'), status: $('status'), inspector: $('inspector'),
     width: $('width'), height: $('height'), sizeMessage: $('size-message'), showHandles: $('show-handles'),
-    sources: $('sources'), pages: $('pages'), pageLabel: $('page-label'), pageBack: $('page-back'), pageNext: $('page-next'),
+    zoomIn: $('zoom-in'), zoomOut: $('zoom-out'), zoomFit: $('zoom-fit'), zoomActual: $('zoom-actual'), zoomLevel: $('zoom-level'),
+    panel: $('source-panel'), sources: $('sources'), pages: $('pages'), pageLabel: $('page-label'),
+    pageBack: $('page-back'), pageNext: $('page-next'),
     scene: $('scene'), backdrop: $('scene-backdrop'), sceneError: $('scene-error'),
     undo: $('undo'), redo: $('redo'), examples: $('examples'), open: $('open'), save: $('save'), copyC: $('copy-c'),
+    showKeys: $('show-keys'), keysDialog: $('keys-dialog'),
     pngWidth: $('png-width'), pngHeight: $('png-height'), download: $('download'),
     progress: $('download-progress'), downloadMessage: $('download-message'),
     cDialog: $('c-dialog'), cCode: $('c-code'), cNote: $('c-note'),
 };
 
-// The scene on show. text is the last text that parsed (or that the page
-// wrote); the text box may hold a newer one that does not parse.
-const scene = { sources: [], hidden: [], width: 640, height: 480, text: '' };
-const view = { selected: -1, handle: 'centre', page: 0, drag: null, picture: null, busy: false };
-
+const store = new Store();
 let engine = null;
 let renderer = null;
-const pngMaker = new PngMaker('render_worker.js');
+let reader = null;
+let textView = null;
 let examples = [];
-let textTimer = 0;
-let addressTimer = 0;
-let writtenHash = '';
+let colour = { red: 255, green: 150, blue: 40 };
+// The pointer event that a change by hand answers, timed to its picture.
+let answering = null;
 
-const steps = new History((a, b) => a.text === b.text && a.width === b.width && a.height === b.height &&
-                                      a.hidden.join() === b.hidden.join());
-
-function snapshot() {
-    return { sources: scene.sources.map((s) => ({ ...s })), hidden: [...scene.hidden],
-             width: scene.width, height: scene.height, text: scene.text };
-}
-
-// Records the scene as an undo step.
-function commit() {
-    steps.push(snapshot());
-    ui.undo.disabled = !steps.canUndo();
-    ui.redo.disabled = !steps.canRedo();
-}
-
-function setStatus(text) {
+const setStatus = (text) => {
     ui.status.textContent = text;
+};
+
+// The colour of the last source chosen or coloured, for the next one added.
+function lastColour(source) {
+    if (source) {
+        colour = { red: source.red, green: source.green, blue: source.blue };
+    }
+    return colour;
 }
 
-// --- Rendering ---
-
-function requestPicture(extra = null) {
-    if (!renderer) {
-        return;
-    }
-    const sources = scene.sources.map((s, i) => (scene.hidden[i] ? null : s));
-    renderer.request(sources, scene.width, scene.height, extra);
+// A change by hand; a text still being typed is read first.
+function edit(change, { record = false, since, measure = 'drag-step' } = {}) {
+    textView.flush();
+    answering = since === undefined ? null : { name: measure, since };
+    store.change(change, { how: BY_HAND, record });
 }
 
-// Draws a worker's box of the picture in place, and keeps the whole picture
-// for the pixel inspector.
-function drawPatch(message) {
-    if (message.width !== scene.width || message.height !== scene.height) {
-        return;
-    }
-    const { left, top, width, height } = message.patch;
-    if (width === 0) {
-        return;
-    }
-    const patch = new ImageData(new Uint8ClampedArray(message.buffer), width, height);
-    ui.canvas.getContext('2d', { willReadFrequently: true }).putImageData(patch, left, top);
-    if (!view.picture) {
-        view.picture = new ImageData(scene.width, scene.height);
-    }
-    for (let row = 0; row < height; ++row) {
-        view.picture.data.set(patch.data.subarray(row * width * 4, (row + 1) * width * 4),
-                              ((top + row) * scene.width + left) * 4);
+function showIdle() {
+    const idle = renderer.idle && !reader.reading && !textView.pending;
+    document.body.dataset.idle = String(idle);
+}
+
+// --- Reading texts ---
+
+// Takes a text (typed, opened, from the address or an example) at a size:
+// one that parses becomes the scene, one that does not stays with its error.
+function takeText(text, how, size = {}) {
+    const apply = (result) => {
+        if (result === null) {
+            return;
+        }
+        if (result.failure) {
+            setStatus(`The text could not be read: ${result.failure}`);
+            return;
+        }
+        const record = how !== BY_TEXT || !result.error;
+        if (result.error) {
+            store.change({ document: { ...size, text, error: result.error } }, { how, record });
+            return;
+        }
+        const { sources } = result;
+        const hidden = sources.length === store.document.sources.length ? store.document.hidden : sources.map(() => false);
+        store.change({ document: { ...size, sources, hidden, text, error: null } }, { how, record });
+    };
+    const here = reader.readHere(text);
+    if (here) {
+        apply(here);
+    } else {
+        setStatus('Reading the scene…');
+        showIdle();
+        reader.read(text).then((result) => {
+            apply(result);
+            if (result) {
+                setStatus(`${store.document.width} × ${store.document.height}, ${store.document.sources.length} sources`);
+            }
+            showIdle();
+        });
     }
 }
 
-// Every band of a picture is drawn.
-function pictureDone(width, height, extra) {
-    if (width !== scene.width || height !== scene.height) {
+function takeSaved(saved, how) {
+    ui.sizeMessage.textContent = saved.problem ?? '';
+    takeText(saved.text, how, { width: saved.width, height: saved.height });
+}
+
+// --- The views of the store's state ---
+
+function showSize({ width, height }) {
+    if (picture.setSize(width, height)) {
+        firstPictureHere();
+    }
+    if (document.activeElement !== ui.width) {
+        ui.width.value = String(width);
+    }
+    if (document.activeElement !== ui.height) {
+        ui.height.value = String(height);
+    }
+}
+
+function showHandles() {
+    if (!ui.showHandles.checked) {
+        ui.svg.replaceChildren();
         return;
     }
-    if (extra && extra.since !== undefined) {
+    const { document, view } = store;
+    const indices = handleIndices();
+    picture.drawHandles(document.sources, document.hidden, indices, view.selected);
+}
+
+// The sources with handles on show: those of the list's page, and the
+// selected one.
+function handleIndices() {
+    const indices = list.indices();
+    const selected = store.view.selected;
+    if (selected >= 0 && !indices.includes(selected)) {
+        indices.push(selected);
+    }
+    return indices;
+}
+
+function requestPicture() {
+    const { sources, hidden, width, height } = store.document;
+    renderer.request(sources.map((s, i) => (hidden[i] ? null : s)), width, height, picture.epoch, answering);
+    answering = null;
+}
+
+function show({ document, view }, before, how) {
+    const was = before.document;
+    if (how === 'record') {
+        ui.undo.disabled = !store.canUndo;
+        ui.redo.disabled = !store.canRedo;
+        return;
+    }
+    showSize(document);
+    textView.show(document, how === BY_TEXT);
+    list.show(document, view.selected);
+    panel.show(document.sources[view.selected], view.selected, document.width, document.height);
+    showHandles();
+    const epoch = picture.epoch;
+    if (document.sources !== was.sources || document.hidden !== was.hidden || document.width !== was.width ||
+        document.height !== was.height || epoch !== show.epoch) {
+        show.epoch = epoch;
+        requestPicture();
+    }
+    if (document.text !== was.text || document.width !== was.width || document.height !== was.height || how === BY_STORAGE) {
+        address.show(document, how === BY_ADDRESS);
+    }
+    ui.undo.disabled = !store.canUndo;
+    ui.redo.disabled = !store.canRedo;
+    showIdle();
+}
+
+// --- The picture ---
+
+// The first picture comes from this page's own engine while the workers
+// start (a new worker takes a while on a busy machine), when the picture is
+// small enough not to hold the page up; the workers then take over.
+const MOST_FIRST_WORK = 2e7;  // pixels times sources
+
+function firstPictureHere() {
+    const { sources, hidden, width, height } = store.document;
+    const visible = sources.filter((s, i) => !hidden[i]);
+    if (!engine || renderer.ready || document.documentElement.dataset.firstPicture ||
+        width * height * Math.max(1, visible.length) > MOST_FIRST_WORK) {
+        return;
+    }
+    picture.drawPicture(engine.render(visible, { width, height }));
+    pictureDone(null);
+}
+
+function pictureDone(extra) {
+    if (extra) {
         performance.measure(extra.name, { start: extra.since, end: performance.now() });
     }
     if (!document.documentElement.dataset.firstPicture) {
@@ -110,516 +209,175 @@ function pictureDone(width, height, extra) {
 }
 
 function showBusy(busy) {
-    view.busy = busy;
-    document.body.dataset.idle = busy ? 'false' : 'true';
+    showIdle();
     clearTimeout(showBusy.timer);
     if (busy) {
         showBusy.timer = setTimeout(() => setStatus('Rendering…'), 150);
     } else if (ui.status.textContent === 'Rendering…') {
-        setStatus(`${scene.width} × ${scene.height}, ${scene.sources.length} sources`);
+        setStatus(`${store.document.width} × ${store.document.height}, ${store.document.sources.length} sources`);
     }
 }
 
-// --- The three views of the scene ---
+// --- Sizes, the list, the keys ---
 
-function pageIndices() {
-    const first = view.page * PAGE_ROWS;
-    const indices = [];
-    for (let i = first; i < Math.min(scene.sources.length, first + PAGE_ROWS); ++i) {
-        indices.push(i);
-    }
-    return indices;
-}
-
-// Picture pixels per CSS pixel, for handle sizes and pointer tolerance.
-function pictureScale() {
-    const box = ui.canvas.getBoundingClientRect();
-    return box.width > 0 ? scene.width / box.width : 1;
-}
-
-function showHandles() {
-    if (!ui.showHandles.checked) {
-        ui.svg.replaceChildren();
-        return;
-    }
-    drawHandles(ui.svg, scene.sources, scene.hidden, pageIndices(), view.selected, scene.width, scene.height,
-                5 * pictureScale());
-}
-
-function showList() {
-    const pages = Math.max(1, Math.ceil(scene.sources.length / PAGE_ROWS));
-    view.page = Math.min(view.page, pages - 1);
-    showRows(ui.sources, scene.sources, scene.hidden, view.page * PAGE_ROWS, view.selected);
-    ui.pages.hidden = pages === 1;
-    ui.pageLabel.textContent = `Sources ${view.page * PAGE_ROWS + 1} to ${Math.min(scene.sources.length, (view.page + 1) * PAGE_ROWS)} of ${scene.sources.length}`;
-    ui.pageBack.disabled = view.page === 0;
-    ui.pageNext.disabled = view.page === pages - 1;
-}
-
-function showSize() {
-    if (ui.canvas.width !== scene.width || ui.canvas.height !== scene.height) {
-        ui.canvas.width = scene.width;
-        ui.canvas.height = scene.height;
-        view.picture = null;
-    }
-    ui.width.value = String(scene.width);
-    ui.height.value = String(scene.height);
-    ui.sizeMessage.textContent = '';
-}
-
-function showTextError(error) {
-    if (!error) {
-        ui.sceneError.textContent = '';
-        ui.scene.removeAttribute('aria-invalid');
-        ui.backdrop.replaceChildren();
-        return;
-    }
-    ui.sceneError.textContent = `${error.line}:${error.column}: ${error.reason}`;
-    ui.scene.setAttribute('aria-invalid', 'true');
-    const text = ui.scene.value;
-    const at = Math.min(error.index, text.length);
-    const marked = text[at] === undefined || text[at] === '\n' ? ' ' : text[at];
-    const mark = document.createElement('mark');
-    mark.textContent = marked;
-    ui.backdrop.replaceChildren(text.slice(0, at), mark, text.slice(at + (marked === ' ' && text[at] !== ' ' ? 0 : 1)) + '\n');
-    ui.backdrop.scrollTop = ui.scene.scrollTop;
-}
-
-// Shows a scene changed by hand: the text is written anew from the sources.
-function changedByHand({ list = true, record = true } = {}) {
-    scene.text = sceneText(scene.sources);
-    ui.scene.value = scene.text;
-    showTextError(null);
-    if (list) {
-        showList();
-    }
-    showHandles();
-    requestPicture();
-    keepAddress();
-    if (record) {
-        commit();
-    }
-}
-
-// Takes a state (an undo step, a loaded scene) as the one on show.
-function showState(state) {
-    scene.sources = state.sources.map((s) => ({ ...s }));
-    scene.hidden = [...state.hidden];
-    scene.width = state.width;
-    scene.height = state.height;
-    scene.text = state.text;
-    // The same text typed stays as it is, caret and all.
-    if (ui.scene.value !== state.text) {
-        ui.scene.value = state.text;
-    }
-    view.selected = Math.min(view.selected, scene.sources.length - 1);
-    showTextError(null);
-    showSize();
-    showList();
-    showHandles();
-    requestPicture();
-    keepAddress();
-}
-
-// Reads a text (typed, opened, from the address or an example) into the
-// scene; a text that does not parse shows its error and keeps the picture.
-function takeText(text, { width = scene.width, height = scene.height, record = true } = {}) {
-    let sources;
-    try {
-        sources = engine.parse(text);
-    } catch (error) {
-        if (error.name !== 'SceneError') {
-            throw error;
-        }
-        ui.scene.value = text;
-        showTextError(error);
-        return false;
-    }
-    const hidden = sources.length === scene.sources.length ? scene.hidden : sources.map(() => false);
-    showState({ sources, hidden: [...hidden], width, height, text });
-    if (record) {
-        commit();
-    }
-    return true;
-}
-
-// --- Address and local storage (address.js) ---
-
-function keepAddress() {
-    clearTimeout(addressTimer);
-    addressTimer = setTimeout(writeAddress, ADDRESS_PAUSE_MS);
-}
-
-function writeAddress() {
-    clearTimeout(addressTimer);
-    addressTimer = 0;
-    writtenHash = keepScene(scene.width, scene.height, scene.text);
-}
-
-// --- Editing by hand ---
-
-function setField(index, field, value) {
-    const source = scene.sources[index];
-    if (field === 'colour') {
-        source.red = parseInt(value.slice(1, 3), 16);
-        source.green = parseInt(value.slice(3, 5), 16);
-        source.blue = parseInt(value.slice(5, 7), 16);
-    } else {
-        source[field] = value;
-    }
-}
-
-function onListInput(event) {
-    const control = event.target;
-    const item = control.closest('li');
-    if (!item || !control.dataset.field) {
-        return;
-    }
-    const index = Number(item.dataset.index);
-    const field = control.dataset.field;
-    if (field === 'kind' || field === 'mode') {
-        setField(index, field, Number(control.value));
-        changedByHand();
-        return;
-    }
-    if (field === 'colour') {
-        setField(index, field, control.value);
-    } else {
-        const { value, error } = fieldValue(field, control.value);
-        control.setCustomValidity(error ?? '');
-        control.title = error ?? '';
-        control.setAttribute('aria-invalid', error ? 'true' : 'false');
-        if (error) {
-            return;
-        }
-        setField(index, field, value);
-    }
-    refreshRow(ui.sources, scene.sources[index], index);
-    changedByHand({ list: false, record: false });
-}
-
-function onListAction(event) {
-    const control = event.target.closest('[data-action]');
-    const item = event.target.closest('li');
-    if (!control || !item) {
-        return;
-    }
-    const i = Number(item.dataset.index);
-    const { sources, hidden } = scene;
-    const swap = (a, b) => {
-        [sources[a], sources[b]] = [sources[b], sources[a]];
-        [hidden[a], hidden[b]] = [hidden[b], hidden[a]];
-    };
-    let focus = null;
-    switch (control.dataset.action) {
-    case 'shown':
-        hidden[i] = !control.checked;
-        showList();
-        showHandles();
-        requestPicture();
-        commit();
-        ui.sources.querySelector(`li[data-index="${i}"] [data-action="shown"]`)?.focus();
-        return;
-    case 'up':
-        swap(i, i - 1);
-        view.selected = i - 1;
-        focus = [i - 1, 'up'];
-        break;
-    case 'down':
-        swap(i, i + 1);
-        view.selected = i + 1;
-        focus = [i + 1, 'down'];
-        break;
-    case 'duplicate':
-        sources.splice(i + 1, 0, { ...sources[i] });
-        hidden.splice(i + 1, 0, hidden[i]);
-        view.selected = i + 1;
-        focus = [i + 1, 'duplicate'];
-        break;
-    case 'delete':
-        sources.splice(i, 1);
-        hidden.splice(i, 1);
-        view.selected = Math.min(i, sources.length - 1);
-        focus = [view.selected, 'delete'];
-        break;
-    default:
-        return;
-    }
-    view.page = Math.floor(Math.max(0, view.selected) / PAGE_ROWS);
-    changedByHand();
-    if (focus) {
-        const [index, action] = focus;
-        const target = ui.sources.querySelector(`li[data-index="${index}"] [data-action="${action}"]`);
-        (target && !target.disabled ? target : ui.sources.querySelector(`li[data-index="${index}"] select`))?.focus();
-    }
-}
-
-function select(index) {
-    if (view.selected === index) {
-        return;
-    }
-    const before = ui.sources.querySelector('li.selected');
-    before?.classList.remove('selected');
-    view.selected = index;
-    ui.sources.querySelector(`li[data-index="${index}"]`)?.classList.add('selected');
-    view.handle = 'centre';
-    showHandles();
-}
-
-function addSource(kind) {
-    const source = { ...NEW_SOURCES[kind] };
-    // At the picture's centre; a row has no column and a column no row.
-    if (kind === 1 || kind === 3) {
-        source.x = Math.floor(scene.width / 2);
-    }
-    if (kind === 1 || kind === 2) {
-        source.y = Math.floor(scene.height / 2);
-    }
-    scene.sources.push(source);
-    scene.hidden.push(false);
-    view.selected = scene.sources.length - 1;
-    view.page = Math.floor(view.selected / PAGE_ROWS);
-    changedByHand();
-    ui.sources.querySelector(`li[data-index="${view.selected}"] select`)?.focus();
-}
-
-// --- Dragging and nudging on the picture ---
-
-function picturePoint(event) {
-    const box = ui.canvas.getBoundingClientRect();
-    return { x: (event.clientX - box.left) * (scene.width / box.width),
-             y: (event.clientY - box.top) * (scene.height / box.height) };
-}
-
-function moveHandle(index, handle, point) {
-    const source = scene.sources[index];
-    if (handle === 'reach') {
-        const reach = Math.round(Math.hypot(point.x - (source.x + 0.5), point.y - (source.y + 0.5)));
-        source.radius = source.radius < 0 ? -reach : reach;
-    } else {
-        if (source.kind !== 2) {
-            source.x = Math.round(point.x - 0.5);
-        }
-        if (source.kind !== 3) {
-            source.y = Math.round(point.y - 0.5);
-        }
-    }
-}
-
-function onPointerDown(event) {
-    if (event.button !== 0 || !ui.showHandles.checked) {
-        return;
-    }
-    const point = picturePoint(event);
-    const hit = handleAt(scene.sources, scene.hidden, pageIndices(), view.selected, point.x, point.y, 7 * pictureScale());
-    if (!hit) {
-        return;
-    }
-    event.preventDefault();
-    ui.stage.focus();
-    ui.stage.setPointerCapture(event.pointerId);
-    ui.stage.classList.add('dragging');
-    select(hit.index);
-    view.handle = hit.handle;
-    const source = scene.sources[hit.index];
-    // The pointer keeps its offset from the handle's place.
-    const offset = hit.handle === 'centre' ? { x: point.x - (source.x + 0.5), y: point.y - (source.y + 0.5) } : { x: 0, y: 0 };
-    view.drag = { ...hit, offset, pointerId: event.pointerId };
-}
-
-function onPointerMove(event) {
-    const point = picturePoint(event);
-    if (!view.drag) {
-        inspect(point);
-        return;
-    }
-    const { index, handle, offset } = view.drag;
-    moveHandle(index, handle, { x: point.x - offset.x, y: point.y - offset.y });
-    refreshRow(ui.sources, scene.sources[index], index);
-    scene.text = sceneText(scene.sources);
-    ui.scene.value = scene.text;
-    showTextError(null);
-    showHandles();
-    requestPicture({ name: 'drag-step', since: event.timeStamp });
-    keepAddress();
-}
-
-function onPointerUp(event) {
-    if (!view.drag || view.drag.pointerId !== event.pointerId) {
-        return;
-    }
-    view.drag = null;
-    ui.stage.classList.remove('dragging');
-    commit();
-}
-
-function onStageKey(event) {
-    const source = scene.sources[view.selected];
-    if (!source || !hasHandle(source) || scene.hidden[view.selected]) {
-        return;
-    }
-    if (event.key === 'r' || event.key === 'R') {
-        if (source.kind === 1) {
-            view.handle = view.handle === 'centre' ? 'reach' : 'centre';
-            setStatus(`Arrow keys move source ${view.selected + 1}'s ${view.handle === 'centre' ? 'centre' : 'reach'}`);
-        }
-        return;
-    }
-    const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[event.key];
-    if (!steps) {
-        return;
-    }
-    event.preventDefault();
-    const by = event.shiftKey ? 10 : 1;
-    if (view.handle === 'reach' && source.kind === 1) {
-        const grow = (steps[0] + -steps[1]) * by;
-        const reach = Math.max(0, Math.abs(source.radius) + grow);
-        source.radius = source.radius < 0 ? -reach : reach;
-    } else {
-        if (source.kind !== 2) {
-            source.x += steps[0] * by;
-        }
-        if (source.kind !== 3) {
-            source.y += steps[1] * by;
-        }
-    }
-    refreshRow(ui.sources, source, view.selected);
-    changedByHand({ list: false });
-}
-
-// --- The pixel under the pointer ---
-
-function inspect(point) {
-    const x = Math.floor(point.x);
-    const y = Math.floor(point.y);
-    if (!view.picture || x < 0 || y < 0 || x >= scene.width || y >= scene.height) {
-        ui.inspector.textContent = '';
-        return;
-    }
-    const at = 4 * (y * scene.width + x);
-    const d = view.picture.data;
-    const reaching = [];
-    scene.sources.forEach((source, i) => {
-        if (!scene.hidden[i] && reaches(source, x, y)) {
-            reaching.push(`#${i + 1}`);
-        }
-    });
-    const list = reaching.length === 0 ? 'no source' :
-        reaching.length > 12 ? `${reaching.slice(0, 12).join(', ')} and ${reaching.length - 12} more` : reaching.join(', ');
-    ui.inspector.textContent = `(${x}, ${y}): red ${d[at]}, green ${d[at + 1]}, blue ${d[at + 2]}; reached by ${list}`;
-}
-
-// --- Size, files, C, PNG ---
-
-function sideValue(input, largest) {
+function sideValue(input) {
     const text = input.value.trim();
     const value = Number(text);
-    return /^\d+$/.test(text) && value >= 1 && value <= largest ? value : null;
+    return /^\d+$/.test(text) && value >= 1 && value <= MOST_LIVE_SIDE ? value : null;
 }
 
 function onSizeChange() {
-    const width = sideValue(ui.width, MAX_LIVE_SIDE);
-    const height = sideValue(ui.height, MAX_LIVE_SIDE);
+    const width = sideValue(ui.width);
+    const height = sideValue(ui.height);
+    ui.width.setAttribute('aria-invalid', String(width === null));
+    ui.height.setAttribute('aria-invalid', String(height === null));
     if (width === null || height === null) {
-        ui.sizeMessage.textContent = `Each side is a whole number from 1 to ${MAX_LIVE_SIDE}.`;
-        (width === null ? ui.width : ui.height).setAttribute('aria-invalid', 'true');
+        ui.sizeMessage.textContent = `Each side is a whole number from 1 to ${MOST_LIVE_SIDE}.`;
         return;
     }
-    ui.width.removeAttribute('aria-invalid');
-    ui.height.removeAttribute('aria-invalid');
-    if (width === scene.width && height === scene.height) {
-        ui.sizeMessage.textContent = '';
-        return;
-    }
-    scene.width = width;
-    scene.height = height;
-    showSize();
-    showHandles();
-    requestPicture();
-    keepAddress();
-    commit();
-}
-
-function download(blob, name) {
-    const url = URL.createObjectURL(blob);
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = name;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 60000);
-}
-
-async function openFile(file) {
-    if (!file) {
-        return;
-    }
-    const text = await file.text();
-    if (takeText(text)) {
-        setStatus(`Opened ${file.name}`);
-    } else {
-        setStatus(`${file.name} is not a scene: see the error beside the text`);
+    ui.sizeMessage.textContent = '';
+    if (width !== store.document.width || height !== store.document.height) {
+        edit({ document: { width, height } }, { record: true });
     }
 }
 
-function showCFunction() {
-    const code = cFunction(scene.sources);
-    ui.cCode.value = code;
-    ui.cNote.textContent = 'Select the code and copy it.';
-    ui.cDialog.showModal();
-    ui.cCode.select();
-    navigator.clipboard?.writeText(code).then(() => {
-        ui.cNote.textContent = 'Copied to the clipboard.';
-    }, () => {});
-}
-
-function downloadPng() {
-    const width = sideValue(ui.pngWidth, MAX_PNG_SIDE);
-    const height = sideValue(ui.pngHeight, MAX_PNG_SIDE);
-    if (width === null || height === null) {
-        ui.downloadMessage.textContent = `Each side is a whole number from 1 to ${MAX_PNG_SIDE}.`;
-        return;
-    }
-    ui.downloadMessage.textContent = '';
-    ui.download.disabled = true;
-    ui.progress.hidden = false;
-    ui.progress.max = height;
-    ui.progress.value = 0;
-    document.body.dataset.downloading = 'true';
-    const finish = (message) => {
-        ui.download.disabled = false;
-        ui.progress.hidden = true;
-        ui.downloadMessage.textContent = message;
-        document.body.dataset.downloading = 'false';
+function act(action, i) {
+    const { sources, hidden } = store.document;
+    const swap = (a, b) => {
+        const s = [...sources];
+        const h = [...hidden];
+        [s[a], s[b]] = [s[b], s[a]];
+        [h[a], h[b]] = [h[b], h[a]];
+        edit({ document: { sources: s, hidden: h }, view: { selected: b } }, { record: true });
     };
-    pngMaker.make(scene.sources.map((s, i) => (scene.hidden[i] ? null : s)), width, height, {
-        onProgress: (rows) => {
-            ui.progress.value = rows;
-            setStatus(`PNG: ${Math.floor((100 * rows) / height)} % of ${width} × ${height}`);
-        },
-        onDone: (blob) => {
-            download(blob, 'gradient.png');
-            setStatus(`PNG of ${width} × ${height} saved`);
-            finish('');
-        },
-        onFail: (reason) => finish(`The PNG could not be made: ${reason}`),
-    });
+    switch (action) {
+    case 'select':
+        lastColour(sources[i]);
+        store.change({ view: { selected: i, handle: 'centre' } });
+        break;
+    case 'show':
+    case 'hide':
+        store.change({ document: { hidden: hidden.map((h, j) => (j === i ? action === 'hide' : h)) } }, { how: BY_HAND, record: true });
+        break;
+    case 'up':
+        swap(i, i - 1);
+        break;
+    case 'down':
+        swap(i, i + 1);
+        break;
+    case 'duplicate':
+        handling.duplicate(i);
+        break;
+    case 'delete':
+        handling.remove(i);
+        break;
+    default:
+    }
+}
+
+function addSource(kind) {
+    const { sources, hidden, width, height } = store.document;
+    edit({
+        document: { sources: [...sources, newSource(kind, Math.floor(width / 2), Math.floor(height / 2), lastColour())],
+                    hidden: [...hidden, false] },
+        view: { selected: sources.length, handle: 'centre' },
+    }, { record: true });
+}
+
+const typing = (target) => target.closest?.('input:not([type=range]):not([type=checkbox]):not([type=color]), textarea, select');
+
+function onKey(event) {
+    if ((event.ctrlKey || event.metaKey) && !event.altKey) {
+        const key = event.key.toLowerCase();
+        // The text box keeps its own undo while its text is being typed.
+        if (event.target === ui.scene && (textView.pending || ui.scene.value !== store.document.text)) {
+            return;
+        }
+        if (key === 'z' && !event.shiftKey) {
+            event.preventDefault();
+            textView.flush();
+            store.undo();
+        } else if ((key === 'z' && event.shiftKey) || key === 'y') {
+            event.preventDefault();
+            textView.flush();
+            store.redo();
+        }
+        return;
+    }
+    if (event.altKey || event.ctrlKey || event.metaKey || typing(event.target)) {
+        return;
+    }
+    if (event.key === '?') {
+        event.preventDefault();
+        ui.keysDialog.showModal();
+        return;
+    }
+    if (event.target !== ui.stage) {
+        return;
+    }
+    const zoom = { '+': () => picture.zoomBy(Math.SQRT2), '=': () => picture.zoomBy(Math.SQRT2), '-': () => picture.zoomBy(Math.SQRT1_2),
+                   0: () => picture.fit(), 1: () => picture.actualSize() }[event.key];
+    if (zoom) {
+        event.preventDefault();
+        zoom();
+    }
 }
 
 // --- Start ---
 
+const list = new SourceList({ list: ui.sources, pages: ui.pages, label: ui.pageLabel, back: ui.pageBack, next: ui.pageNext }, act);
+list.onTurn = showHandles;
+const picture = new PictureView(ui.stage, ui.canvas, ui.svg, {
+    onChange: () => {
+        ui.zoomLevel.value = `${Math.round(picture.zoom * 1000) / 10} %`;
+        showHandles();
+    },
+});
+
+const panel = new SourcePanel(ui.panel, (index, fields, { record }) => {
+    const source = store.document.sources[index];
+    if ('red' in fields) {
+        lastColour({ ...source, ...fields });
+    }
+    if (Object.keys(fields).length === 0) {
+        store.record();
+        return;
+    }
+    edit({ document: withSource(store.document, index, { ...source, ...fields }) },
+         { record, since: performance.now(), measure: 'panel-step' });
+});
+const address = new AddressKeeper({
+    largest: MOST_LIVE_SIDE,
+    onNavigate: (saved) => {
+        const { document } = store;
+        if (saved.text === document.text && saved.width === document.width && saved.height === document.height) {
+            reader?.cancel();
+            return;
+        }
+        takeSaved(saved, BY_ADDRESS);
+    },
+    onKept: ({ inAddress, inStorage, length }) => {
+        if (!inAddress) {
+            setStatus(`The scene is too long for the address (${length} characters): ` +
+                      (inStorage ? 'it is kept in this browser\'s storage, and a reload brings it back' : 'and too long for this browser\'s storage; save it as a file'));
+        } else if (!inStorage) {
+            setStatus('This browser\'s storage is full or refused: the scene is kept in the address only');
+        }
+    },
+});
+let handling = null;
+
 async function loadExamples() {
     try {
         const response = await fetch('examples.json');
-        const list = await response.json();
-        for (const example of list) {
+        const found = await response.json();
+        for (const example of found) {
             const option = document.createElement('option');
             option.value = example.name;
             option.textContent = `${example.title} (${example.width} × ${example.height})`;
             ui.examples.append(option);
         }
-        return list;
+        return found;
     } catch (error) {
         setStatus(`The examples could not be read: ${error.message}`);
         return [];
@@ -627,94 +385,66 @@ async function loadExamples() {
 }
 
 function wire() {
-    ui.scene.addEventListener('input', () => {
-        clearTimeout(textTimer);
-        textTimer = setTimeout(() => takeText(ui.scene.value), TEXT_PAUSE_MS);
-    });
-    ui.scene.addEventListener('scroll', () => {
-        ui.backdrop.scrollTop = ui.scene.scrollTop;
-    });
-    ui.sources.addEventListener('input', onListInput);
-    ui.sources.addEventListener('change', (event) => {
-        if (event.target.dataset.field && event.target.getAttribute('aria-invalid') !== 'true') {
-            commit();
-        }
-    });
-    ui.sources.addEventListener('click', onListAction);
-    ui.sources.addEventListener('focusin', (event) => {
-        const item = event.target.closest('li');
-        if (item) {
-            select(Number(item.dataset.index));
-        }
-    });
-    for (const button of document.querySelectorAll('[data-add]')) {
-        button.addEventListener('click', () => addSource(Number(button.dataset.add)));
-    }
-    ui.pageBack.addEventListener('click', () => { --view.page; showList(); showHandles(); });
-    ui.pageNext.addEventListener('click', () => { ++view.page; showList(); showHandles(); });
     ui.width.addEventListener('change', onSizeChange);
     ui.height.addEventListener('change', onSizeChange);
     ui.showHandles.addEventListener('change', showHandles);
-    ui.stage.addEventListener('pointerdown', onPointerDown);
-    ui.stage.addEventListener('pointermove', onPointerMove);
-    ui.stage.addEventListener('pointerup', onPointerUp);
-    ui.stage.addEventListener('pointercancel', onPointerUp);
-    ui.stage.addEventListener('pointerleave', () => { if (!view.drag) ui.inspector.textContent = ''; });
-    ui.stage.addEventListener('keydown', onStageKey);
-    new ResizeObserver(showHandles).observe(ui.canvas);
-
-    const undo = () => { const state = steps.undo(); if (state) { showState(state); } commit(); };
-    const redo = () => { const state = steps.redo(); if (state) { showState(state); } commit(); };
-    ui.undo.addEventListener('click', undo);
-    ui.redo.addEventListener('click', redo);
-    document.addEventListener('keydown', (event) => {
-        if (!(event.ctrlKey || event.metaKey) || event.altKey) {
-            return;
-        }
-        const key = event.key.toLowerCase();
-        // The text box keeps its own undo while its text is being typed.
-        if (event.target === ui.scene && ui.scene.value !== scene.text) {
-            return;
-        }
-        if (key === 'z' && !event.shiftKey) {
-            event.preventDefault();
-            undo();
-        } else if ((key === 'z' && event.shiftKey) || key === 'y') {
-            event.preventDefault();
-            redo();
-        }
-    });
-
+    ui.zoomIn.addEventListener('click', () => picture.zoomBy(Math.SQRT2));
+    ui.zoomOut.addEventListener('click', () => picture.zoomBy(Math.SQRT1_2));
+    ui.zoomFit.addEventListener('click', () => picture.fit());
+    ui.zoomActual.addEventListener('click', () => picture.actualSize());
+    ui.showKeys.addEventListener('click', () => ui.keysDialog.showModal());
+    for (const button of document.querySelectorAll('[data-add]')) {
+        button.addEventListener('click', () => addSource(ADD_KINDS[button.dataset.add]));
+    }
+    ui.undo.addEventListener('click', () => { textView.flush(); store.undo(); });
+    ui.redo.addEventListener('click', () => { textView.flush(); store.redo(); });
+    document.addEventListener('keydown', onKey);
     ui.examples.addEventListener('change', () => {
         const example = examples.find((e) => e.name === ui.examples.value);
         if (example) {
-            takeText(example.scene, { width: example.width, height: example.height });
+            ui.sizeMessage.textContent = '';
+            takeText(example.scene, BY_FILE, { width: example.width, height: example.height });
             setStatus(`${example.title}: ${example.width} × ${example.height}`);
         }
     });
-    ui.open.addEventListener('change', () => openFile(ui.open.files[0]).finally(() => { ui.open.value = ''; }));
-    document.addEventListener('dragover', (event) => event.preventDefault());
-    document.addEventListener('drop', (event) => {
-        event.preventDefault();
-        openFile(event.dataTransfer.files[0]);
+}
+
+async function start() {
+    document.body.dataset.idle = 'false';
+    // The workers load their modules while this page loads its own.
+    renderer = new Renderer('render_worker.js', {
+        onReady: (path) => setStatus(`Engine ready (${path})`),
+        onBoxes: (message) => picture.drawBoxes(message),
+        onPicture: pictureDone,
+        onError: setStatus,
+        onBusy: showBusy,
+    }, workerCount());
+    const examplesLoading = loadExamples().then((found) => {
+        examples = found;
+        return found;
     });
-    ui.save.addEventListener('click', () => download(new Blob([scene.text], { type: 'text/plain' }), 'gradient.scene'));
-    ui.copyC.addEventListener('click', showCFunction);
-    ui.download.addEventListener('click', downloadPng);
-    // A change still waiting to be written is written as the page goes.
-    window.addEventListener('pagehide', () => {
-        if (addressTimer) {
-            writeAddress();
-        }
+    engine = await load();
+    reader = new SceneReader(engine, 'parse_worker.js');
+    textView = new TextView({ box: ui.scene, backdrop: ui.backdrop, error: ui.sceneError }, (text) => takeText(text, BY_TEXT));
+    handling = new Handling({ store, picture, edit, indices: handleIndices, status: setStatus, lastColour });
+    new Inspector(ui.inspector, { store, picture, engine });
+    new Files(ui, {
+        reader,
+        take: (document) => store.change({ document }, { how: BY_FILE, record: true }),
+        scene: () => store.document,
+        status: setStatus,
+        flush: () => textView.flush(),
     });
-    window.addEventListener('hashchange', () => {
-        if (location.hash !== writtenHash) {
-            const saved = savedScene(MAX_LIVE_SIDE);
-            if (saved) {
-                takeText(saved.text, saved.size ?? {});
-            }
-        }
-    });
+    store.watch(show);
+    wire();
+    const saved = savedScene(MOST_LIVE_SIDE);
+    if (saved) {
+        takeSaved(saved, saved.from === 'address' ? BY_ADDRESS : BY_STORAGE);
+    } else {
+        const first = (await examplesLoading).find((e) => e.name === 'first_example') ?? examples[0];
+        takeText(first?.scene ?? '', BY_FILE, { width: first?.width ?? 640, height: first?.height ?? 480 });
+    }
+    firstPictureHere();
 }
 
 // The number of render workers: ?workers=N in the address (for measuring
@@ -722,55 +452,6 @@ function wire() {
 function workerCount() {
     const asked = Number(new URLSearchParams(location.search).get('workers'));
     return Number.isInteger(asked) && asked > 0 ? asked : 0;
-}
-
-// The first picture comes from this page's own engine while the workers
-// start (a new worker takes a while on a busy machine), when the picture is
-// small enough not to hold the page up; the workers then take over.
-const MOST_FIRST_WORK = 2e7;  // pixels times sources
-
-function firstPictureHere() {
-    const visible = scene.sources.filter((s, i) => !scene.hidden[i]);
-    if (renderer.idle || document.documentElement.dataset.firstPicture ||
-        scene.width * scene.height * Math.max(1, visible.length) > MOST_FIRST_WORK) {
-        return;
-    }
-    const image = engine.render(visible, { width: scene.width, height: scene.height });
-    drawPatch({ width: scene.width, height: scene.height, buffer: image.data.buffer,
-                patch: { left: 0, top: 0, width: scene.width, height: scene.height } });
-    pictureDone(scene.width, scene.height, null);
-}
-
-async function start() {
-    document.body.dataset.idle = 'false';
-    // The workers load their modules while this page loads its own (imported
-    // here, not above, so that the loads overlap).
-    renderer = new Renderer('render_worker.js', {
-        onReady: (path) => setStatus(`Engine ready (${path})`),
-        onPatch: drawPatch,
-        onPicture: pictureDone,
-        onError: setStatus,
-        onBusy: showBusy,
-    }, workerCount());
-    const examplesLoading = loadExamples().then((list) => {
-        examples = list;
-        return list;
-    });
-    engine = await import('./engine/index.js').then((module) => module.load());
-    wire();
-    const saved = savedScene(MAX_LIVE_SIDE);
-    const first = saved ? null : (await examplesLoading).find((e) => e.name === 'first_example') ?? examples[0];
-    const size = saved?.size ?? (saved ? {} : { width: first?.width ?? 640, height: first?.height ?? 480 });
-    if (!takeText(saved ? saved.text : first?.scene ?? '', size)) {
-        // Whatever was kept does not parse: show it with its error over an
-        // empty scene.
-        const text = ui.scene.value;
-        showState({ sources: [], hidden: [], width: size.width ?? 640, height: size.height ?? 480, text: '' });
-        commit();
-        ui.scene.value = text;
-        takeText(text, { record: false });
-    }
-    firstPictureHere();
 }
 
 start().catch((error) => setStatus(`The editor could not start: ${error.message}`));

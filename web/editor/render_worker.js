@@ -1,84 +1,86 @@
 // The editor's renderer, in Web Workers so that typing and dragging never
-// wait for a picture; each renders a band of the picture's rows. A worker
-// keeps the channel sums of its band of the last picture: when only a few
-// sources changed (a drag moves one), it takes their old contributions away,
-// adds the new ones and resolves, which gives exactly the picture of the
-// whole list. A download renders a PNG file in bands.
+// wait for a picture: each brings its band of the picture's rows to the
+// newest request (render_policy.js decides how), lets newer requests in
+// between its tiles and drops an older one that a newer one supersedes. A
+// download renders a PNG file in bands.
 //
-// Messages in:  { type: 'render', id, width, height, top, rows, sources }
+// Messages in:  { type: 'render', id, epoch, width, height, top, rows, sources }
 //               (the band of rows from top that this worker renders; a hidden source is null)
 //               { type: 'png', id, width, height, sources }
 // Messages out: { type: 'ready', simdPath } | { type: 'failed', message }
-//               { type: 'picture', id, width, height, incremental, patch, buffer }
-//               (patch: the box of the picture, inside the band, that buffer's RGBA bytes cover)
+//               { type: 'boxes', id, epoch, width, height, boxes: [{ left, top, width, height, buffer }] }
+//               { type: 'done', id } (the band holds request id's picture, every box sent)
 //               { type: 'progress', id, done } | { type: 'png', id, blob } | { type: 'error', id, message }
 import { load, SOURCE_FIELDS } from './engine/index.js';
 import { encodePng } from './png_encoder.js';
+import { BandPicture } from './render_policy.js';
 
-// Beyond this many changed sources a fresh start costs no more.
-const MOST_CHANGES = 8;
 // Rows of a PNG band: about four megapixels at a time.
 const BAND_PIXELS = 1 << 22;
+// Work between two looks at the messages.
+const SLICE_MS = 8;
 
-// Messages that come before the module is loaded wait for it, in their order.
 const loading = load();
 let engine = null;
-let kept = null;  // { sums, width, height, top, rows, sources }
+let band = null;
+let latest = null;
+let running = false;
 
-function sameSource(a, b) {
-    if (a === null || b === null) {
-        return a === b;
-    }
-    return SOURCE_FIELDS.every((field) => Object.is(a[field], b[field]));
-}
+// A macrotask, after which messages that came meanwhile have been taken.
+const channel = new MessageChannel();
+const waiting = [];
+channel.port1.onmessage = () => waiting.shift()?.();
+const letMessagesIn = () => new Promise((resolve) => {
+    waiting.push(resolve);
+    channel.port2.postMessage(null);
+});
 
-function changedIndices(before, after) {
-    if (before.length !== after.length) {
-        return null;
-    }
-    const changed = [];
-    for (let i = 0; i < after.length; ++i) {
-        if (!sameSource(before[i], after[i])) {
-            changed.push(i);
-            if (changed.length > MOST_CHANGES) {
-                return null;
+async function renderLatest() {
+    running = true;
+    try {
+        while (latest) {
+            const request = latest;
+            let since = performance.now();
+            const pause = async () => {
+                if (performance.now() - since < SLICE_MS) {
+                    return 'on';
+                }
+                await letMessagesIn();
+                since = performance.now();
+                return latest === request ? 'yielded' : 'stop';
+            };
+            const send = (boxes) => {
+                if (boxes.length === 0) {
+                    return;
+                }
+                self.postMessage({
+                    type: 'boxes', id: request.id, epoch: request.epoch, width: request.width, height: request.height,
+                    boxes: boxes.map(({ left, top, width, height, data }) => ({ left, top, width, height, buffer: data.buffer })),
+                }, boxes.map((box) => box.data.buffer));
+            };
+            try {
+                if (await band.update(request, send, pause)) {
+                    self.postMessage({ type: 'done', id: request.id });
+                    if (latest === request) {
+                        latest = null;
+                    }
+                }
+            } catch (error) {
+                // A failed picture leaves no sums behind that could be half updated.
+                band.free();
+                self.postMessage({ type: 'error', id: request.id, message: String(error.message ?? error) });
+                if (latest === request) {
+                    latest = null;
+                }
             }
         }
+    } finally {
+        running = false;
     }
-    return changed;
-}
-
-const present = (sources) => sources.filter((source) => source !== null);
-
-function render({ id, width, height, top, rows, sources }) {
-    let incremental = false;
-    const same = kept && kept.width === width && kept.height === height && kept.top === top && kept.rows === rows;
-    const changed = same ? changedIndices(kept.sources, sources) : null;
-    if (changed) {
-        incremental = true;
-        kept.sums.add(present(changed.map((i) => kept.sources[i])), -1);
-        kept.sums.add(present(changed.map((i) => sources[i])), 1);
-    } else {
-        if (kept) {
-            kept.sums.free();
-            kept = null;
-        }
-        const sums = engine.createSums({ width, height: rows, left: 0, top });
-        sums.add(present(sources), 1);
-        kept = { sums, width, height, top, rows, sources: null };
-    }
-    kept.sources = sources;
-    // After a few changes only the box that changed is sent, to be drawn in
-    // place; after a fresh start, the whole band.
-    const patch = incremental ? kept.sums.resolveChanged() : { left: 0, top: 0, ...kept.sums.resolve() };
-    const box = patch ?? { left: 0, top: 0, width: 0, height: 0, data: new Uint8ClampedArray(0) };
-    self.postMessage({ type: 'picture', id, width, height, incremental,
-                       patch: { left: box.left, top: top + box.top, width: box.width, height: box.height },
-                       buffer: box.data.buffer }, [box.data.buffer]);
 }
 
 async function png({ id, width, height, sources }) {
-    const visible = present(sources);
+    const visible = sources.filter((source) => source !== null);
     const rows = Math.max(1, Math.min(height, Math.floor(BAND_PIXELS / width)));
     const blob = await encodePng(width, height, rows, (top, count) => {
         return engine.render(visible, { width, height: count, left: 0, top }).data;
@@ -88,23 +90,28 @@ async function png({ id, width, height, sources }) {
 
 self.onmessage = async (event) => {
     const message = event.data;
+    if (message.type === 'render') {
+        latest = message;
+        if (engine && !running) {
+            renderLatest();
+        }
+        return;
+    }
     try {
-        engine = await loading;
-        if (message.type === 'render') {
-            render(message);
-        } else if (message.type === 'png') {
+        await loading;
+        if (message.type === 'png') {
             await png(message);
         }
     } catch (error) {
-        // A failed picture leaves no sums behind that could be half updated.
-        if (kept) {
-            kept.sums.free();
-            kept = null;
-        }
         self.postMessage({ type: 'error', id: message.id, message: String(error.message ?? error) });
     }
 };
 
 loading.then((loaded) => {
+    engine = loaded;
+    band = new BandPicture(engine, SOURCE_FIELDS);
     self.postMessage({ type: 'ready', simdPath: loaded.simdPath });
+    if (latest && !running) {
+        renderLatest();
+    }
 }, (error) => self.postMessage({ type: 'failed', message: String(error.message ?? error) }));

@@ -1,29 +1,29 @@
 // The page's side of the render workers: one worker a core (up to four),
-// each keeping the sums of its own band of rows, so that a large picture and
-// its drag steps take every core. Only the latest request is rendered: a request
-// made while the workers are busy waits, and a newer one replaces it, so a
-// burst of changes costs one picture after the one in progress.
+// each bringing its own band of rows to the newest request, so that a large
+// picture and its drag steps take every core. Every request goes to the
+// workers at once and supersedes any older one still in progress, which
+// they drop between two tiles. Boxes are drawn as they come, in their order,
+// whichever request they belong to: what the canvas shows of a band is what
+// its worker holds, which a newer request starts from. A new epoch (the
+// canvas cleared or resized) makes the workers start afresh.
 const MOST_WORKERS = 4;
-// A band is at least about a megapixel: below that, a drag step's two boxes
-// are small, and a second worker's messages and patch cost more than its
-// share of the work saves (the second example's drag step, 640 x 480: 14.8 ms
-// on one worker, 16.7 ms on two; 1920 x 1080: 131 ms on one, 122 ms on two).
+// A band is at least about a megapixel: below that, a drag step's boxes are
+// small, and a second worker's messages and boxes cost more than its share
+// of the work saves (web/bench/run measures both).
 const LEAST_BAND_PIXELS = 1 << 20;
 
 export class Renderer {
-    // workers: how many (default: one a core, up to four).
-    constructor(url, { onReady, onPatch, onPicture, onError, onBusy }, workers = 0) {
+    // onBoxes(message): draw the boxes of a picture of message.width x
+    // message.height in epoch message.epoch; onPicture(extra): every band of
+    // the newest request is drawn; workers: how many (default: one a core).
+    constructor(url, { onReady, onBoxes, onPicture, onError, onBusy }, workers = 0) {
         const cores = Math.min(MOST_WORKERS, navigator.hardwareConcurrency || 1);
         const count = Math.max(1, Math.min(MOST_WORKERS, workers > 0 ? workers : cores));
         this._workers = [];
-        this._readyCount = 0;
-        this._busy = false;
-        this._pending = null;
-        this._inFlight = null;
-        this._answers = 0;
-        this._failure = null;
+        this._ready = 0;
+        this._latest = null;
         this._nextId = 1;
-        this._callbacks = { onReady, onPatch, onPicture, onError, onBusy };
+        this._callbacks = { onReady, onBoxes, onPicture, onError, onBusy };
         for (let i = 0; i < count; ++i) {
             const worker = new Worker(url, { type: 'module' });
             worker.onmessage = (event) => this._receive(event.data);
@@ -32,45 +32,34 @@ export class Renderer {
         }
     }
 
-    // Asks for the picture; sources hold null for a hidden source. extra comes
-    // back with the finished picture.
-    request(sources, width, height, extra = null) {
-        this._pending = { id: this._nextId++, sources, width, height, extra };
-        this._pump();
+    get ready() {
+        return this._ready === this._workers.length;
     }
 
     get idle() {
-        return this._readyCount === this._workers.length && !this._busy && this._pending === null;
+        return this.ready && this._latest === null;
     }
 
-    _pump() {
-        if (this._readyCount < this._workers.length || this._busy || this._pending === null) {
-            this._callbacks.onBusy(!this.idle);
-            return;
-        }
-        const { id, sources, width, height } = this._pending;
-        this._inFlight = this._pending;
-        this._pending = null;
-        this._busy = true;
-        this._answers = 0;
-        this._failure = null;
-        this._callbacks.onBusy(true);
+    // Asks for the picture; sources hold null for a hidden source. extra comes
+    // back with the finished picture.
+    request(sources, width, height, epoch, extra = null) {
+        const id = this._nextId++;
         // Bands of whole rows, as even as the rows allow; a picture with
         // fewer rows than workers, or too few pixels for them, takes fewer.
         const bands = Math.min(this._workers.length, height, Math.ceil((width * height) / LEAST_BAND_PIXELS));
-        this._expected = bands;
+        this._latest = { id, extra, waiting: bands, failure: null };
         for (let band = 0; band < bands; ++band) {
             const top = Math.floor((band * height) / bands);
             const rows = Math.floor(((band + 1) * height) / bands) - top;
-            this._workers[band].postMessage({ type: 'render', id, sources, width, height, top, rows });
+            this._workers[band].postMessage({ type: 'render', id, epoch, sources, width, height, top, rows });
         }
+        this._callbacks.onBusy(true);
     }
 
     _receive(message) {
         if (message.type === 'ready') {
-            if (++this._readyCount === this._workers.length) {
+            if (++this._ready === this._workers.length) {
                 this._callbacks.onReady(message.simdPath);
-                this._pump();
             }
             return;
         }
@@ -78,22 +67,26 @@ export class Renderer {
             this._callbacks.onError(`the engine could not be loaded: ${message.message}`);
             return;
         }
-        if (message.type === 'picture') {
-            this._callbacks.onPatch(message);
-        } else if (message.type === 'error') {
-            this._failure = message.message;
-        }
-        if (++this._answers < this._expected) {
+        if (message.type === 'boxes') {
+            this._callbacks.onBoxes(message);
             return;
         }
-        const request = this._inFlight;
-        this._busy = false;
-        this._inFlight = null;
-        if (this._failure) {
-            this._callbacks.onError(`the picture could not be rendered: ${this._failure}`);
-        } else {
-            this._callbacks.onPicture(request.width, request.height, request.extra);
+        const latest = this._latest;
+        if (!latest || message.id !== latest.id) {
+            return;
         }
-        this._pump();
+        if (message.type === 'error') {
+            latest.failure = message.message;
+        }
+        if (--latest.waiting > 0) {
+            return;
+        }
+        this._latest = null;
+        this._callbacks.onBusy(false);
+        if (latest.failure) {
+            this._callbacks.onError(`the picture could not be rendered: ${latest.failure}`);
+        } else {
+            this._callbacks.onPicture(latest.extra);
+        }
     }
 }

@@ -44,14 +44,25 @@ export function formatFloat(value) {
             break;
         }
     }
-    // A literal with f needs a point or an exponent; "1e+21" is fine as it is.
-    let [mantissa, exponent] = digits.split('e');
-    if (mantissa.includes('.')) {
-        mantissa = mantissa.replace(/0+$/, '').replace(/\.$/, '.0');
-    } else if (exponent === undefined) {
-        mantissa += '.0';
+    return `${decimalText(Number(digits))}f`;
+}
+
+// A number's shortest digits as people write them: plain from 0.00001 to
+// below 10^12 ("40.0", "0.25"), else with an exponent ("1e38", "2.5e-7").
+// Either form has a point or an exponent, as a literal with f needs.
+function decimalText(value) {
+    const [mantissa, power] = value.toExponential().split('e');
+    const exponent = Number(power);
+    const sign = mantissa.startsWith('-') ? '-' : '';
+    const digits = mantissa.replace('-', '').replace('.', '');
+    if (exponent < -5 || exponent >= 12) {
+        return `${sign}${digits[0]}${digits.length > 1 ? `.${digits.slice(1)}` : ''}e${exponent}`;
     }
-    return `${mantissa}${exponent === undefined ? '' : `e${exponent}`}f`;
+    if (exponent < 0) {
+        return `${sign}0.${'0'.repeat(-exponent - 1)}${digits}`;
+    }
+    const whole = digits.slice(0, exponent + 1).padEnd(exponent + 1, '0');
+    return `${sign}${whole}.${digits.slice(exponent + 1) || '0'}`;
 }
 
 function enumerator(names, value) {

@@ -1,0 +1,65 @@
+// The pixel under the pointer: its place and its red, green and blue as the
+// canvas shows them, and, where the engine tells what each source gives a
+// pixel, each source that reaches it with what it adds or takes away.
+import { MODES } from './kinds.js';
+
+const MOST_TERMS = 12;
+
+export class Inspector {
+    constructor(output, { store, picture, engine }) {
+        Object.assign(this, { output, store, picture, engine });
+        const stage = picture.stage;
+        stage.addEventListener('pointermove', (event) => this.show(picture.toPicture(event.clientX, event.clientY)));
+        stage.addEventListener('pointerleave', () => this.clear());
+    }
+
+    clear() {
+        this.output.replaceChildren();
+    }
+
+    show(point) {
+        const x = Math.floor(point.x);
+        const y = Math.floor(point.y);
+        const scene = this.store.document;
+        if (x < 0 || y < 0 || x >= this.picture.width || y >= this.picture.height) {
+            this.clear();
+            return;
+        }
+        const { red, green, blue } = this.picture.pixel(x, y);
+        const line = document.createElement('span');
+        line.textContent = `(${x}, ${y}): red ${red}, green ${green}, blue ${blue}`;
+        const parts = [line];
+        if (typeof this.engine.sourceAt === 'function') {
+            parts.push(this._terms(scene, x, y));
+        }
+        this.output.replaceChildren(...parts);
+    }
+
+    // What each source that reaches the pixel gives it, channel by channel.
+    _terms(scene, x, y) {
+        const list = document.createElement('ul');
+        list.className = 'terms';
+        let count = 0;
+        scene.sources.forEach((source, i) => {
+            if (scene.hidden[i]) {
+                return;
+            }
+            const term = this.engine.sourceAt(source, x, y);
+            if (!term.reached) {
+                return;
+            }
+            if (++count <= MOST_TERMS) {
+                const sign = source.mode === MODES[1].value ? '−' : '+';
+                const item = document.createElement('li');
+                item.textContent = `#${i + 1}: ${sign}${term.red} ${sign}${term.green} ${sign}${term.blue}`;
+                list.append(item);
+            }
+        });
+        if (count === 0) {
+            list.append(Object.assign(document.createElement('li'), { textContent: 'no source reaches it' }));
+        } else if (count > MOST_TERMS) {
+            list.append(Object.assign(document.createElement('li'), { textContent: `and ${count - MOST_TERMS} more` }));
+        }
+        return list;
+    }
+}

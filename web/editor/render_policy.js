@@ -1,0 +1,126 @@
+// What a render worker keeps of its band of the picture and how it brings it
+// to a new list of sources: the one place that decides which sources changed,
+// which part to render again and which box to send to the canvas. Every box
+// has one shape, { left, top, width, height } in the picture's pixels.
+//
+// The band is cut into tiles of rows, each keeping its own channel sums and
+// the list they hold. A new list is taken tile by tile, with a pause between
+// tiles in which a newer request can supersede it: a tile not reached keeps
+// what it held, which is what the canvas shows of it, so the next request
+// starts from there. In a tile whose list differs from the new one in a few
+// sources, those are taken away and added anew and only the box they cover
+// is resolved; otherwise the tile is rendered whole.
+
+// A tile's work, pixels times sources: about a frame of one core inside the
+// module, so that a newer request waits at most that long.
+const TILE_WORK = 1 << 21;
+const MOST_TILES = 256;
+
+const present = (sources) => sources.filter((source) => source !== null);
+
+function sameSource(a, b, fields) {
+    if (a === null || b === null) {
+        return a === b;
+    }
+    return fields.every((field) => Object.is(a[field], b[field]));
+}
+
+// The indices where the lists differ, or null when a whole rendering costs
+// no more: a changed source costs two passes over its reach (away, back), a
+// source rendered anew one.
+function changedIndices(before, after, fields) {
+    if (before.length !== after.length) {
+        return null;
+    }
+    const changed = [];
+    const most = Math.floor(after.length / 2);
+    for (let i = 0; i < after.length; ++i) {
+        if (!sameSource(before[i], after[i], fields)) {
+            changed.push(i);
+            if (changed.length > most) {
+                return null;
+            }
+        }
+    }
+    return changed;
+}
+
+export class BandPicture {
+    constructor(engine, fields) {
+        this._engine = engine;
+        this._fields = fields;
+        this._key = '';
+        this._tiles = [];
+    }
+
+    // Brings the band { width, height, top, rows, epoch } to sources (null
+    // for a hidden one). send(boxes) takes boxes with their RGBA data; the
+    // band    // is then left as far as it got. pause() resolves to 'stop' when a newer
+    // request has come, 'yielded' when it let messages in, else 'on'.
+    // Resolves to whether the band got to the end.
+    async update({ width, height, top, rows, epoch, sources }, send, pause) {
+        const tileRows = Math.max(Math.ceil(rows / MOST_TILES),
+                                  Math.min(rows, Math.floor(TILE_WORK / (width * Math.max(1, sources.length)))), 1);
+        const key = `${width} ${height} ${top} ${rows} ${epoch} ${tileRows}`;
+        if (key !== this._key) {
+            this.free();
+            this._key = key;
+            for (let from = top; from < top + rows; from += tileRows) {
+                this._tiles.push({ top: from, rows: Math.min(tileRows, top + rows - from), sums: null, sources: null });
+            }
+        }
+        const changes = new Map();
+        let boxes = [];
+        for (const tile of this._tiles) {
+            const box = this._bring(tile, width, sources, changes);
+            if (box) {
+                boxes.push(box);
+            }
+            const step = await pause();
+            if (step === 'stop') {
+                send(boxes);
+                return false;
+            }
+            if (step === 'yielded' && boxes.length > 0) {
+                send(boxes);
+                boxes = [];
+            }
+        }
+        send(boxes);
+        return true;
+    }
+
+    _bring(tile, width, sources, changes) {
+        const before = tile.sources;
+        if (!changes.has(before)) {
+            changes.set(before, before && tile.sums ? changedIndices(before, sources, this._fields) : null);
+        }
+        const changed = changes.get(before);
+        if (changed) {
+            tile.sources = sources;
+            if (changed.length === 0) {
+                return null;
+            }
+            tile.sums.add(present(changed.map((i) => before[i])), -1);
+            tile.sums.add(present(changed.map((i) => sources[i])), 1);
+            const box = tile.sums.resolveChanged();
+            return box && { ...box, top: tile.top + box.top };
+        }
+        tile.sums?.free();
+        tile.sums = null;
+        tile.sources = null;
+        const sums = this._engine.createSums({ width, height: tile.rows, left: 0, top: tile.top });
+        tile.sums = sums;
+        sums.add(present(sources), 1);
+        tile.sources = sources;
+        return { left: 0, top: tile.top, ...sums.resolve() };
+    }
+
+    free() {
+        for (const tile of this._tiles) {
+            tile.sums?.free();
+        }
+        this._tiles = [];
+        this._key = '';
+    }
+}
