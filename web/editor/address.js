@@ -97,12 +97,14 @@ export class AddressKeeper {
         window.addEventListener('pagehide', () => this.flush());
     }
 
-    // The document on show; written after a pause unless it came from the
-    // address itself.
+    // The document on show, written after a pause; one that came from the
+    // address is kept in local storage at once and the address left as the
+    // person wrote it.
     show(document, fromAddress) {
         this._shown = { text: document.text, width: document.width, height: document.height };
         if (fromAddress) {
             this.cancel();
+            keepScene(document.width, document.height, document.text, { address: false });
             return;
         }
         clearTimeout(this._timer);
@@ -126,12 +128,12 @@ export class AddressKeeper {
 
 // Writes the scene into the address (without a new entry in the browser's
 // history) and into local storage.
-function keepScene(width, height, text) {
+function keepScene(width, height, text, { address = true } = {}) {
     const size = `${width}x${height}`;
     const full = '#' + new URLSearchParams({ size, scene: text });
     const base = location.href.length - location.hash.length;
     const inAddress = base + full.length <= MOST_ADDRESS;
-    if (!addressHolds(width, height, text)) {
+    if (address && !addressHolds(width, height, text)) {
         window.history.replaceState(null, '', inAddress ? full : '#' + new URLSearchParams({ size }));
     }
     let inStorage = true;

@@ -1,7 +1,8 @@
 // Which handle a pointer is on, in the stage's pixels (a handle keeps its
 // size on screen at any zoom): a point source's centre or its ring (the
 // reach), a horizontal source's row, a vertical source's column. The nearest
-// wins when several are within reach of the pointer.
+// wins when several are within reach of the pointer, and of equally near
+// ones the last listed.
 import { hasReach, movesX, movesY } from './kinds.js';
 
 export const TOLERANCE = 8;
@@ -11,7 +12,7 @@ export const TOLERANCE = 8;
 export function handleAt(sources, hidden, indices, x, y, toStage, zoom) {
     let best = null;
     const consider = (index, handle, distance) => {
-        if (distance <= TOLERANCE && (!best || distance < best.distance)) {
+        if (distance <= TOLERANCE && (!best || distance <= best.distance)) {
             best = { index, handle, distance };
         }
     };

@@ -27,7 +27,14 @@ export class Handling {
     _hit(event) {
         const { document } = this.store;
         const box = this.picture.stage.getBoundingClientRect();
-        return handleAt(document.sources, document.hidden, this.indices(),
+        // A tie goes to the later source (drawn on top), and the selected
+        // one beats them all, as with a twin on top.
+        const selected = this.store.view.selected;
+        const indices = this.indices().filter((i) => i !== selected);
+        if (selected >= 0) {
+            indices.push(selected);
+        }
+        return handleAt(document.sources, document.hidden, indices,
                         event.clientX - box.left - this.picture.stage.clientLeft,
                         event.clientY - box.top - this.picture.stage.clientTop,
                         (x, y) => this.picture.toStage(x, y), this.picture.zoom);

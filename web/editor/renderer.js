@@ -60,6 +60,7 @@ export class Renderer {
         if (message.type === 'ready') {
             if (++this._ready === this._workers.length) {
                 this._callbacks.onReady(message.simdPath);
+                this._callbacks.onBusy(!this.idle);
             }
             return;
         }

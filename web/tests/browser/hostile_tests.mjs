@@ -1,0 +1,194 @@
+// The page under hostile use, a test for each class of fault: no scene lost,
+// no freeze, a render in progress superseded, plain words for what is
+// refused (a file's bytes read as gradient_render reads them), and the small
+// faults of layout and of numbers written.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { test } from 'node:test';
+
+import { nativeRender } from '../support/native.mjs';
+import { addressOf } from './browser.mjs';
+import { assertCanvasIs, calls, example, open, sceneText, selectSource, session, settled, status, WAIT_MS } from './session.mjs';
+
+const page = () => session.page;
+const kept = () => page().evaluate(() => JSON.parse(localStorage.getItem('gradient-editor-scene')));
+const addressScene = () => page().evaluate(() => new URLSearchParams(location.hash.slice(1)).get('scene'));
+const paste = (text) => page().evaluate((text) => {
+    const box = document.getElementById('scene');
+    box.value = text;
+    box.dispatchEvent(new Event('input'));
+}, text);
+const errorLine = () => page().locator('#scene-error').textContent();
+const nativeError = (content) => nativeRender(content, { width: 4, height: 4 }).stderr.trim();
+
+test('no scene is lost: not to the address\'s length, a text that does not parse, the ends of a type, a change by hand', async () => {
+    // Too long for the address: kept in local storage, said, back after a reload.
+    const lines = Array.from({ length: 19000 }, (_, i) =>
+        `source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, ${i % 100}, ${i % 80}, 1, 2, 3, 9);`);
+    const long = lines.join('\n') + '\n';
+    await open('', 100, 80);
+    await paste(long);
+    await page().waitForFunction(() => document.getElementById('status').textContent.includes('too long for the address'));
+    await settled(page());
+    assert.equal((await kept()).scene, long);
+    await page().reload();
+    await settled(page());
+    assert.equal(await sceneText(), long);
+    await assertCanvasIs(long, 100, 80);
+
+    // A text that does not parse, from the address or from local storage,
+    // is shown with its error and kept there until it is changed.
+    const bad = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 5, 5, 255, 0, 0, 9';
+    await open(bad, 50, 40);
+    assert.equal(await sceneText(), bad);
+    assert.equal(await errorLine() + '\n', nativeRender(bad, { width: 4, height: 4 }).stderr);
+    await page().waitForTimeout(400);
+    assert.equal(await addressScene(), bad);
+    await page().reload();
+    await settled(page());
+    assert.equal(await sceneText(), bad);
+    assert.equal(await addressScene(), bad);
+    for (const value of [JSON.stringify({ size: '50x40', scene: bad }), '{"scene": "source_list_add(&list, 1, 0,']) {
+        await page().evaluate((value) => localStorage.setItem('gradient-editor-scene', value), value);
+        await page().goto('about:blank');
+        await page().goto(`${session.editor.origin}/`);
+        await settled(page());
+        const shown = await sceneText();
+        assert.equal(shown, value.startsWith('{"size"') ? bad : value);
+        assert.notEqual(await errorLine(), '');
+        await page().waitForTimeout(400);
+        assert.equal(await page().evaluate(() => localStorage.getItem('gradient-editor-scene')),
+                     JSON.stringify({ size: '50x40', scene: shown }).replace(/"size":"50x40"/, value.startsWith('{"size"') ? '"size":"50x40"' : '"size":"640x480"'));
+    }
+
+    // Arrow keys at the end of int32 keep the field inside it.
+    const edge = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 2147483647, -2147483648, 255, 0, 0, 9);\n';
+    await open(edge, 40, 30);
+    await selectSource(0);
+    await page().keyboard.press('ArrowRight');
+    await page().keyboard.press('Shift+ArrowUp');
+    await settled(page());
+    assert.equal(await sceneText(), edge);
+    assert.match(await status(), /end of its range/);
+
+    // A line being typed that does not parse yet, then a source added by
+    // hand: undo brings the line back; Save says that it does not parse.
+    const good = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 5, 5, 255, 0, 0, 9);\n';
+    await open(good, 40, 30);
+    const typed = good + 'source_list_add(&list, SOURCE_POI';
+    await page().locator('#scene').fill(typed);
+    await page().waitForFunction(() => document.getElementById('scene-error').textContent !== '');
+    const [download] = await Promise.all([page().waitForEvent('download'), page().locator('#save').click()]);
+    assert.equal(readFileSync(await download.path(), 'utf8'), typed);
+    assert.match(await status(), /does not parse/);
+    await page().getByRole('button', { name: 'Point', exact: true }).click();
+    await settled(page());
+    assert.equal(calls(await sceneText()).length, 2);
+    await page().locator('#undo').click();
+    await settled(page());
+    assert.equal(await sceneText(), typed);
+    assert.notEqual(await errorLine(), '');
+});
+
+test('no freeze: a file of 50 MB that is no scene is named with its error while the page answers', async () => {
+    const second = example('second_example');
+    await open(second.scene, second.width, second.height);
+    const bytes = Buffer.alloc(50 * 1024 * 1024, 0);
+    Buffer.from('\x89PNG\r\n\x1a\n', 'latin1').copy(bytes);
+    await page().locator('#open').setInputFiles({ name: 'huge.png', mimeType: 'image/png', buffer: bytes });
+    await page().waitForFunction(() => /huge\.png is not a scene/.test(document.getElementById('status').textContent),
+                                 null, { timeout: WAIT_MS });
+    assert.match(await status(), /1:1: unexpected byte 0x89/);
+    // The page answers, and the scene on show stays.
+    assert.equal(await page().evaluate(() => 1 + 1), 2);
+    assert.equal(await sceneText(), second.scene);
+    await settled(page());
+    await assertCanvasIs(second.scene, second.width, second.height);
+});
+
+test('a new scene replaces a render in progress at once', async () => {
+    // 4096 x 4096 of 200 wide sources takes the workers a minute and more.
+    const heavy = Array.from({ length: 200 }, (_, i) =>
+        `source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.5f, ${(i * 97) % 4096}, ${(i * 61) % 4096}, 1, 1, 1, 6000);`).join('\n') + '\n';
+    await open(heavy, 4096, 4096, { wait: false });
+    await page().waitForFunction(() => document.body.dataset.idle === 'false' && document.getElementById('scene').value !== '');
+    const second = example('second_example');
+    await page().selectOption('#examples', second.name);
+    await settled(page());
+    await assertCanvasIs(second.scene, second.width, second.height);
+});
+
+test('plain words: a size in the address, a field\'s value, a file\'s bytes as gradient_render reads them', async () => {
+    const text = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 5, 5, 255, 0, 0, 9);\n';
+    for (const [size, width, height, refused] of [['4097x10', 640, 10, /width must be from 1 to 4096/], ['0x0', 640, 480, /width.*and the height/],
+                                                  ['10X10', 10, 10, null]]) {
+        await page().goto('about:blank');
+        await page().goto(`${session.editor.origin}/#${new URLSearchParams({ size, scene: text })}`);
+        await settled(page());
+        assert.deepEqual(await page().evaluate(() => [document.getElementById('picture').width, document.getElementById('picture').height]),
+                         [width, height], size);
+        const message = await page().locator('#size-message').textContent();
+        if (refused) {
+            assert.match(message, refused);
+        } else {
+            assert.equal(message, '');
+        }
+        await assertCanvasIs(text, width, height);
+    }
+
+    await open(text, 40, 30);
+    await selectSource(0);
+    for (const [name, value] of [['Scale', 'abc'], ['Scale', '1e39'], ['Scale', 'NaN'], ['Scale', '0x10'], ['Radius', '1.5']]) {
+        const field = page().getByRole('textbox', { name, exact: true });
+        await field.fill(value);
+        assert.equal(await field.getAttribute('aria-invalid'), 'true', `${name} ${value}`);
+        const reason = page().locator(`#${await field.getAttribute('aria-describedby')}`);
+        assert.ok(await reason.isVisible());
+        assert.match(await reason.textContent(), new RegExp(`^${name}: `));
+        assert.equal(await sceneText(), text);
+    }
+
+    // Bytes that are not plain UTF-8 text, as gradient_render reads them.
+    const files = [
+        ['latin1.scene', Buffer.from('/* caf\xe9 */ source_list_add(&list, 1 x', 'latin1')],
+        ['picture.png', Buffer.from('\x89PNG\r\n\x1a\n\0\0\0\rIHDR', 'latin1')],
+        ['bom.scene', Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from(text)])],
+        ['utf16.scene', Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, 'utf16le')])],
+    ];
+    for (const [name, content] of files) {
+        await page().locator('#open').setInputFiles({ name, mimeType: 'text/plain', buffer: content });
+        await page().waitForFunction((name) => document.getElementById('status').textContent.includes(`${name} is not a scene`), name);
+        const said = `${await status()} ${await errorLine()}`;
+        assert.ok(said.includes(nativeError(content)), `${name}: "${said}" against "${nativeError(content)}"`);
+    }
+});
+
+test('small faults: the pager, a width of 360 px, numbers as people read them, no hexadecimal scale', async () => {
+    const text = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 5, 5, 255, 0, 0, 9);\n';
+    await open(text, 40, 30);
+    assert.ok(await page().locator('#pages').isHidden());
+    await selectSource(0);
+    const scale = page().getByRole('textbox', { name: 'Scale', exact: true });
+    for (const [typed, written] of [['40', '40.0f'], ['1e38', '1e38f'], ['0.000001', '1e-6f'], ['123456', '123456.0f']]) {
+        await scale.fill(typed);
+        await settled(page());
+        assert.equal(calls(await sceneText())[0], `source_list_add(&list, SOURCE_POINT, BLEND_ADD, ${written}, 1.0f, 5, 5, 255, 0, 0, 9);`);
+    }
+    await scale.fill('0x10');
+    assert.equal(await scale.getAttribute('aria-invalid'), 'true');
+    assert.match(calls(await sceneText())[0], /, 123456\.0f, /);
+
+    await page().setViewportSize({ width: 360, height: 740 });
+    try {
+        const longest = (await page().locator('#examples option').allTextContents()).sort((a, b) => b.length - a.length)[0];
+        await page().goto(addressOf(session.editor.origin, text, 640, 480));
+        await settled(page());
+        assert.ok(longest.length > 20);
+        await page().locator('#examples').selectOption({ label: longest });
+        await settled(page());
+        assert.ok(await page().evaluate(() => document.documentElement.scrollWidth <= window.innerWidth),
+                  `${await page().evaluate(() => document.documentElement.scrollWidth)} px wide`);
+    } finally {
+        await page().setViewportSize({ width: 1400, height: 1000 });
+    }
+});
