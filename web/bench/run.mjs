@@ -1,24 +1,32 @@
-// The browser benchmark, in headless Chromium: the module's render of the
-// second example against the native sse2 path's in the same run, a drag
-// step on the editor's canvas (from the pointer event to the new picture)
-// for the second example and for a 1920 x 1080 scene of 16 sources, and the
-// editor's first picture after its address is opened. Medians of one run;
-// the ratios say more than the times on a shared machine.
-// Run through web/bench/run (which builds what it needs).
+// The browser benchmark, in headless Chromium, medians of one run: the
+// module's render and drag step against the native sse2 path's; in the
+// editor, from a pointer event to the frame that shows its exact picture,
+// against the input floor measured in the same run (the same moves with no
+// button held: from the event to the next frame): a centre drag of the
+// second example, of a 1920 x 1080 scene of 16 sources and of the same
+// scene doubled at 3840 x 2160, a ring drag, the radius slider's drag and
+// the colour picker's at 1920 x 1080; the distinct exact pictures a second
+// under a continuous drag of 60 events a second; the first picture after
+// an address is opened. The differences and ratios say more than the times
+// on a shared machine. Run through web/bench/run (which builds what it
+// needs).
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { addressOf, pagePoint, settled, startEditor } from '../tests/browser/browser.mjs';
+import { bigScene, doubled } from './scenes.mjs';
 
 const [buildDir, nativeTime] = process.argv.slice(2);
 const examples = JSON.parse(readFileSync(join(buildDir, 'examples.json'), 'utf8'));
 const second = examples.find((e) => e.name === 'second_example').scene;
+const hugeScene = doubled(bigScene);
 const RUNS = 40;
+const MOVES = 60;
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const ms = (value) => `${value.toFixed(2)} ms`;
+const median = (values) => (values.length ? [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] : NaN);
+const ms = (value) => `${value.toFixed(1)} ms`;
 
 function native(scene, width, height, path) {
     const folder = mkdtempSync(join(tmpdir(), 'gradient-bench-'));
@@ -69,74 +77,139 @@ async function moduleTimes(page, scene, width, height) {
     }, { scene, width, height, runs: RUNS });
 }
 
-// Drags the newest point source of the scene on the editor's canvas and
-// gives the median time from a pointer event to its picture on the canvas.
-async function dragSteps(editor, page, scene, width, height, workers = 0) {
+async function openEditor(editor, page, scene, width, height, workers = 0) {
     await page.goto('about:blank');
     const address = addressOf(editor.origin, scene, width, height);
     await page.goto(workers > 0 ? address.replace('/#', `/?workers=${workers}#`) : address);
     await settled(page);
-    const sources = await page.evaluate(async (text) => (await (await import('/engine/index.js')).load()).parse(text), scene);
-    const point = sources.findLast((s) => s.kind === 1);
-    await page.evaluate(() => performance.clearMeasures('drag-step'));
-    const start = await pagePoint(page, point.x, point.y);
+    await page.evaluate(() => {
+        performance.clearMeasures();
+        // The floor: from a move with no button held to the next frame.
+        document.getElementById('stage').addEventListener('pointermove', (event) => {
+            if (event.buttons === 0) {
+                requestAnimationFrame(() => performance.measure('floor', { start: event.timeStamp, end: performance.now() }));
+            }
+        });
+    });
+}
+
+const measures = (page, name) => page.evaluate((name) => performance.getEntriesByName(name).map((e) => e.duration), name);
+
+// Moves from a picture point, 60 times 16 ms apart, first with no button
+// held (the floor), then dragging; the medians of both, and the pictures a
+// second that the drag showed.
+async function dragAgainstFloor(page, from, { reach = false } = {}) {
+    const start = await pagePoint(page, from.x, from.y);
+    const path = (step) => ({ x: start.x + 2 * step, y: start.y + (step % 10) });
+    await page.mouse.move(start.x - 40, start.y - 40);
+    for (let step = 1; step <= MOVES; ++step) {
+        const at = path(step);
+        await page.mouse.move(at.x - 40, at.y - 40);
+        await page.waitForTimeout(16);
+    }
     await page.mouse.move(start.x, start.y);
     await page.mouse.down();
-    for (let step = 1; step <= 60; ++step) {
-        await page.mouse.move(start.x + 2 * step, start.y + (step % 10));
+    const began = Date.now();
+    for (let step = 1; step <= MOVES; ++step) {
+        const at = path(step);
+        await page.mouse.move(at.x + (reach ? 0 : 0), at.y);
+        await page.waitForTimeout(16);
+    }
+    const seconds = (Date.now() - began) / 1000;
+    await page.mouse.up();
+    await settled(page);
+    const shown = await measures(page, 'drag-step-shown');
+    return { floor: median(await measures(page, 'floor')), step: median(shown), pictures: shown.length / seconds, events: MOVES / seconds };
+}
+
+async function centreDrag(editor, page, scene, width, height) {
+    await openEditor(editor, page, scene, width, height);
+    const sources = await page.evaluate(async (text) => (await (await import('/engine/index.js')).load()).parse(text), scene);
+    const point = sources.findLast((s) => s.kind === 1);
+    return { point, ...(await dragAgainstFloor(page, point)) };
+}
+
+async function ringDrag(editor, page, scene, width, height) {
+    const { point } = await centreDrag(editor, page, scene, width, height);
+    await openEditor(editor, page, scene, width, height);
+    return dragAgainstFloor(page, { x: point.x - Math.abs(point.radius), y: point.y }, { reach: true });
+}
+
+// The radius slider dragged with the mouse, and the colour picker's value
+// changed 60 times a second as its own dialog changes it.
+async function panelSteps(editor, page, scene, width, height) {
+    await openEditor(editor, page, scene, width, height);
+    await page.locator('#sources li').last().locator('.choose').click();
+    await page.locator('#sources li').nth(15).locator('.choose').click();
+    const slider = await page.getByRole('slider', { name: 'Radius', exact: true }).boundingBox();
+    await page.mouse.move(slider.x + slider.width * 0.1, slider.y + slider.height / 2);
+    await page.mouse.down();
+    for (let step = 1; step <= MOVES; ++step) {
+        await page.mouse.move(slider.x + slider.width * (0.1 + step / 300), slider.y + slider.height / 2);
         await page.waitForTimeout(16);
     }
     await page.mouse.up();
     await settled(page);
-    const steps = await page.evaluate(() => performance.getEntriesByName('drag-step').map((e) => e.duration));
-    return { median: median(steps), pictures: steps.length };
+    const radius = median(await measures(page, 'panel-step-shown'));
+    await page.evaluate(() => performance.clearMeasures('panel-step-shown'));
+    await page.evaluate(async (moves) => {
+        const picker = document.querySelector('#source-panel input[type=color]');
+        for (let step = 0; step < moves; ++step) {
+            picker.value = `#${(40 + step).toString(16).padStart(2, '0')}80c0`;
+            picker.dispatchEvent(new Event('input', { bubbles: true }));
+            await new Promise((resolve) => setTimeout(resolve, 16));
+        }
+    }, MOVES);
+    await settled(page);
+    return { radius, colour: median(await measures(page, 'panel-step-shown')) };
 }
 
-async function firstPictures(editor, page) {
-    const times = [];
-    for (let i = 0; i < 7; ++i) {
+async function firstPicture(editor, page, scene, width, height, times) {
+    const found = [];
+    for (let i = 0; i < times; ++i) {
         await page.goto('about:blank');
-        await page.goto(addressOf(editor.origin, second, 640, 480));
+        await page.goto(addressOf(editor.origin, scene, width, height));
         await settled(page);
-        times.push(Number(await page.evaluate(() => document.documentElement.dataset.firstPicture)));
+        found.push(Number(await page.evaluate(() => document.documentElement.dataset.firstPicture)));
     }
-    return median(times);
+    return median(found);
 }
 
-// 16 sources of every kind at 1920 x 1080, exponents that need pow among them;
-// the last point source is the one dragged.
-const big = [
-    'SOURCE_CONSTANT, BLEND_ADD, 1.0f, 1.0f, 20, 0, 40, 40, 60, 0',
-    'SOURCE_HORIZONTAL, BLEND_ADD, 1.0f, 1.0f, 0, 300, 200, 60, 40, 250',
-    'SOURCE_HORIZONTAL, BLEND_SUBTRACT, 1.0f, 2.0f, 0, 900, 80, 80, 0, 200',
-    'SOURCE_VERTICAL, BLEND_ADD, 1.0f, 1.0f, 500, 0, 0, 120, 200, 300',
-    'SOURCE_VERTICAL, BLEND_ADD, 0.5f, 1.5f, 1500, 0, 120, 0, 160, 260',
-    ...Array.from({ length: 11 }, (_, i) => `SOURCE_POINT, ${i % 3 === 2 ? 'BLEND_SUBTRACT' : 'BLEND_ADD'}, 1.0f, ${['1.0f', '1.5f', '0.5f', '2.0f'][i % 4]}, ` +
-        `${160 + 150 * i}, ${200 + 60 * i}, ${(70 * i) % 256}, ${(130 + 40 * i) % 256}, ${(220 - 20 * i + 256) % 256}, ${300 + 25 * i}`),
-].map((args) => `source_list_add(&list, ${args});`).join('\n') + '\n';
 const editor = await startEditor(buildDir);
 try {
     const page = editor.context.pages()[0] ?? await editor.context.newPage();
     await page.goto(`${editor.origin}/`);
     await settled(page);
-    const cold = Number(await page.evaluate(() => document.documentElement.dataset.firstPicture));
     const nativeSecond = native(second, 640, 480, 'sse2');
     const moduleSecond = await moduleTimes(page, second, 640, 480);
-    const nativeBig = native(big, 1920, 1080, 'sse2');
-    const moduleBig = await moduleTimes(page, big, 1920, 1080);
-    const dragSecond = await dragSteps(editor, page, second, 640, 480);
-    const dragBig = await dragSteps(editor, page, big, 1920, 1080);
-    const dragSecondOne = await dragSteps(editor, page, second, 640, 480, 1);
-    const dragBigOne = await dragSteps(editor, page, big, 1920, 1080, 1);
+    const nativeBig = native(bigScene, 1920, 1080, 'sse2');
+    const moduleBig = await moduleTimes(page, bigScene, 1920, 1080);
+    const dragSecond = await centreDrag(editor, page, second, 640, 480);
+    const dragBig = await centreDrag(editor, page, bigScene, 1920, 1080);
+    const dragHuge = await centreDrag(editor, page, hugeScene, 3840, 2160);
+    const ring = await ringDrag(editor, page, bigScene, 1920, 1080);
+    const panel = await panelSteps(editor, page, bigScene, 1920, 1080);
+    const firstHuge = await firstPicture(editor, page, hugeScene, 3840, 2160, 3);
+    const firstSecond = await firstPicture(editor, page, second, 640, 480, 5);
     const cores = await page.evaluate(() => navigator.hardwareConcurrency);
-    const first = await firstPictures(editor, page);
 
-    console.log('| scene | native sse2 render | module render | × native | native drag step | module drag step | editor drag step, event to canvas (pictures) |');
-    console.log('|---|---|---|---|---|---|---|');
-    console.log(`| second example, 640 × 480 | ${ms(nativeSecond.render)} | ${ms(moduleSecond.render)} | ${(moduleSecond.render / nativeSecond.render).toFixed(2)} | ${ms(nativeSecond.step)} | ${ms(moduleSecond.step)} | ${ms(dragSecond.median)} (${dragSecond.pictures}) |`);
-    console.log(`| 1920 × 1080, 16 sources | ${ms(nativeBig.render)} | ${ms(moduleBig.render)} | ${(moduleBig.render / nativeBig.render).toFixed(2)} | ${ms(nativeBig.step)} | ${ms(moduleBig.step)} | ${ms(dragBig.median)} (${dragBig.pictures}) |`);
-    console.log(`editor drag steps on one worker instead of ${Math.min(4, cores)}: second example ${ms(dragSecondOne.median)} (${dragSecondOne.pictures}), 1920 × 1080 ${ms(dragBigOne.median)} (${dragBigOne.pictures})`);
-    console.log(`first picture after the address is opened: ${cold} ms in a browser just started, median ${first} ms of seven more loads (module path ${moduleSecond.path})`);
+    console.log(`module path ${moduleSecond.path}, ${Math.min(4, cores)} render workers`);
+    console.log('| scene | native sse2 render | module render | × native | native drag step | module drag step |');
+    console.log('|---|---|---|---|---|---|');
+    console.log(`| second example, 640 × 480 | ${ms(nativeSecond.render)} | ${ms(moduleSecond.render)} | ${(moduleSecond.render / nativeSecond.render).toFixed(2)} | ${ms(nativeSecond.step)} | ${ms(moduleSecond.step)} |`);
+    console.log(`| 1920 × 1080, 16 sources | ${ms(nativeBig.render)} | ${ms(moduleBig.render)} | ${(moduleBig.render / nativeBig.render).toFixed(2)} | ${ms(nativeBig.step)} | ${ms(moduleBig.step)} |`);
+    console.log('');
+    console.log('| in the editor, event to the frame that shows it | floor | median | above the floor | pictures a second (events a second) |');
+    console.log('|---|---|---|---|---|');
+    const line = (name, run) => console.log(`| ${name} | ${ms(run.floor)} | ${ms(run.step)} | ${ms(run.step - run.floor)} | ${run.pictures.toFixed(1)} (${run.events.toFixed(1)}) |`);
+    line('centre drag, second example', dragSecond);
+    line('centre drag, 1920 × 1080', dragBig);
+    line('centre drag, 3840 × 2160', dragHuge);
+    line('ring drag, 1920 × 1080', ring);
+    console.log(`| radius slider, 1920 × 1080 | ${ms(dragBig.floor)} | ${ms(panel.radius)} | ${ms(panel.radius - dragBig.floor)} | |`);
+    console.log(`| colour picker, 1920 × 1080 | ${ms(dragBig.floor)} | ${ms(panel.colour)} | ${ms(panel.colour - dragBig.floor)} | |`);
+    console.log('');
+    console.log(`first picture after the address is opened: 3840 × 2160 ${firstHuge} ms, second example ${firstSecond} ms (medians)`);
 } finally {
     await editor.close();
 }

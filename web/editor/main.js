@@ -141,9 +141,10 @@ function showHandles() {
 // The sources with handles on show: those of the list's page, and the
 // selected one.
 function handleIndices() {
-    const indices = list.indices();
+    const count = store.document.sources.length;
+    const indices = list.indices().filter((i) => i < count);
     const selected = store.view.selected;
-    if (selected >= 0 && !indices.includes(selected)) {
+    if (selected >= 0 && selected < count && !indices.includes(selected)) {
         indices.push(selected);
     }
     return indices;
@@ -199,9 +200,12 @@ function firstPictureHere() {
     pictureDone(null);
 }
 
+// A change by hand is timed from its event to its picture drawn, and to the
+// frame that shows it (what web/bench/run reads).
 function pictureDone(extra) {
     if (extra) {
         performance.measure(extra.name, { start: extra.since, end: performance.now() });
+        requestAnimationFrame(() => performance.measure(`${extra.name}-shown`, { start: extra.since, end: performance.now() }));
     }
     if (!document.documentElement.dataset.firstPicture) {
         document.documentElement.dataset.firstPicture = String(Math.round(performance.now()));

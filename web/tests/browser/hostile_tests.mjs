@@ -3,7 +3,9 @@
 // refused (a file's bytes read as gradient_render reads them), and the small
 // faults of layout and of numbers written.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { nativeRender } from '../support/native.mjs';
@@ -95,7 +97,13 @@ test('no freeze: a file of 50 MB that is no scene is named with its error while 
     await open(second.scene, second.width, second.height);
     const bytes = Buffer.alloc(50 * 1024 * 1024, 0);
     Buffer.from('\x89PNG\r\n\x1a\n', 'latin1').copy(bytes);
-    await page().locator('#open').setInputFiles({ name: 'huge.png', mimeType: 'image/png', buffer: bytes });
+    const folder = mkdtempSync(join(tmpdir(), 'gradient-huge-'));
+    try {
+        writeFileSync(join(folder, 'huge.png'), bytes);
+        await page().locator('#open').setInputFiles(join(folder, 'huge.png'));
+    } finally {
+        rmSync(folder, { recursive: true, force: true });
+    }
     await page().waitForFunction(() => /huge\.png is not a scene/.test(document.getElementById('status').textContent),
                                  null, { timeout: WAIT_MS });
     assert.match(await status(), /1:1: unexpected byte 0x89/);

@@ -61,6 +61,12 @@ test('every float is written as a literal that reads back as the same float', ()
     assert.equal(formatFloat(1), '1.0f');
     assert.equal(formatFloat(-0), '-0.0f');
     assert.equal(formatFloat(0.1), '0.1f');
+    // As people write numbers: plain from 0.00001 to below 10^12, else with
+    // an exponent that has no plus sign.
+    for (const [value, literal] of [[40, '40.0f'], [1e38, '1e38f'], [-2.5e-7, '-2.5e-7f'], [123456, '123456.0f'],
+                                    [0.00001, '0.00001f'], [3.4028234663852886e38, '3.4028235e38f'], [1e-45, '1e-45f']]) {
+        assert.equal(formatFloat(Math.fround(value)), literal);
+    }
     assert.throws(() => formatFloat(Infinity), RangeError);
 });
 
