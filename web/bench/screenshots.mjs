@@ -34,14 +34,17 @@ try {
     await shoot('editor_dark.png', second.scene, 640, 480, { scheme: 'dark', then: chooseLast });
     await shoot('editor_4k_zoomed.png', doubled(bigScene), 3840, 2160, {
         then: async () => {
-            await page.locator('#stage').focus();
-            const at = await pagePoint(page, 3260, 2040);
+            await page.locator('#sources li').last().locator('.choose').click();
+            // About one picture pixel per screen pixel, about the last source.
+            const at = await pagePoint(page, 3320, 1600);
             await page.mouse.move(at.x, at.y);
             await page.keyboard.down('Control');
-            for (let i = 0; i < 8; ++i) {
+            for (let i = 0; i < 2; ++i) {
                 await page.mouse.wheel(0, -200);
             }
             await page.keyboard.up('Control');
+            const near = await pagePoint(page, 3200, 1500);
+            await page.mouse.move(near.x, near.y);
         },
     });
     await shoot('editor_phone.png', second.scene, 640, 480, { viewport: { width: 390, height: 844 } });
