@@ -38,12 +38,13 @@ double pow_ns() {
 }  // namespace
 
 DividerCost probe_divider(const char* path) {
-    DividerCost (*probe)() = probe_divider_sse2;
-    if (std::strcmp(path, "avx2") == 0) {
-        probe = probe_divider_avx2;
-    } else if (std::strcmp(path, "avx512") == 0) {
-        probe = probe_divider_avx512;
+    DividerCost (*probe)() = nullptr;
+#define GRADIENT_PROBE_IF_NAMED(name, lanes, feature, options) \
+    if (probe == nullptr || std::strcmp(path, #name) == 0) {   \
+        probe = probe_divider_##name;                          \
     }
+    GRADIENT_VECTOR_PATHS(GRADIENT_PROBE_IF_NAMED)
+#undef GRADIENT_PROBE_IF_NAMED
     std::vector<double> roots;
     std::vector<double> divisions;
     std::vector<double> powers;

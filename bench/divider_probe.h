@@ -4,20 +4,22 @@
 #ifndef BENCH_DIVIDER_PROBE_H
 #define BENCH_DIVIDER_PROBE_H
 
+#include "vector_paths.h"
+
 struct DividerCost {
     double sqrt_ns;      // per lane
     double division_ns;  // per lane
     double pow_ns;       // a call of the platform's scalar pow
 };
 
-// At the width of the path named (sse2, avx2, avx512); call only for a path
-// the CPU has. The median of a few runs.
+// At the width of the path named (a row of gradient/vector_paths.h); call
+// only for a path the CPU has. The median of a few runs.
 DividerCost probe_divider(const char* path);
 
-// One run at each width (pow_ns left 0).
-DividerCost probe_divider_sse2();
-DividerCost probe_divider_avx2();
-DividerCost probe_divider_avx512();
+// One run at each path's width (pow_ns left 0), divider_probe_path.cpp.
+#define GRADIENT_DECLARE_PROBE(name, lanes, feature, options) DividerCost probe_divider_##name();
+GRADIENT_VECTOR_PATHS(GRADIENT_DECLARE_PROBE)
+#undef GRADIENT_DECLARE_PROBE
 
 // A monotonic clock in seconds.
 double seconds_now();

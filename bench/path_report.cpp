@@ -18,7 +18,8 @@
 //     reach spans at either place.
 // Prints one line a scene: path scene width height sources pixels_ms
 // parallel_ms render_gradient_ms makecol_putpixel_ms straightforward_ms
-// floor_ms workers_ms drag_ms pow_floor_ms. Usage: path_report SCENE...
+// floor_ms workers_ms drag_ms pow_floor_ms. Usage: path_report SCENE...;
+// path_report --paths prints the names of every vector path of the table.
 #include "bench_scenes.h"
 #include "divider_probe.h"
 #include "law.h"
@@ -165,6 +166,12 @@ void report(const std::string& scene, const DividerCost& divider) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--paths") {
+#define GRADIENT_PRINT_PATH(name, lanes, feature, options) std::printf("%s\n", #name);
+        GRADIENT_VECTOR_PATHS(GRADIENT_PRINT_PATH)
+#undef GRADIENT_PRINT_PATH
+        return 0;
+    }
     if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) {
         return 1;
     }

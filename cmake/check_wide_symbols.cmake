@@ -1,7 +1,8 @@
 # Fails when an object compiled for a wide instruction set defines code that
 # another object could bind to in place of its own: a weak function (W in
-# nm's listing), which inline functions and template instances become, or a
-# global function other than the kernel's entry point. Weak objects (V: the
+# nm's listing), which inline functions and template instances become, or any
+# global function: a path's file gives its kernels through its record of
+# function pointers (gradient/vector_paths.h), data of its own. Weak objects (V: the
 # type descriptions of the sanitizers' checks, the unwinder's references)
 # are data, alike in every copy, and are let through.
 # Run as: cmake -DNM=nm -DOBJECTS="a.o;b.o" -P check_wide_symbols.cmake
@@ -16,8 +17,8 @@ foreach(object IN LISTS OBJECTS)
     if(line MATCHES " W ")
       message(FATAL_ERROR "${object} defines a weak function that baseline code could bind to: ${line}")
     endif()
-    if(line MATCHES " T " AND NOT line MATCHES "render_span_(avx2|avx512)")
-      message(FATAL_ERROR "${object} defines a global other than its kernel's entry point: ${line}")
+    if(line MATCHES " T ")
+      message(FATAL_ERROR "${object} defines a global function: ${line}")
     endif()
   endforeach()
 endforeach()

@@ -1,8 +1,8 @@
 // gradient.h: the gradient engine for Allegro 4 programs: everything of
-// core.h (the list of colour sources and the pixel renderer), and the
-// renderer that writes a list into the pixels of an Allegro bitmap. Valid C
-// (C99) and C++ alike; include it as <gradient/gradient.h> after <allegro.h>
-// once the engine is installed.
+// core.h, the engine without a graphics library (its banner says what that
+// holds), and the renderer that writes a list into the pixels of an Allegro
+// bitmap. Valid C (C99) and C++ alike; include it as <gradient/gradient.h>
+// after <allegro.h> once the engine is installed.
 //
 // The rules of core.h hold here too: the caller owns the list header and the
 // bitmap, the list owns its records, and render_gradient owns nothing, keeps

@@ -1,15 +1,12 @@
-// The plan of a picture, and the row steps that every vector path shares:
-// the base of a row, the point sources that may count on it, and the
-// writing of a chunk's sums as pixels or into a caller's channel sums.
+// The plan of a picture: the list read once, its sources sorted by what they
+// need, the uniform and the columns' sums worked out.
 #include "picture_plan.h"
+
+#include "chunk_output.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -64,35 +61,6 @@ uint64_t reserve(uint64_t* used, uint64_t n) {
     const uint64_t at = (*used + 7u) & ~static_cast<uint64_t>(7u);
     *used = at + n * sizeof(T);
     return at;
-}
-
-uint32_t clamped(int32_t v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
-
-uint32_t pixel_of(int32_t red, int32_t green, int32_t blue) {
-    return 0xFF000000u | clamped(red) << 16 | clamped(green) << 8 | clamped(blue);
-}
-
-// Four pixels at a time: the saturating packs, to signed 16 bits and then to
-// unsigned 8 bits, together clamp each 32-bit sum to 0-255; the bytes are
-// then interleaved as blue, green, red and 0xFF, the little-endian order of
-// an ARGB8888 word.
-void pack_pixels(const gradient::ChunkSums& sums, int count, uint32_t* out) {
-    int i = 0;
-#ifdef __SSE2__
-    const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xFF));
-    for (; i + 4 <= count; i += 4) {
-        const __m128i red = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums.red + i));
-        const __m128i green = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums.green + i));
-        const __m128i blue = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums.blue + i));
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(red, green), _mm_packs_epi32(blue, blue));
-        const __m128i blue_green = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 8), _mm_srli_si128(bytes, 4));
-        const __m128i red_opaque = _mm_unpacklo_epi8(bytes, opaque);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(blue_green, red_opaque));
-    }
-#endif
-    for (; i < count; ++i) {
-        out[i] = pixel_of(sums.red[i], sums.green[i], sums.blue[i]);
-    }
 }
 
 }  // namespace
@@ -174,112 +142,6 @@ bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, P
 void release_plan(PicturePlan* plan) {
     std::free(plan->memory);
     plan->memory = nullptr;
-}
-
-void row_base(const PicturePlan& plan, int32_t y, int32_t base[3]) {
-    base[0] = plan.uniform[0];
-    base[1] = plan.uniform[1];
-    base[2] = plan.uniform[2];
-    for (int32_t k = 0; k < plan.horizontal_count; ++k) {
-        const GradientSource* s = plan.horizontal[k];
-        add_source_at(s, source_distance(0, y, s), base);
-    }
-}
-
-// Proof that a source passed over here gives nothing there. The law's
-// distance is d = single(sqrt(double(dx)^2 + double(dy)^2)), where dx and dy
-// are the wrapped 32-bit differences converted to single precision, and the
-// source counts only if double(radius) >= double(d).
-//   - dy is a float of 24 significant bits, so dy^2 has at most 48 and is
-//     exact in double; dx^2 >= 0, and rounding is monotonic, so the rounded
-//     sum is at least dy^2. sqrt is correctly rounded, hence monotonic, and
-//     sqrt(dy^2) = |dy| exactly; rounding to single is monotonic and |dy| is
-//     a float. So d >= |dy|, and likewise d >= |dx|.
-//   - If double(|dy|) > double(radius), then d >= |dy| > radius: the source
-//     does not count anywhere on the row. This holds for every 32-bit y, py
-//     and radius: dy is the same wrapped difference the law takes, and a
-//     radius of INT32_MIN, which is negative, never counts by either test.
-//   - Within the chunk's columns left .. right, when x - left and x - right
-//     are both within 32 bits (computed in 64), no difference wraps there and
-//     dx falls by one from column to column; conversion to single is
-//     monotonic. If both have the same sign, |dx| is smallest at one end, so
-//     when both ends' |dx| exceed the radius, no column of the chunk counts.
-//     Otherwise the chunk is not passed over.
-int select_row_points(const PicturePlan& plan, int32_t y, int32_t left, int32_t count, int32_t* cursor,
-                      RowPoint* out, int capacity) {
-    int n = 0;
-    int32_t k = *cursor;
-    for (; k < plan.point_count && n < capacity; ++k) {
-        const PlanPoint& p = plan.points[k];
-        const float dy = static_cast<float>(wrapping_difference(p.y, y));
-        if (static_cast<double>(std::fabs(dy)) > p.radius) {
-            continue;
-        }
-        const int64_t first = static_cast<int64_t>(p.x) - left;
-        const int64_t last = static_cast<int64_t>(p.x) - (static_cast<int64_t>(left) + count - 1);
-        const bool unwrapped = first <= INT32_MAX && last >= INT32_MIN;
-        if (unwrapped && (last > 0 || first < 0)) {
-            const float near = std::fmin(std::fabs(static_cast<float>(first)), std::fabs(static_cast<float>(last)));
-            if (static_cast<double>(near) > p.radius) {
-                continue;
-            }
-        }
-        out[n].point = &p;
-        out[n].dy_squared = static_cast<double>(dy) * static_cast<double>(dy);
-        ++n;
-    }
-    *cursor = k;
-    return n;
-}
-
-void write_chunk(const ChunkSums& sums, int count, const Output& out, int32_t j, int32_t from) {
-    unsigned char* row = out.rows + static_cast<ptrdiff_t>(j) * out.stride;
-    if (out.kind == OUTPUT_PIXELS) {
-        pack_pixels(sums, count, reinterpret_cast<uint32_t*>(row) + from);
-        return;
-    }
-    int32_t* at = reinterpret_cast<int32_t*>(row) + 3 * static_cast<ptrdiff_t>(from);
-    if (out.kind == OUTPUT_ADD_SUMS) {
-        for (int i = 0; i < count; ++i, at += 3) {
-            at[0] = gradient::wrapping_sum(at[0], sums.red[i]);
-            at[1] = gradient::wrapping_sum(at[1], sums.green[i]);
-            at[2] = gradient::wrapping_sum(at[2], sums.blue[i]);
-        }
-    } else {
-        for (int i = 0; i < count; ++i, at += 3) {
-            at[0] = gradient::wrapping_difference(at[0], sums.red[i]);
-            at[1] = gradient::wrapping_difference(at[1], sums.green[i]);
-            at[2] = gradient::wrapping_difference(at[2], sums.blue[i]);
-        }
-    }
-}
-
-void resolve_rows(const unsigned char* sums, ptrdiff_t sums_stride, int32_t width, int32_t height,
-                  unsigned char* pixels, ptrdiff_t stride) {
-    for (int32_t j = 0; j < height; ++j) {
-        const auto* in = reinterpret_cast<const int32_t*>(sums + j * sums_stride);
-        auto* out = reinterpret_cast<uint32_t*>(pixels + j * stride);
-        int32_t i = 0;
-#ifdef __SSE2__
-        // Four pixels' twelve sums at a time, clamped to 0-255 by the
-        // saturating packs (as in pack_pixels), then placed in their words.
-        for (; i + 4 <= width; i += 4, in += 12) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4));
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
-            alignas(16) unsigned char rgb[16];
-            _mm_store_si128(reinterpret_cast<__m128i*>(rgb),
-                            _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, c)));
-            for (int k = 0; k < 4; ++k) {
-                out[i + k] = 0xFF000000u | static_cast<uint32_t>(rgb[3 * k]) << 16 |
-                             static_cast<uint32_t>(rgb[3 * k + 1]) << 8 | rgb[3 * k + 2];
-            }
-        }
-#endif
-        for (; i < width; ++i, in += 3) {
-            out[i] = pixel_of(in[0], in[1], in[2]);
-        }
-    }
 }
 
 }  // namespace gradient

@@ -2,7 +2,8 @@
 // then one plan of the picture, rendered with the vector path in use.
 #include "arguments.h"
 #include "core.h"
-#include "picture_plan.h"
+#include "pixel_packing.h"
+#include "vector_paths.h"
 
 #include <cstddef>
 #include <cstdint>

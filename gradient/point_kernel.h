@@ -12,7 +12,9 @@
 #ifndef GRADIENT_POINT_KERNEL_H
 #define GRADIENT_POINT_KERNEL_H
 
+#include "chunk_output.h"
 #include "picture_plan.h"
+#include "row_steps.h"
 
 #include <math.h>
 #include <stdint.h>

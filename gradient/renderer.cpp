@@ -2,7 +2,7 @@
 // with makecol and written with putpixel one pixel at a time, with a look at
 // Escape after each.
 #include "gradient.h"
-#include "picture_plan.h"
+#include "vector_paths.h"
 
 #include <cstdint>
 

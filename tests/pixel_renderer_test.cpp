@@ -5,9 +5,11 @@
 #include "failing_malloc.h"
 #include "random_scene.h"
 #include "reference_law.h"
+#include "vector_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -156,7 +158,10 @@ TEST(PixelRendererTest, NamesTheVectorPathInUse) {
     const char* asked = std::getenv("GRADIENT_SIMD");
     const std::string used = gradient_simd_path();
     std::printf("vector path in use: %s\n", used.c_str());
-    EXPECT_TRUE(used == "sse2" || used == "avx2" || used == "avx512") << used;
+#define GRADIENT_PATH_NAME(name, lanes, feature, options) #name,
+    const std::vector<std::string> paths{GRADIENT_VECTOR_PATHS(GRADIENT_PATH_NAME)};
+#undef GRADIENT_PATH_NAME
+    EXPECT_NE(std::find(paths.begin(), paths.end(), used), paths.end()) << used;
     if (asked != nullptr && used != asked) {
         GTEST_SKIP() << "the CPU lacks " << asked << "; " << used << " ran instead";
     }

@@ -1,0 +1,23 @@
+// The pixel kernel of one vector path: compiled once a row of the table of
+// paths (vector_paths.h) by CMakeLists.txt, which sets GRADIENT_PATH to the
+// row's name, GRADIENT_LANES to its lane type and GRADIENT_LANES_HEADER to
+// that type's header, and gives the file the row's instruction-set options.
+// Nothing here but the table's record has external linkage (the build
+// checks it for the wide paths).
+#include GRADIENT_LANES_HEADER
+#include "point_kernel.h"
+#include "vector_paths.h"
+
+#define GRADIENT_KERNELS_NAME_OF(path) path##_kernels
+#define GRADIENT_KERNELS_NAME(path) GRADIENT_KERNELS_NAME_OF(path)
+
+namespace {
+
+void render_span_here(const gradient::PicturePlan& plan, int32_t top, int32_t rows, int32_t from, int32_t count,
+                      const gradient::Output& out) {
+    PointKernel<GRADIENT_LANES>::render(plan, top, rows, from, count, out);
+}
+
+}  // namespace
+
+const gradient::PathKernels gradient::GRADIENT_KERNELS_NAME(GRADIENT_PATH) = {render_span_here};

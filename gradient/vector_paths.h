@@ -1,0 +1,59 @@
+// The vector paths of the pixel kernel, listed once: the kernel is compiled
+// once a row of this table (gradient/path_kernel.cpp, by CMakeLists.txt,
+// which reads the table from this file), the path in use is chosen from it
+// (simd_path.cpp), and the tests and benchmarks run once a row.
+#ifndef GRADIENT_VECTOR_PATHS_H
+#define GRADIENT_VECTOR_PATHS_H
+
+#include "chunk_output.h"
+#include "picture_plan.h"
+
+#include <cstdint>
+
+// PATH(name, lane type, feature, options), narrowest first: name is what
+// gradient_simd_path gives and GRADIENT_SIMD takes; the lane type is
+// defined in lanes_NAME.h; feature is what __builtin_cpu_supports must find
+// beside the features of the rows above for the path to be taken; options
+// are the instruction-set options of the path's files. In WebAssembly the
+// whole engine is compiled with the options of its one row.
+#define GRADIENT_X86_PATHS(PATH)                         \
+    PATH(sse2, Sse2Lanes, "sse2", "")                    \
+    PATH(avx2, Avx2Lanes, "avx2", "-mavx2")              \
+    PATH(avx512, Avx512Lanes, "avx512f", "-mavx512f")
+#define GRADIENT_WASM_PATHS(PATH) \
+    PATH(wasm128, Wasm128Lanes, "", "-msimd128")
+
+#ifdef __EMSCRIPTEN__
+#define GRADIENT_VECTOR_PATHS(PATH) GRADIENT_WASM_PATHS(PATH)
+#else
+#define GRADIENT_VECTOR_PATHS(PATH) GRADIENT_X86_PATHS(PATH)
+#endif
+
+namespace gradient {
+
+// Renders picture rows top .. top + rows - 1, columns plan.left + from ..
+// plan.left + from + count - 1 (within the plan's) into out. top + rows must
+// fit in int32_t.
+using RenderSpan = void (*)(const PicturePlan& plan, int32_t top, int32_t rows, int32_t from, int32_t count,
+                            const Output& out);
+
+// What a path's file (path_kernel.cpp) gives: its kernels, compiled for its
+// instruction set.
+struct PathKernels {
+    RenderSpan render_span;
+};
+
+#define GRADIENT_DECLARE_PATH_KERNELS(name, lanes, feature, options) extern const PathKernels name##_kernels;
+GRADIENT_VECTOR_PATHS(GRADIENT_DECLARE_PATH_KERNELS)
+#undef GRADIENT_DECLARE_PATH_KERNELS
+
+// The kernels of the path in use (chosen at the first call, simd_path.cpp).
+const PathKernels& path_kernels();
+
+// render_span of the path in use.
+void render_span(const PicturePlan& plan, int32_t top, int32_t rows, int32_t from, int32_t count,
+                 const Output& out);
+
+}  // namespace gradient
+
+#endif
