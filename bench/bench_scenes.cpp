@@ -38,8 +38,13 @@ void build_big_scene(GradientSourceList* list) {
     source_list_add(list, SOURCE_CONSTANT, BLEND_SUBTRACT, 1.0f, 3.0f, 10, 0, 10, 0, 30, 0);
 }
 
-int scene_width(const std::string& name) { return name == "big" ? 1920 : 640; }
-int scene_height(const std::string& name) { return name == "big" ? 1080 : 480; }
+void build_pow_scene(GradientSourceList* list) {
+    build_big_scene(list);
+    source_list_add(list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.5f, 960, 540, 120, 60, 200, 1150);
+}
+
+int scene_width(const std::string& name) { return name == "big" || name == "pow" ? 1920 : 640; }
+int scene_height(const std::string& name) { return name == "big" || name == "pow" ? 1080 : 480; }
 
 bool build_named_scene(const std::string& name, GradientSourceList* list) {
     if (name == "first") {
@@ -50,6 +55,8 @@ bool build_named_scene(const std::string& name, GradientSourceList* list) {
         build_heavy_scene(list);
     } else if (name == "big") {
         build_big_scene(list);
+    } else if (name == "pow") {
+        build_pow_scene(list);
     } else {
         return false;
     }

@@ -1,5 +1,5 @@
 // The scenes the benchmarks render: the two examples and a heavy one at
-// 640 x 480, and a big one at 1920 x 1080.
+// 640 x 480, and a big one and one with pow everywhere at 1920 x 1080.
 #ifndef BENCH_BENCH_SCENES_H
 #define BENCH_BENCH_SCENES_H
 
@@ -15,7 +15,11 @@ void build_heavy_scene(GradientSourceList* list);
 // with exponents 1, 2 and others.
 void build_big_scene(GradientSourceList* list);
 
-// "first", "second", "heavy" or "big"; false for another name.
+// The big scene and a point source of exponent 1.5 in its middle that
+// reaches every pixel: pow at each pixel for a straightforward reading.
+void build_pow_scene(GradientSourceList* list);
+
+// "first", "second", "heavy", "big" or "pow"; false for another name.
 bool build_named_scene(const std::string& name, GradientSourceList* list);
 
 // The picture size a scene is measured at.

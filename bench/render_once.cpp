@@ -2,7 +2,7 @@
 // under callgrind (see count_instructions): with render_gradient into a
 // memory bitmap, with gradient_render_pixels into a buffer ("pixels"), or
 // with the straightforward reading of the law.
-// Usage: render_once [first|second|heavy|big] [pixels|straightforward|count|path];
+// Usage: render_once [first|second|heavy|big|pow] [pixels|straightforward|count|path];
 // count prints the number of sources and the picture's pixels instead, path
 // the vector path in use.
 #include "bench_scenes.h"
