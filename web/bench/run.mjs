@@ -45,7 +45,7 @@ function native(scene, width, height, path) {
 }
 
 // The module's medians inside the page: render() of the whole picture, and a
-// drag step on kept sums (take one source away, add it moved, resolve).
+// drag step on a kept picture (set the source moved, resolve the box named).
 async function moduleTimes(page, scene, width, height) {
     return page.evaluate(async ({ scene, width, height, runs }) => {
         const { load } = await import('/engine/index.js');
@@ -58,21 +58,18 @@ async function moduleTimes(page, scene, width, height) {
             engine.render(sources, { width, height });
             render.push(performance.now() - start);
         }
-        const sums = engine.createSums({ width, height });
-        sums.add(sources);
+        const kept = engine.keep(sources, { width, height });
         const moving = sources.findLastIndex((s) => s.kind === 1);
         const step = [];
         for (let i = 0; i < runs + 3; ++i) {
             const start = performance.now();
             const before = sources[moving];
             const after = { ...before, x: before.x + (i % 2 === 0 ? 10 : -10) };
-            sums.add([before], -1);
-            sums.add([after], 1);
+            kept.resolve(kept.set(moving, after));
             sources[moving] = after;
-            sums.resolveChanged();
             step.push(performance.now() - start);
         }
-        sums.free();
+        kept.free();
         return { path: engine.simdPath, render: median(render.slice(3)), step: median(step.slice(3)) };
     }, { scene, width, height, runs: RUNS });
 }

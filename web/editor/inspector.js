@@ -1,9 +1,11 @@
 // The pixel under the pointer: its place and its red, green and blue as the
-// canvas shows them, and, where the engine tells what each source gives a
-// pixel, each source that reaches it with what it adds or takes away.
-import { MODES } from './kinds.js';
+// canvas shows them, and each shown source that reaches it with what it adds
+// to each channel's sum or takes away, as the engine's gradient_source_at
+// gives it.
 
 const MOST_TERMS = 12;
+
+const signed = (value) => (value < 0 ? `−${-value}` : `+${value}`);
 
 export class Inspector {
     constructor(output, { store, picture, engine }) {
@@ -28,11 +30,7 @@ export class Inspector {
         const { red, green, blue } = this.picture.pixel(x, y);
         const line = document.createElement('span');
         line.textContent = `(${x}, ${y}): red ${red}, green ${green}, blue ${blue}`;
-        const parts = [line];
-        if (typeof this.engine.sourceAt === 'function') {
-            parts.push(this._terms(scene, x, y));
-        }
-        this.output.replaceChildren(...parts);
+        this.output.replaceChildren(line, this._terms(scene, x, y));
     }
 
     // What each source that reaches the pixel gives it, channel by channel.
@@ -49,9 +47,8 @@ export class Inspector {
                 return;
             }
             if (++count <= MOST_TERMS) {
-                const sign = source.mode === MODES[1].value ? '−' : '+';
                 const item = document.createElement('li');
-                item.textContent = `#${i + 1}: ${sign}${term.red} ${sign}${term.green} ${sign}${term.blue}`;
+                item.textContent = `#${i + 1} ${signed(term.red)} ${signed(term.green)} ${signed(term.blue)}`;
                 list.append(item);
             }
         });

@@ -3,13 +3,14 @@
 // which part to render again and which box to send to the canvas. Every box
 // has one shape, { left, top, width, height } in the picture's pixels.
 //
-// The band is cut into tiles of rows, each keeping its own channel sums and
-// the list they hold. A new list is taken tile by tile, with a pause between
-// tiles in which a newer request can supersede it: a tile not reached keeps
-// what it held, which is what the canvas shows of it, so the next request
-// starts from there. In a tile whose list differs from the new one in a few
-// sources, those are taken away and added anew and only the box they cover
-// is resolved; otherwise the tile is rendered whole.
+// The band is cut into tiles of rows, each keeping its picture inside the
+// module (engine.keep) and the list of shown sources it holds. A new list is
+// taken tile by tile, with a pause between tiles in which a newer request
+// can supersede it: a tile not reached keeps what it held, which is what the
+// canvas shows of it, so the next request starts from there. In a tile whose
+// list differs from the new one in a few sources, only those are set anew
+// and only the box that the engine names for them is resolved; otherwise
+// the tile is kept anew from the whole list.
 
 // A tile's work, pixels times sources: about a frame of one core inside the
 // module, so that a newer request waits at most that long.
@@ -18,16 +19,26 @@ const MOST_TILES = 256;
 
 const present = (sources) => sources.filter((source) => source !== null);
 
-function sameSource(a, b, fields) {
-    if (a === null || b === null) {
-        return a === b;
+// The box that holds both (either may be null or empty).
+function union(a, b) {
+    const empty = (box) => !box || box.width === 0 || box.height === 0;
+    if (empty(a)) {
+        return empty(b) ? null : b;
     }
-    return fields.every((field) => Object.is(a[field], b[field]));
+    if (empty(b)) {
+        return a;
+    }
+    const left = Math.min(a.left, b.left);
+    const top = Math.min(a.top, b.top);
+    return { left, top, width: Math.max(a.left + a.width, b.left + b.width) - left,
+             height: Math.max(a.top + a.height, b.top + b.height) - top };
 }
 
-// The indices where the lists differ, or null when a whole rendering costs
-// no more: a changed source costs two passes over its reach (away, back), a
-// source rendered anew one.
+const sameSource = (a, b, fields) => fields.every((field) => Object.is(a[field], b[field]));
+
+// The indices where the lists differ, or null when they differ in length or
+// a whole rendering costs no more: a changed source costs two passes over its
+// reach (away, back), a source rendered anew one.
 function changedIndices(before, after, fields) {
     if (before.length !== after.length) {
         return null;
@@ -66,7 +77,7 @@ export class BandPicture {
             this.free();
             this._key = key;
             for (let from = top; from < top + rows; from += tileRows) {
-                this._tiles.push({ top: from, rows: Math.min(tileRows, top + rows - from), sums: null, sources: null });
+                this._tiles.push({ top: from, rows: Math.min(tileRows, top + rows - from), kept: null, sources: null });
             }
         }
         const changes = new Map();
@@ -92,33 +103,34 @@ export class BandPicture {
 
     _bring(tile, width, sources, changes) {
         const before = tile.sources;
+        const shown = present(sources);
         if (!changes.has(before)) {
-            changes.set(before, before && tile.sums ? changedIndices(before, sources, this._fields) : null);
+            changes.set(before, before && tile.kept ? changedIndices(before, shown, this._fields) : null);
         }
         const changed = changes.get(before);
         if (changed) {
-            tile.sources = sources;
-            if (changed.length === 0) {
+            tile.sources = shown;
+            let box = null;
+            for (const i of changed) {
+                box = union(box, tile.kept.set(i, shown[i]));
+            }
+            if (!box || box.width === 0 || box.height === 0) {
                 return null;
             }
-            tile.sums.add(present(changed.map((i) => before[i])), -1);
-            tile.sums.add(present(changed.map((i) => sources[i])), 1);
-            const box = tile.sums.resolveChanged();
-            return box && { ...box, top: tile.top + box.top };
+            const picture = tile.kept.resolve(box);
+            return { ...picture, top: tile.top + picture.top };
         }
-        tile.sums?.free();
-        tile.sums = null;
+        tile.kept?.free();
+        tile.kept = null;
         tile.sources = null;
-        const sums = this._engine.createSums({ width, height: tile.rows, left: 0, top: tile.top });
-        tile.sums = sums;
-        sums.add(present(sources), 1);
-        tile.sources = sources;
-        return { left: 0, top: tile.top, ...sums.resolve() };
+        tile.kept = this._engine.keep(shown, { width, height: tile.rows, left: 0, top: tile.top });
+        tile.sources = shown;
+        return { ...tile.kept.resolve(), left: 0, top: tile.top };
     }
 
     free() {
         for (const tile of this._tiles) {
-            tile.sums?.free();
+            tile.kept?.free();
         }
         this._tiles = [];
         this._key = '';

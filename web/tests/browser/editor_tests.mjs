@@ -4,7 +4,9 @@
 // function, the inspector, long lists, the keyboard and a phone's width.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 
 import { decodePng, firstDifference } from '../support/png.mjs';
 import { nativeRender } from '../support/native.mjs';
@@ -15,6 +17,9 @@ import {
 } from './session.mjs';
 
 const page = () => session.page;
+// The built package, for the core's terms at a pixel.
+const { load } = await import(pathToFileURL(join(process.env.GRADIENT_EXAMPLES, '..', 'package', 'index.js')));
+const engine = await load();
 const point = (x, y) => `source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, ${x}, ${y}, 255, 120, 30, 60);\n`;
 const selectedIndex = () => page().evaluate(() => Number(document.getElementById('source-panel').dataset.index));
 
@@ -368,13 +373,21 @@ test('the C function and the pixel under the pointer', async () => {
     await page().keyboard.press('Escape');
     await page().locator('#c-dialog').waitFor({ state: 'hidden' });
 
+    // The pixel's channels as gradient_render gives them, and each source's
+    // term as the core's gradient_source_at gives it.
     const expected = native(second.scene, 640, 480);
-    for (const [x, y] of [[320, 240], [5, 470]]) {
+    const sources = engine.parse(second.scene);
+    const signed = (value) => (value < 0 ? `−${-value}` : `+${value}`);
+    for (const [x, y] of [[320, 240], [5, 470], [630, 10]]) {
         const at = await pagePoint(page(), x, y);
         await page().mouse.move(at.x, at.y);
         const i = 4 * (y * 640 + x);
-        assert.match(await page().locator('#inspector').textContent(),
-                     new RegExp(`^\\(${x}, ${y}\\): red ${expected.data[i]}, green ${expected.data[i + 1]}, blue ${expected.data[i + 2]}`));
+        const terms = sources.map((source, k) => [k, engine.sourceAt(source, x, y)]).filter(([, term]) => term.reached)
+            .map(([k, term]) => `#${k + 1} ${signed(term.red)} ${signed(term.green)} ${signed(term.blue)}`);
+        assert.ok(terms.length > 0);
+        assert.equal(await page().locator('#inspector > span').textContent(),
+                     `(${x}, ${y}): red ${expected.data[i]}, green ${expected.data[i + 1]}, blue ${expected.data[i + 2]}`);
+        assert.deepEqual(await page().locator('#inspector li').allTextContents(), terms);
     }
 });
 
