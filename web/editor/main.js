@@ -67,7 +67,7 @@ function edit(change, { record = false, since, measure = 'drag-step' } = {}) {
 }
 
 function showIdle() {
-    const idle = renderer.idle && !reader.reading && !textView.pending;
+    const idle = renderer.idle && !reader?.reading && !textView?.pending;
     document.body.dataset.idle = String(idle);
 }
 

@@ -6,8 +6,11 @@
 // The band is cut into tiles of rows, each keeping its picture inside the
 // module (engine.keep) and the list of shown sources it holds. A new list is
 // taken tile by tile, with a pause between tiles in which a newer request
-// can supersede it: a tile not reached keeps what it held, which is what the
-// canvas shows of it, so the next request starts from there. In a tile whose
+// can supersede one that renders tiles whole (a new scene or size): a tile
+// not reached keeps what it held, which is what the canvas shows of it, so
+// the next request starts from there. A request that only changes a few
+// sources goes on to its end, so that a drag faster than its steps still
+// shows one exact picture after another. In a tile whose
 // list differs from the new one in a few sources, only those are set anew
 // and only the box that the engine names for them is resolved; otherwise
 // the tile is kept anew from the whole list.
@@ -82,12 +85,14 @@ export class BandPicture {
         }
         const changes = new Map();
         let boxes = [];
+        let whole = false;
         for (const tile of this._tiles) {
             const box = this._bring(tile, width, sources, changes);
             if (box) {
                 boxes.push(box);
             }
-            const step = await pause();
+            whole ||= box?.whole === true;
+            const step = await pause(whole);
             if (step === 'stop') {
                 send(boxes);
                 return false;
@@ -125,7 +130,7 @@ export class BandPicture {
         tile.sources = null;
         tile.kept = this._engine.keep(shown, { width, height: tile.rows, left: 0, top: tile.top });
         tile.sources = shown;
-        return { ...tile.kept.resolve(), left: 0, top: tile.top };
+        return { ...tile.kept.resolve(), left: 0, top: tile.top, whole: true };
     }
 
     free() {

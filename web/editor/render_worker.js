@@ -1,11 +1,13 @@
 // The editor's renderer, in Web Workers so that typing and dragging never
 // wait for a picture: each brings its band of the picture's rows to the
 // newest request (render_policy.js decides how), lets newer requests in
-// between its tiles and drops an older one that a newer one supersedes. A
+// between its tiles, and drops the one in progress when render_policy.js
+// says a newer one supersedes it. A
 // download renders a PNG file in bands.
 //
-// Messages in:  { type: 'render', id, epoch, width, height, top, rows, sources }
-//               (the band of rows from top that this worker renders; a hidden source is null)
+// Messages in:  { type: 'render', id, epoch, width, height, top, rows, sources | changes }
+//               (the band of rows from top that this worker renders; sources, a hidden one
+//               null, or changes: [[index, source], ...] to the list last sent)
 //               { type: 'png', id, width, height, sources }
 // Messages out: { type: 'ready', simdPath } | { type: 'failed', message }
 //               { type: 'boxes', id, epoch, width, height, boxes: [{ left, top, width, height, buffer }] }
@@ -25,6 +27,7 @@ let engine = null;
 let band = null;
 let latest = null;
 let running = false;
+let list = [];
 
 // A macrotask, after which messages that came meanwhile have been taken.
 const channel = new MessageChannel();
@@ -41,13 +44,13 @@ async function renderLatest() {
         while (latest) {
             const request = latest;
             let since = performance.now();
-            const pause = async () => {
+            const pause = async (whole) => {
                 if (performance.now() - since < SLICE_MS) {
                     return 'on';
                 }
                 await letMessagesIn();
                 since = performance.now();
-                return latest === request ? 'yielded' : 'stop';
+                return latest !== request && whole ? 'stop' : 'yielded';
             };
             const send = (boxes) => {
                 if (boxes.length === 0) {
@@ -91,7 +94,15 @@ async function png({ id, width, height, sources }) {
 self.onmessage = async (event) => {
     const message = event.data;
     if (message.type === 'render') {
-        latest = message;
+        if (message.changes) {
+            list = [...list];
+            for (const [index, source] of message.changes) {
+                list[index] = source;
+            }
+        } else {
+            list = message.sources;
+        }
+        latest = { ...message, sources: list, changes: undefined };
         if (engine && !running) {
             renderLatest();
         }

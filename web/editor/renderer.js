@@ -5,7 +5,10 @@
 // they drop between two tiles. Boxes are drawn as they come, in their order,
 // whichever request they belong to: what the canvas shows of a band is what
 // its worker holds, which a newer request starts from. A new epoch (the
-// canvas cleared or resized) makes the workers start afresh.
+// canvas cleared or resized) makes the workers start afresh. A list as long
+// as the last one a worker was sent goes as the sources that are not the
+// same objects (the store changes a list by copying it and replacing what
+// changed), so that a drag sends only the moved source.
 const MOST_WORKERS = 4;
 // A band is at least about a megapixel: below that, a drag step's boxes are
 // small, and a second worker's messages and boxes cost more than its share
@@ -20,6 +23,7 @@ export class Renderer {
         const cores = Math.min(MOST_WORKERS, navigator.hardwareConcurrency || 1);
         const count = Math.max(1, Math.min(MOST_WORKERS, workers > 0 ? workers : cores));
         this._workers = [];
+        this._sent = [];
         this._ready = 0;
         this._latest = null;
         this._nextId = 1;
@@ -29,6 +33,7 @@ export class Renderer {
             worker.onmessage = (event) => this._receive(event.data);
             worker.onerror = (event) => onError(`the render worker failed: ${event.message}`);
             this._workers.push(worker);
+            this._sent.push(null);
         }
     }
 
@@ -51,9 +56,28 @@ export class Renderer {
         for (let band = 0; band < bands; ++band) {
             const top = Math.floor((band * height) / bands);
             const rows = Math.floor(((band + 1) * height) / bands) - top;
-            this._workers[band].postMessage({ type: 'render', id, epoch, sources, width, height, top, rows });
+            this._workers[band].postMessage({ type: 'render', id, epoch, width, height, top, rows, ...this._list(band, sources) });
         }
         this._callbacks.onBusy(true);
+    }
+
+    // { sources } whole, or { changes: [[index, source], ...] } against the
+    // list last sent to worker band.
+    _list(band, sources) {
+        const sent = this._sent[band];
+        this._sent[band] = sources;
+        if (sent && sent.length === sources.length) {
+            const changes = [];
+            for (let i = 0; i < sources.length && changes.length <= sources.length / 2; ++i) {
+                if (sources[i] !== sent[i]) {
+                    changes.push([i, sources[i]]);
+                }
+            }
+            if (changes.length <= sources.length / 2) {
+                return { changes };
+            }
+        }
+        return { sources };
     }
 
     _receive(message) {

@@ -87,6 +87,16 @@ export class SourceList {
             return;
         }
         this._shown = state;
+        // The same list but for a few sources (a drag, a slider): only their
+        // rows are made again.
+        if (!turned && last && last.sources.length === sources.length && last.hidden === hidden && last.selected === selected) {
+            for (const i of this.indices()) {
+                if (sources[i] !== last.sources[i]) {
+                    this.list.querySelector(`li[data-index="${i}"]`)?.replaceWith(row(sources[i], i, sources.length, hidden[i], i === selected));
+                }
+            }
+            return;
+        }
         const pages = Math.max(1, Math.ceil(sources.length / PAGE_ROWS));
         if (!turned && selected >= 0 && (!last || last.selected !== selected)) {
             this.page = Math.floor(selected / PAGE_ROWS);
