@@ -50,6 +50,7 @@ export interface Picture {
 
 /** A scene that does not parse; message is "LINE:COLUMN: reason". */
 export declare class SceneError extends Error {
+    constructor(line: number, column: number, index: number, reason: string);
     /** From 1. */
     line: number;
     /** From 1, counting bytes (of the text's UTF-8), as gradient_render reports it. */
@@ -135,7 +136,7 @@ export interface ChannelSums {
      * in place.
      */
     resolveChanged(): BoxPicture | null;
-    /** Releases the sums' memory inside the module; again is fine. */
+    /** Releases the sums' memory inside the module; again is fine, any other call afterwards throws. */
     free(): void;
 }
 

@@ -14,8 +14,10 @@ export const BLEND_SUBTRACT = 1;
 export const MAX_SIDE = 32768;
 
 // The fields of a source in the order of source_list_add's arguments; scale
-// and exponent are floats, the others int32.
-export const SOURCE_FIELDS = ['kind', 'mode', 'scale', 'exponent', 'x', 'y', 'red', 'green', 'blue', 'radius'];
+// and exponent are floats, the others int32. Frozen: records are read and
+// written by it.
+export const SOURCE_FIELDS = Object.freeze(['kind', 'mode', 'scale', 'exponent', 'x', 'y', 'red', 'green', 'blue',
+                                            'radius']);
 const FLOAT_FIELDS = new Set(['scale', 'exponent']);
 const RECORD_BYTES = 40;
 
@@ -80,7 +82,8 @@ function stringIndex(text, line, column) {
     return index;
 }
 
-// What a value is, for a message: "the string "640"", "the number 5", "null".
+// What a value is, for a message: "the string "640"", "the number 5", "null",
+// "an array", "a Uint16Array", "an Int8Array", "an object".
 function described(value) {
     if (value === null || value === undefined) {
         return String(value);
@@ -91,7 +94,12 @@ function described(value) {
     if (typeof value === 'number' || typeof value === 'bigint' || typeof value === 'boolean') {
         return `the ${typeof value} ${value}`;
     }
-    return Array.isArray(value) ? 'an array' : `a ${typeof value}`;
+    if (Array.isArray(value)) {
+        return 'an array';
+    }
+    const name = typeof value === 'object' ? value.constructor?.name : undefined;
+    const what = typeof name === 'string' && name !== '' && name !== 'Object' ? name : typeof value;
+    return `${/^[aeio]/i.test(what) ? 'an' : 'a'} ${what}`;
 }
 
 // A value that is no number is a TypeError; a number that is not an
@@ -125,26 +133,26 @@ function checkedRegion(options) {
 }
 
 // Writes sources[i] as the record at ints and floats from offset, or
-// throws naming the index: a hole or a value that is not an object is a
-// TypeError, as is a field that is not a number; an integer field outside
-// int32 a RangeError.
-function writeRecord(sources, i, ints, floats, offset) {
+// throws naming it (name, "source i" unless given): a hole or a value that
+// is not an object is a TypeError, as is a field that is not a number; an
+// integer field outside int32 a RangeError.
+function writeRecord(sources, i, ints, floats, offset, name = `source ${i}`) {
     if (!(i in sources)) {
-        throw new TypeError(`source ${i} is a hole in the array, not a source`);
+        throw new TypeError(`${name} is a hole in the array, not a source`);
     }
     const source = sources[i];
     if (source === null || typeof source !== 'object') {
-        throw new TypeError(`source ${i} is ${described(source)}, not a source`);
+        throw new TypeError(`${name} is ${described(source)}, not a source`);
     }
     SOURCE_FIELDS.forEach((field, f) => {
         const value = source[field];
         if (FLOAT_FIELDS.has(field)) {
             if (typeof value !== 'number') {
-                throw new TypeError(`source ${i}: ${field} must be a number, not ${described(value)}`);
+                throw new TypeError(`${name}: ${field} must be a number, not ${described(value)}`);
             }
             floats[offset + f] = value;
         } else {
-            checkInteger(value, `source ${i}: ${field}`, INT32_MIN, INT32_MAX);
+            checkInteger(value, `${name}: ${field}`, INT32_MIN, INT32_MAX);
             ints[offset + f] = value;
         }
     });
@@ -173,8 +181,9 @@ function check(status, what) {
 
 // Calls use(records, count) with the sources written as records into the
 // module's memory. Every element is read, holes too: a record left
-// unwritten would hold whatever the module's memory held before.
-function withRecords(module, sources, use) {
+// unwritten would hold whatever the module's memory held before. name, when
+// given, names a lone source in messages instead of its index in sources.
+function withRecords(module, sources, use, name = undefined) {
     if (!Array.isArray(sources)) {
         throw new TypeError(`sources are an array of records, not ${described(sources)}`);
     }
@@ -184,7 +193,7 @@ function withRecords(module, sources, use) {
         const ints = new Int32Array(module.HEAPU8.buffer, records, count * 10);
         const floats = new Float32Array(module.HEAPU8.buffer, records, count * 10);
         for (let i = 0; i < count; ++i) {
-            writeRecord(sources, i, ints, floats, 10 * i);
+            writeRecord(sources, i, ints, floats, 10 * i, name);
         }
         return use(records, count);
     } finally {
@@ -306,7 +315,7 @@ class Engine {
             } finally {
                 m._free(out);
             }
-        });
+        }, 'the source');
     }
 
     // Channel sums kept between calls: add the sources that stay once, then
@@ -374,7 +383,8 @@ class KeptPicture {
         if (source === null) {
             check(m._engine_keep_set(picture, index, 0, this.#box), 'the change');
         } else {
-            withRecords(m, [source], (record) => check(m._engine_keep_set(picture, index, record, this.#box), 'the change'));
+            withRecords(m, [source], (record) => check(m._engine_keep_set(picture, index, record, this.#box), 'the change'),
+                        `source ${index}`);
         }
         return boxAt(m.HEAP32, this.#box);
     }
@@ -391,7 +401,14 @@ class KeptPicture {
         for (const [name, value] of [['left', left], ['top', top], ['width', width], ['height', height]]) {
             checkInteger(value, `box ${name}`, 0, INT32_MAX);
         }
-        const bytes = width * height * 4;
+        const empty = width === 0 || height === 0;
+        // Before the box's bytes are counted or sought: a box of any size
+        // outside the picture is refused as such.
+        if (!empty && (left + width > this.width || top + height > this.height)) {
+            throw new RangeError(`the box from (${left}, ${top}) of ${width} x ${height} is not inside the picture ` +
+                                 `of ${this.width} x ${this.height}`);
+        }
+        const bytes = empty ? 0 : width * height * 4;
         if (into !== undefined && !(into instanceof Uint8ClampedArray)) {
             throw new TypeError(`into must be a Uint8ClampedArray, not ${described(into)}`);
         }
@@ -399,12 +416,8 @@ class KeptPicture {
             throw new RangeError(`into holds ${into.length} bytes, fewer than the box's ${bytes}`);
         }
         const data = into === undefined ? new Uint8ClampedArray(bytes) : into.subarray(0, bytes);
-        if (width === 0 || height === 0) {
-            return { left, top, width, height, data: data.subarray(0, 0) };
-        }
-        if (left + width > this.width || top + height > this.height) {
-            throw new RangeError(`the box from (${left}, ${top}) of ${width} x ${height} is not inside the picture ` +
-                                 `of ${this.width} x ${this.height}`);
+        if (empty) {
+            return { left, top, width, height, data };
         }
         const m = this.#module;
         m.HEAP32.set([left, top, width, height], this.#box / 4);
@@ -485,6 +498,7 @@ class ChannelSums {
     #picture;
     #records = [];     // the records kept, in the picture's order
     #dirty;            // the box changed since the last resolve, or null
+    #gone = null;      // why the sums can no longer be used, once freed or lost
 
     constructor(engine, region) {
         this.#engine = engine;
@@ -501,6 +515,7 @@ class ChannelSums {
     // Adds the sources' contributions to the sums (sign 1) or takes them away
     // (sign -1).
     add(sources, sign = 1) {
+        this.#live();
         if (sign !== 1 && sign !== -1) {
             throw new RangeError(`sign must be 1 or -1, not ${sign}`);
         }
@@ -537,7 +552,12 @@ class ChannelSums {
             }
         } catch (error) {
             // Memory that ran out half way: the sums as before, or none.
-            this.#restart(before);
+            try {
+                this.#restart(before);
+            } catch {
+                this.free();
+                this.#gone = 'the channel sums were lost when the module\'s memory ran out';
+            }
             throw error;
         }
         this.#records = after;
@@ -545,6 +565,7 @@ class ChannelSums {
 
     // The picture of the sums: { width, height, data } as render gives it.
     resolve() {
+        this.#live();
         this.#dirty = null;
         const { width, height, data } = this.#picture.resolve();
         return { width, height, data };
@@ -553,14 +574,23 @@ class ChannelSums {
     // Only what changed since the last resolve: { left, top, width, height,
     // data } of that box of the picture, or null when nothing changed.
     resolveChanged() {
+        this.#live();
         const box = this.#dirty;
         this.#dirty = null;
         return box === null ? null : this.#picture.resolve(box);
     }
 
-    // Releases the memory inside the module; again is fine.
+    // Releases the memory inside the module; again is fine, and any other
+    // call afterwards throws.
     free() {
         this.#picture.free();
+        this.#gone ??= 'the channel sums have been freed';
+    }
+
+    #live() {
+        if (this.#gone !== null) {
+            throw new Error(this.#gone);
+        }
     }
 
     #restart(records) {

@@ -34,6 +34,7 @@ async function main(): Promise<void> {
     kept.resolve({ left: 0, top: 0 });
     try {
         engine.parse('draw();');
+        throw new SceneError(1, 1, 0, 'a scene of calls');
     } catch (error) {
         if (error instanceof SceneError) {
             const place: string = `${error.line}:${error.column} at ${error.index}: ${error.reason}`;

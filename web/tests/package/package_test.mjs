@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
-import { BLEND_SUBTRACT, load, SceneError, SOURCE_CONSTANT, SOURCE_POINT } from 'gradient-engine';
+import { BLEND_SUBTRACT, load, SceneError, SOURCE_CONSTANT, SOURCE_FIELDS, SOURCE_POINT } from 'gradient-engine';
 
 import { firstDifference } from './support/png.mjs';
 import { nativeRender, nativeSourceTerms } from './support/native.mjs';
@@ -75,6 +75,10 @@ test('parse gives the calls\' arguments in their order, as written', () => {
     ]);
     // A literal without f is a double first, then a float; 0.1 shows it.
     assert.equal(engine.parse('source_list_add(&list, 1, 0, 0.1, 0.1f, 0, 0, 0, 0, 0, 1);')[0].scale, Math.fround(0.1));
+    // The package reads records by this list: a caller's sort or reverse
+    // of it would change every later call's fields.
+    assert.throws(() => SOURCE_FIELDS.reverse(), TypeError);
+    assert.equal(SOURCE_FIELDS[0], 'kind');
 });
 
 test('parse errors give the place and message that gradient_render gives', () => {
@@ -276,8 +280,10 @@ test('a scene given as bytes reads as gradient_render reads the file', () => {
             return true;
         });
     }
-    assert.throws(() => engine.parse(new Uint16Array(4)), TypeError);
-    assert.throws(() => engine.parse(42), TypeError);
+    for (const [scene, reason] of [[new Uint16Array(4), /not a Uint16Array/], [{}, /not an object/], [42, /not the number 42/]]) {
+        assert.throws(() => engine.parse(scene), (error) => error instanceof TypeError && reason.test(error.message),
+                      reason.source);
+    }
 });
 
 // A scene text of sources: every float written as the shortest decimal
@@ -384,7 +390,11 @@ test('a kept picture refuses what it cannot do, and changes nothing then', () =>
         [() => kept.set('0', sources[0]), TypeError, /index must be an integer, not the string "0"/],
         [() => kept.set(0, { ...sources[0], x: 2 ** 31 }), RangeError, /x must be from/],
         [() => kept.set(0, undefined), TypeError, /source 0 is undefined/],
+        [() => kept.set(3, { ...sources[0], x: '7' }), TypeError, /source 3: x must be an integer, not the string "7"/],
         [() => kept.resolve({ left: 30, top: 0, width: 11, height: 30 }), RangeError, /not inside the picture/],
+        // Refused before any room for the box's bytes is sought.
+        [() => kept.resolve({ left: 0, top: 0, width: 2147483647, height: 2147483647 }), RangeError, /not inside the picture/],
+        [() => kept.resolve({ left: 2147483647, top: 0, width: 1, height: 1 }), RangeError, /not inside the picture/],
         [() => kept.resolve({ left: -1, top: 0, width: 5, height: 5 }), RangeError, /box left must be from 0/],
         [() => kept.resolve({ left: 0, top: 0, width: 5, height: 5 }, new Uint8ClampedArray(99)), RangeError, /fewer than/],
         [() => kept.resolve(undefined, new Uint8Array(40 * 30 * 4)), TypeError, /Uint8ClampedArray/],
@@ -401,6 +411,27 @@ test('a kept picture refuses what it cannot do, and changes nothing then', () =>
     for (const call of [() => kept.count, () => kept.set(0, null), () => kept.resolve()]) {
         assert.throws(call, /freed/);
     }
+});
+
+test('freed channel sums stay freed: every later call throws and nothing is kept again', () => {
+    const sources = engine.parse(randomScene(9, 12, 40, 30));
+    const sums = engine.createSums({ width: 40, height: 30 });
+    sums.add(sources);
+    sums.free();
+    // A few changes go one by one, many start the picture again: neither
+    // may bring the freed sums back.
+    const calls = [
+        () => sums.add(sources.slice(0, 1)),
+        () => sums.add(sources),
+        () => sums.add(sources, -1),
+        () => sums.resolve(),
+        () => sums.resolveChanged(),
+        () => sums.resolve(),
+    ];
+    for (const call of calls) {
+        assert.throws(call, /freed/, String(call));
+    }
+    sums.free();
 });
 
 test('sourceAt gives the native gradient_source_at', () => {
@@ -430,6 +461,7 @@ test('sourceAt gives the native gradient_source_at', () => {
     assert.equal(native.length, ours.length);
     ours.forEach((term, i) => assert.equal(term, native[i], lines[i]));
     assert.ok(ours.some((term) => term.startsWith('1 ')) && ours.some((term) => term.startsWith('0 ')));
-    assert.throws(() => engine.sourceAt(null, 0, 0), /source 0 is null/);
+    assert.throws(() => engine.sourceAt(null, 0, 0), /the source is null/);
+    assert.throws(() => engine.sourceAt({ ...sources[0], blue: 2 ** 31 }, 0, 0), /the source: blue must be from/);
     assert.throws(() => engine.sourceAt(sources[0], 1.5, 0), RangeError);
 });
