@@ -3,8 +3,11 @@
 #   demo  the program                                      gradient-demo
 #   tools gradient_render                                  gradient-tools
 #   core  the engine without Allegro: libgradient-core.a,  libgradient-core-dev
-#         <gradient/core.h>, the CMake package gradient-core (gradient::core)
-#         and gradient-core.pc
+#         the development link libgradient-core.so,
+#         <gradient/core.h>, the CMake package gradient-core (gradient::core,
+#         gradient::core_shared) and gradient-core.pc
+#   core_runtime  the shared core libgradient-core.so.1    libgradient-core1
+#   python  the Python package gradient_engine              python3-gradient-engine
 #   dev   the renderer into Allegro bitmaps: libgradient.a, libgradient-dev
 #         <gradient/gradient.h>, the CMake package gradient (gradient::gradient)
 #         and gradient.pc
@@ -38,6 +41,17 @@ file(RELATIVE_PATH gradient_pc_to_prefix
   ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 # A path up to an enclosing folder comes with a trailing slash ("../../../").
 string(REGEX REPLACE "/$" "" gradient_pc_to_prefix "${gradient_pc_to_prefix}")
+
+# -lgradient-core links the shared core where there is one, and the static
+# one with --static (a program linked with -static); the static one alone
+# needs the maths and thread libraries always.
+if(GRADIENT_SHARED)
+  set(gradient_core_pc_libs "")
+  set(gradient_core_pc_private " -lm -lpthread")
+else()
+  set(gradient_core_pc_libs " -lm -lpthread")
+  set(gradient_core_pc_private "")
+endif()
 
 # A CMake package: its targets, a config file from cmake/NAMEConfig.cmake.in
 # and a version file, and a pkg-config file from cmake/PC_NAME.pc.in.
@@ -85,6 +99,22 @@ gradient_install_without_unneeded_sections(gradient_core ${CMAKE_INSTALL_LIBDIR}
 install(FILES gradient/core.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/gradient COMPONENT core)
 gradient_install_cmake_package(gradient-core gradientCoreTargets core gradient-core)
 gradient_install_package_documents(core libgradient-core-dev)
+
+if(GRADIENT_SHARED)
+  install(TARGETS gradient_core_shared EXPORT gradientCoreTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT core_runtime NAMELINK_COMPONENT core)
+  gradient_install_without_unneeded_sections(gradient_core_shared ${CMAKE_INSTALL_LIBDIR} core_runtime)
+  gradient_install_package_documents(core_runtime libgradient-core1)
+endif()
+
+if(TARGET gradient_engine_module)
+  set(gradient_python_package ${GRADIENT_PYTHON_DIR}/gradient_engine)
+  install(TARGETS gradient_engine_module LIBRARY DESTINATION ${gradient_python_package} COMPONENT python)
+  gradient_install_without_unneeded_sections(gradient_engine_module ${gradient_python_package} python)
+  install(DIRECTORY python/gradient_engine/ DESTINATION ${gradient_python_package} COMPONENT python
+    FILES_MATCHING PATTERN "*.py" PATTERN __pycache__ EXCLUDE)
+  gradient_install_package_documents(python python3-gradient-engine)
+endif()
 
 if(GRADIENT_BUILD_TOOLS)
   gradient_install_program(gradient_render tools)

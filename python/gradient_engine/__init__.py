@@ -1,0 +1,57 @@
+"""The gradient engine for Python: pictures of colour sources as numpy arrays.
+
+    import gradient_engine as ge
+    picture = ge.render(scene_text, 640, 480)      # (480, 640, 3) uint8, RGB
+
+render(scene, width, height, *, left=0, top=0, threads=1, out=None)
+    The picture of scene, a text of source_list_add calls (as gradient_render
+    reads it) or a sequence of Source, whose top-left pixel is (left, top): a
+    new (height, width, 3) uint8 array, or written into out, a writable
+    uint8 array of shape (height, width, 3) or (height, width, 4) (alpha
+    255), which may be a strided view. threads=0 renders on one thread a
+    usable core. The GIL is released while the engine renders.
+parse(text) -> list of Source
+    The sources of a scene text; SceneError (a ValueError, with line, column
+    and reason) where it does not parse.
+Source(kind, mode, scale, exponent, x, y, red, green, blue, radius)
+    The arguments of one source_list_add call.
+simd_path()
+    The engine's vector path: "sse2", "avx2" or "avx512".
+
+The enumerations are those of gradient/core.h. Sizes and regions the engine
+refuses raise ValueError with the reason, arguments of the wrong type
+TypeError, and memory that cannot be had MemoryError.
+gradient_engine.dask renders pictures too large for one machine on Dask.
+"""
+
+from ._scene_error import SceneError
+from ._engine import (
+    BLEND_ADD,
+    BLEND_SUBTRACT,
+    SOURCE_CONSTANT,
+    SOURCE_HORIZONTAL,
+    SOURCE_POINT,
+    SOURCE_VERTICAL,
+    Source,
+    __version__,
+    parse,
+    render,
+    simd_path,
+)
+
+SceneError.__module__ = __name__
+Source.__module__ = __name__
+
+__all__ = [
+    "BLEND_ADD",
+    "BLEND_SUBTRACT",
+    "SOURCE_CONSTANT",
+    "SOURCE_HORIZONTAL",
+    "SOURCE_POINT",
+    "SOURCE_VERTICAL",
+    "SceneError",
+    "Source",
+    "parse",
+    "render",
+    "simd_path",
+]

@@ -1,0 +1,55 @@
+// source_record.h: ge.Source, the arguments of one source_list_add call as a
+// Python record, and lists built from a scene's records.
+#ifndef PYTHON_SOURCE_RECORD_H
+#define PYTHON_SOURCE_RECORD_H
+
+#include "core.h"
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace gradient_python {
+
+// The arguments after the list, in the call's order.
+struct SourceRecord {
+    int32_t kind;
+    int32_t mode;
+    float scale;
+    float exponent;
+    int32_t x;
+    int32_t y;
+    int32_t red;
+    int32_t green;
+    int32_t blue;
+    int32_t radius;
+};
+
+// Defines Source in the module.
+void define_source(pybind11::module_& module);
+
+// The records of a sequence of Source objects, in its order; TypeError for
+// anything else.
+std::vector<SourceRecord> records_of(pybind11::handle sources);
+
+// A list made from records by their calls in order, released with the
+// object. Building and releasing need no Python: call them with the GIL
+// released.
+class ScopedList {
+public:
+    // Throws std::bad_alloc when a record cannot be allocated.
+    explicit ScopedList(const std::vector<SourceRecord>& records);
+    ~ScopedList();
+    ScopedList(const ScopedList&) = delete;
+    ScopedList& operator=(const ScopedList&) = delete;
+
+    const GradientSourceList* get() const { return &list_; }
+
+private:
+    GradientSourceList list_;
+};
+
+}  // namespace gradient_python
+
+#endif

@@ -1,0 +1,54 @@
+"""gradient_engine.dask.render: blocks rendered as their regions, computed
+by Dask's schedulers and a cluster of worker processes, equal to ge.render
+across every seam."""
+
+import numpy
+import pytest
+
+import gradient_engine as ge
+import gradient_engine.dask as ged
+from conftest import gallery_scenes
+
+SCENE = next(text for name, text, _, _ in gallery_scenes() if name == "second_example")
+
+
+def test_blocks_are_regions():
+    picture = ged.render(SCENE, 1000, 700, chunks=(300, 256))
+    assert picture.shape == (700, 1000, 3) and picture.dtype == numpy.uint8
+    assert picture.chunks == ((300, 300, 100), (256, 256, 256, 232), (3,))
+    whole = ge.render(SCENE, 1000, 700)
+    numpy.testing.assert_array_equal(picture.compute(scheduler="threads"), whole)
+    numpy.testing.assert_array_equal(picture[250:450, 200:300].compute(scheduler="sync"), whole[250:450, 200:300])
+
+
+def test_to_zarr(tmp_path):
+    zarr = pytest.importorskip("zarr")
+    sources = ge.parse(SCENE)
+    ged.render(sources, 900, 500, chunks=128).to_zarr(str(tmp_path / "picture.zarr"))
+    stored = zarr.open(str(tmp_path / "picture.zarr"), mode="r")
+    assert stored.chunks == (128, 128, 3)
+    numpy.testing.assert_array_equal(stored[...], ge.render(sources, 900, 500))
+
+
+def test_errors_at_once():
+    with pytest.raises(ge.SceneError):
+        ged.render("source_list_add(", 10, 10)
+    with pytest.raises(ValueError, match="width must be from 1"):
+        ged.render(SCENE, 0, 10)
+    with pytest.raises(TypeError):
+        ged.render([None], 10, 10)
+
+
+def test_a_cluster_of_two_processes():
+    """6000 x 4000 in blocks of 1024 on a LocalCluster of two worker
+    processes, against one ge.render."""
+    distributed = pytest.importorskip("distributed")
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  dashboard_address=None, timeout=60) as cluster, \
+            distributed.Client(cluster, timeout=60) as client:
+        picture = client.persist(ged.render(SCENE, 6000, 4000, chunks=1024))
+        distributed.wait(picture, timeout=240)
+        holders = {worker for workers in client.who_has(picture).values() for worker in workers}
+        assert len(holders) == 2, "the blocks were not spread over both workers"
+        computed = picture.compute()
+    numpy.testing.assert_array_equal(computed, ge.render(SCENE, 6000, 4000, threads=0))

@@ -1,0 +1,71 @@
+"""ge.render as a long-running program uses it: the GIL released while the
+engine renders, and no memory kept over a thousand renders."""
+
+import threading
+import time
+
+import numpy
+
+import gradient_engine as ge
+from conftest import gallery_scenes
+
+SCENE = next(text for name, text, _, _ in gallery_scenes() if name == "exponents")
+
+
+def test_another_thread_runs_while_rendering():
+    """A counting thread makes progress in the middle of a long render: with
+    the GIL held it could not run at all until the call returned."""
+    ticks = []
+    stop = threading.Event()
+
+    def count():
+        while not stop.is_set():
+            ticks.append(time.monotonic())
+            time.sleep(0.001)
+
+    counter = threading.Thread(target=count)
+    counter.start()
+    try:
+        times = []
+        for _ in range(3):
+            start = time.monotonic()
+            ge.render(SCENE, 3000, 2000, threads=1)
+            times.append((start, time.monotonic()))
+    finally:
+        stop.set()
+        counter.join(timeout=10)
+    assert not counter.is_alive()
+    for start, end in times:
+        middle = [t for t in ticks if start + (end - start) / 4 < t < end - (end - start) / 4]
+        assert middle, f"no tick in the middle half of a render of {end - start:.3f} s"
+
+
+def resident_bytes():
+    with open("/proc/self/statm") as statm:
+        return int(statm.read().split()[1]) * 4096
+
+
+def test_no_memory_kept_over_a_thousand_renders():
+    """Pictures, out= arrays, parsed scenes and refused calls: a leak of any
+    picture (192 KB) or scene would add hundreds of megabytes."""
+    sources = ge.parse(SCENE)
+    out = numpy.zeros((256, 256, 4), numpy.uint8)
+
+    def renders(count):
+        for i in range(count):
+            ge.render(SCENE if i % 2 else sources, 256, 256, top=i)
+            ge.render(sources, 256, 256, out=out, threads=2)
+            try:
+                ge.render(SCENE + "(", 256, 256)
+            except ge.SceneError:
+                pass
+            try:
+                ge.render(sources, 256, 256, out=out[:, :, :2])
+            except ValueError:
+                pass
+
+    renders(100)
+    before = resident_bytes()
+    renders(1000)
+    growth = resident_bytes() - before
+    assert growth < 16 * 2**20, f"{growth / 2**20:.1f} MB more after a thousand renders"
