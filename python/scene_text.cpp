@@ -17,23 +17,17 @@ std::vector<SourceRecord> parse_text(py::handle text) {
                              std::string(py::str(py::type::handle_of(text).attr("__name__"))));
     }
     std::string bytes = py::reinterpret_borrow<py::str>(text);
-    std::vector<SceneSource> sources;
+    std::vector<SourceRecord> records;
     SceneError error;
     bool parsed = false;
     {
         py::gil_scoped_release unlocked;
-        parsed = parse_scene(bytes, &sources, &error);
+        parsed = parse_scene(bytes, &records, &error);
     }
     if (!parsed) {
         py::object scene_error = py::module_::import("gradient_engine._scene_error").attr("SceneError");
         PyErr_SetObject(scene_error.ptr(), scene_error(error.line, error.column, error.message).ptr());
         throw py::error_already_set();
-    }
-    std::vector<SourceRecord> records;
-    records.reserve(sources.size());
-    for (const SceneSource& s : sources) {
-        records.push_back(
-            SourceRecord{s.kind, s.mode, s.scale, s.exponent, s.x, s.y, s.red, s.green, s.blue, s.radius});
     }
     return records;
 }

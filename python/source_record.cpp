@@ -125,12 +125,9 @@ std::vector<SourceRecord> records_of(py::handle sources) {
 
 ScopedList::ScopedList(const std::vector<SourceRecord>& records) {
     source_list_init(&list_);
-    for (const SourceRecord& s : records) {
-        if (source_list_add(&list_, s.kind, s.mode, s.scale, s.exponent, s.x, s.y, s.red, s.green, s.blue,
-                            s.radius) != 0) {
-            source_list_clear(&list_);
-            throw std::bad_alloc();
-        }
+    if (scene_list_add(&list_, records.data(), records.size()) != 0) {
+        source_list_clear(&list_);
+        throw std::bad_alloc();
     }
 }
 

@@ -4,6 +4,7 @@
 #define PYTHON_SOURCE_RECORD_H
 
 #include "core.h"
+#include "scene_source.h"
 
 #include <pybind11/pybind11.h>
 
@@ -12,19 +13,8 @@
 
 namespace gradient_python {
 
-// The arguments after the list, in the call's order.
-struct SourceRecord {
-    int32_t kind;
-    int32_t mode;
-    float scale;
-    float exponent;
-    int32_t x;
-    int32_t y;
-    int32_t red;
-    int32_t green;
-    int32_t blue;
-    int32_t radius;
-};
+// A Source holds a scene's record of one call.
+using SourceRecord = SceneSource;
 
 // Defines Source in the module.
 void define_source(pybind11::module_& module);

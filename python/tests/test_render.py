@@ -32,7 +32,7 @@ def check_into_views(scene, expected, left=0, top=0):
             assert (out[..., 3] == 255).all(), name
 
 
-@pytest.mark.parametrize("name, text, width, height", gallery_scenes(), ids=lambda v: v if isinstance(v, str) and v.isidentifier() else "")
+@pytest.mark.parametrize("name, text, width, height", [pytest.param(*scene, id=scene[0]) for scene in gallery_scenes()])
 def test_gallery_scene(reference, name, text, width, height):
     expected = reference(text, width, height)
     picture = ge.render(text, width, height)
