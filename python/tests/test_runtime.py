@@ -23,21 +23,23 @@ def test_another_thread_runs_while_rendering():
             ticks.append(time.monotonic())
             time.sleep(0.001)
 
+    # Sources that reach every pixel with an exponent that needs pow, so
+    # that one render lasts long enough (about half a second here, longer on
+    # a busy machine) for the counter to be given the processor in its
+    # middle however busy the machine is.
+    sources = [ge.Source(ge.SOURCE_POINT, ge.BLEND_ADD, 0.5, 1.5, 100 * i, 700, 40, 30, 20, 5000) for i in range(4)]
     counter = threading.Thread(target=count)
     counter.start()
     try:
-        times = []
-        for _ in range(3):
-            start = time.monotonic()
-            ge.render(SCENE, 3000, 2000, threads=1)
-            times.append((start, time.monotonic()))
+        start = time.monotonic()
+        ge.render(sources, 2000, 1500, threads=1)
+        end = time.monotonic()
     finally:
         stop.set()
         counter.join(timeout=10)
     assert not counter.is_alive()
-    for start, end in times:
-        middle = [t for t in ticks if start + (end - start) / 4 < t < end - (end - start) / 4]
-        assert middle, f"no tick in the middle half of a render of {end - start:.3f} s"
+    middle = [t for t in ticks if start + (end - start) / 4 < t < end - (end - start) / 4]
+    assert middle, f"no tick in the middle half of a render of {end - start:.3f} s"
 
 
 def resident_bytes():
