@@ -1,9 +1,10 @@
 // engine_module.cpp: gradient_engine._engine, the extension behind the
 // Python package: the version, the vector path, the enumerations of core.h,
-// Source, parse and render. Everything here is what gradient_engine
+// Source, parse, render, Picture and source_at. Everything here is what gradient_engine
 // exports; the package's __init__.py documents it.
 #include "arguments.h"
 #include "core.h"
+#include "kept_picture.h"
 #include "rgb_render.h"
 #include "scene_text.h"
 #include "source_record.h"
@@ -41,6 +42,8 @@ PYBIND11_MODULE(_engine, module) {
         py::arg("text"),
         "The sources of a scene text, the source_list_add calls that gradient_render reads, in their "
         "order; SceneError where it does not parse.");
+
+    gradient_python::define_kept_picture(module);
 
     module.def(
         "check_region",

@@ -1,13 +1,9 @@
-// rgb_render.cpp: the engine's pictures as RGB or RGBA bytes in numpy arrays.
-//
-// The engine writes ARGB8888 words; the array wants bytes in its own
-// layout. A picture is rendered a tile at a time into a scratch buffer of
-// words and copied out with the array's strides, so that any view is
-// written in place and the scratch stays small and in cache. Every tile is
-// a region of the same picture, which the engine renders exactly as the
-// whole.
+// rgb_render.cpp: the engine's pictures as RGB or RGBA bytes in numpy
+// arrays, rendered a tile at a time (rgb_tiles.h): every tile is a region of
+// the same picture, which the engine renders exactly as the whole.
 #include "rgb_render.h"
 
+#include "rgb_tiles.h"
 #include "scene_text.h"
 #include "source_record.h"
 
@@ -27,76 +23,11 @@ namespace gradient_python {
 
 namespace {
 
-// About a megabyte of words a tile: large enough that each of several
-// workers has rows of its own, small enough to stay in cache for the copy.
-// Columns are bounded too, so that a tile's stride fits in int32_t.
-constexpr int64_t tile_pixels = 1 << 18;
-constexpr int32_t tile_columns = 1 << 16;
-
-// Where the bytes of the array go: pixel (x, y)'s channel c (red, green,
-// blue, alpha) is at base + y * row + x * pixel + c * channel.
-struct ByteLayout {
-    uint8_t* base;
-    ptrdiff_t row;
-    ptrdiff_t pixel;
-    ptrdiff_t channel;
-    int channels;  // 3 or 4
-};
-
 // The workers of one rendering, stopped when it ends.
 struct WorkersStop {
     void operator()(GradientWorkers* workers) const { gradient_workers_stop(workers); }
 };
 using Workers = std::unique_ptr<GradientWorkers, WorkersStop>;
-
-template <int channels>
-void copy_tile(const uint32_t* words, int32_t width, int32_t height, const ByteLayout& layout, int32_t x0,
-               int32_t y0) {
-    for (int32_t j = 0; j < height; ++j) {
-        const uint32_t* from = words + static_cast<size_t>(j) * static_cast<size_t>(width);
-        uint8_t* to = layout.base + (y0 + j) * layout.row + x0 * layout.pixel;
-        for (int32_t i = 0; i < width; ++i, to += layout.pixel) {
-            const uint32_t word = from[i];
-            to[0] = static_cast<uint8_t>(word >> 16);
-            to[layout.channel] = static_cast<uint8_t>(word >> 8);
-            to[2 * layout.channel] = static_cast<uint8_t>(word);
-            if (channels == 4) {
-                to[3 * layout.channel] = 255;
-            }
-        }
-    }
-}
-
-// Renders the region into the layout, tile by tile. Throws std::bad_alloc
-// when memory cannot be had; the region is one the engine takes.
-void render_tiles(const GradientSourceList* list, const Region& region, GradientWorkers* workers,
-                  const ByteLayout& layout) {
-    const int32_t columns = std::min(region.width, tile_columns);
-    const int32_t rows = static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(region.height, tile_pixels / columns)));
-    std::vector<uint32_t> words(static_cast<size_t>(columns) * static_cast<size_t>(rows));
-    for (int32_t y = 0; y < region.height; y += rows) {
-        const int32_t height = std::min(rows, region.height - y);
-        for (int32_t x = 0; x < region.width; x += columns) {
-            const int32_t width = std::min(columns, region.width - x);
-            const int32_t left = region.left + x;
-            const int32_t top = region.top + y;
-            const int32_t status =
-                workers != nullptr
-                    ? gradient_workers_render(workers, list, words.data(), width, height, 4 * width, left, top)
-                    : gradient_render_region(list, words.data(), width, height, 4 * width, left, top);
-            // The region and its tiles are ones the engine takes: a refusal
-            // is its plan's memory.
-            if (status != 0) {
-                throw std::bad_alloc();
-            }
-            if (layout.channels == 3) {
-                copy_tile<3>(words.data(), width, height, layout, x, y);
-            } else {
-                copy_tile<4>(words.data(), width, height, layout, x, y);
-            }
-        }
-    }
-}
 
 std::string shape_text(const py::array& array) {
     std::string text = "(";
@@ -152,10 +83,7 @@ py::object render(py::handle scene, py::handle width, py::handle height, py::han
     const std::vector<SourceRecord> records = scene_records(scene);
     py::object target = py::reinterpret_borrow<py::object>(out);
     if (out.is_none()) {
-        py::array_t<uint8_t> array({static_cast<py::ssize_t>(region.height), static_cast<py::ssize_t>(region.width),
-                                    py::ssize_t{3}});
-        layout = ByteLayout{array.mutable_data(), array.strides(0), array.strides(1), array.strides(2), 3};
-        target = std::move(array);
+        target = new_rgb_array(region.width, region.height, &layout);
     }
     {
         py::gil_scoped_release unlocked;
@@ -167,7 +95,18 @@ py::object render(py::handle scene, py::handle width, py::handle height, py::han
                 throw std::bad_alloc();
             }
         }
-        render_tiles(list.get(), region, workers.get(), layout);
+        // The region and its tiles are ones the engine takes: a refusal is
+        // its plan's memory.
+        write_tiles(region.width, region.height,
+                    [&](uint32_t* words, int32_t x, int32_t y, int32_t width, int32_t height) {
+                        const int32_t left = region.left + x;
+                        const int32_t top = region.top + y;
+                        return (workers ? gradient_workers_render(workers.get(), list.get(), words, width, height,
+                                                                  4 * width, left, top)
+                                        : gradient_render_region(list.get(), words, width, height, 4 * width, left,
+                                                                 top)) == 0;
+                    },
+                    layout);
     }
     return target;
 }

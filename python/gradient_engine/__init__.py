@@ -15,6 +15,18 @@ parse(text) -> list of Source
     and reason) where it does not parse.
 Source(kind, mode, scale, exponent, x, y, red, green, blue, radius)
     The arguments of one source_list_add call.
+Picture(scene, width, height, *, left=0, top=0)
+    The picture of scene kept between changes: len(picture) sources;
+    picture.set(index, source or None) changes source index, adds one (index
+    len(picture)) or removes one (None), and returns the box (left, top,
+    width, height) whose pixels may differ; picture.resolve(box=None) gives
+    the box's pixels (the whole picture by default) as a (height, width, 3)
+    array, always those of render of the current sources. A moved source
+    costs what it reaches.
+source_at(source, x, y) -> (reached, (red, green, blue))
+    One source's term of the law at picture pixel (x, y): whether it counts
+    there and what it adds to the channel sums (negative where it takes
+    away), before the clamp.
 simd_path()
     The engine's vector path: "sse2", "avx2" or "avx512".
 
@@ -32,15 +44,18 @@ from ._engine import (
     SOURCE_HORIZONTAL,
     SOURCE_POINT,
     SOURCE_VERTICAL,
+    Picture,
     Source,
     __version__,
     parse,
     render,
     simd_path,
+    source_at,
 )
 
 SceneError.__module__ = __name__
 Source.__module__ = __name__
+Picture.__module__ = __name__
 
 __all__ = [
     "BLEND_ADD",
@@ -50,8 +65,10 @@ __all__ = [
     "SOURCE_POINT",
     "SOURCE_VERTICAL",
     "SceneError",
+    "Picture",
     "Source",
     "parse",
     "render",
     "simd_path",
+    "source_at",
 ]

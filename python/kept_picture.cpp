@@ -1,0 +1,176 @@
+// kept_picture.cpp: ge.Picture and ge.source_at.
+//
+// A Source holds a call's arguments; the kept picture and source_at take a
+// record as a list stores it (a constant source's level turned round, a
+// radius's magnitude), which source_list_add itself makes from them.
+#include "kept_picture.h"
+
+#include "arguments.h"
+#include "core.h"
+#include "rgb_tiles.h"
+#include "scene_text.h"
+#include "source_record.h"
+
+#include <pybind11/numpy.h>
+
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace py = pybind11;
+
+namespace gradient_python {
+
+namespace {
+
+// The record that source_list_add stores for the call's arguments.
+GradientSource stored(const SourceRecord& source) {
+    const ScopedList list(std::vector<SourceRecord>{source});
+    GradientSource record = *list.get()->head;
+    record.next = nullptr;
+    return record;
+}
+
+const SourceRecord& source_argument(py::handle source) {
+    if (!py::isinstance<SourceRecord>(source)) {
+        throw py::type_error("source must be a gradient_engine.Source, not " +
+                             std::string(py::str(py::type::handle_of(source).attr("__name__"))));
+    }
+    return source.cast<const SourceRecord&>();
+}
+
+std::string box_text(const GradientBox& box) {
+    return "(" + std::to_string(box.left) + ", " + std::to_string(box.top) + ", " + std::to_string(box.width) +
+           ", " + std::to_string(box.height) + ")";
+}
+
+// The kept picture with the lock that lets one thread at a time use it
+// while the GIL is released.
+class KeptPicture {
+public:
+    KeptPicture(py::handle scene, py::handle width, py::handle height, py::handle left, py::handle top)
+        : region_(region_argument(width, height, left, top)) {
+        const std::vector<SourceRecord> records = scene_records(scene);
+        py::gil_scoped_release unlocked;
+        const ScopedList list(records);
+        picture_ = gradient_picture_start(list.get(), region_.width, region_.height, region_.left, region_.top);
+        if (picture_ == nullptr) {
+            throw std::bad_alloc();
+        }
+    }
+    ~KeptPicture() { gradient_picture_stop(picture_); }
+    KeptPicture(const KeptPicture&) = delete;
+    KeptPicture& operator=(const KeptPicture&) = delete;
+
+    int32_t count() {
+        std::lock_guard<std::mutex> held(lock_);
+        return gradient_picture_count(picture_);
+    }
+
+    py::tuple set(py::handle index_value, py::handle source_value) {
+        const int32_t index = int32_argument(index_value, "index");
+        GradientSource record{};
+        const bool removal = source_value.is_none();
+        if (!removal) {
+            record = stored(source_argument(source_value));
+        }
+        GradientBox changed{};
+        int32_t status = 0;
+        int32_t count = 0;
+        {
+            py::gil_scoped_release unlocked;
+            std::lock_guard<std::mutex> held(lock_);
+            count = gradient_picture_count(picture_);
+            const bool known = index >= 0 && (index < count || (index == count && !removal));
+            status = known ? gradient_picture_set(picture_, index, removal ? nullptr : &record, &changed) : 1;
+        }
+        if (status == 1) {
+            const int32_t last = removal ? count - 1 : count;
+            throw py::index_error("index must be from 0 to " + std::to_string(last) + (removal ? " to remove" : "") +
+                                  ", not " + std::to_string(index));
+        }
+        if (status != 0) {
+            throw std::bad_alloc();
+        }
+        return py::make_tuple(changed.left, changed.top, changed.width, changed.height);
+    }
+
+    py::array resolve(py::handle box_value) {
+        GradientBox box{0, 0, region_.width, region_.height};
+        if (!box_value.is_none()) {
+            box = box_argument(box_value);
+        }
+        ByteLayout layout{};
+        py::array_t<uint8_t> array = new_rgb_array(box.width, box.height, &layout);
+        if (box.width == 0 || box.height == 0) {
+            return std::move(array);
+        }
+        py::gil_scoped_release unlocked;
+        std::lock_guard<std::mutex> held(lock_);
+        write_tiles(box.width, box.height,
+                    [&](uint32_t* words, int32_t x, int32_t y, int32_t width, int32_t height) {
+                        const GradientBox tile{box.left + x, box.top + y, width, height};
+                        return gradient_picture_resolve(picture_, &tile, words, 4 * width) == 0;
+                    },
+                    layout);
+        return std::move(array);
+    }
+
+private:
+    // A box inside the region, as set gives it: (left, top, width, height);
+    // an empty one (set's "nothing changed") resolves to an empty array.
+    GradientBox box_argument(py::handle value) const {
+        if (PyUnicode_Check(value.ptr()) || !py::isinstance<py::sequence>(value) || py::len(value) != 4) {
+            throw py::type_error("box must be a sequence (left, top, width, height), not " +
+                                 std::string(py::str(py::type::handle_of(value).attr("__name__"))));
+        }
+        const auto items = py::reinterpret_borrow<py::sequence>(value);
+        const GradientBox box{int32_argument(items[0], "box's left"), int32_argument(items[1], "box's top"),
+                              int32_argument(items[2], "box's width"), int32_argument(items[3], "box's height")};
+        const bool inside = box.left >= 0 && box.top >= 0 && box.width >= 0 && box.height >= 0 &&
+                            int64_t{box.left} + box.width <= region_.width &&
+                            int64_t{box.top} + box.height <= region_.height;
+        if (!inside) {
+            throw py::value_error("box " + box_text(box) + " is not inside the " + std::to_string(region_.width) +
+                                  " x " + std::to_string(region_.height) + " picture");
+        }
+        return box;
+    }
+
+    Region region_;
+    GradientPicture* picture_ = nullptr;
+    std::mutex lock_;
+};
+
+}  // namespace
+
+void define_kept_picture(py::module_& module) {
+    py::class_<KeptPicture>(module, "Picture",
+        "The picture of a scene kept between changes: set(index, source or None) changes, adds (index "
+        "len(picture)) or removes one source and returns the box (left, top, width, height) whose pixels "
+        "may differ; resolve(box=None) gives the box's pixels (the whole picture by default) as a "
+        "(height, width, 3) uint8 array, always those of render of the current sources.")
+        .def(py::init<py::handle, py::handle, py::handle, py::handle, py::handle>(), py::arg("scene"),
+             py::arg("width"), py::arg("height"), py::kw_only(), py::arg("left") = 0, py::arg("top") = 0)
+        .def("__len__", &KeptPicture::count)
+        .def("set", &KeptPicture::set, py::arg("index"), py::arg("source"))
+        .def("resolve", &KeptPicture::resolve, py::arg("box") = py::none());
+
+    module.def(
+        "source_at",
+        [](py::handle source, py::handle x_value, py::handle y_value) {
+            const GradientSource record = stored(source_argument(source));
+            const int32_t x = int32_argument(x_value, "x");
+            const int32_t y = int32_argument(y_value, "y");
+            int32_t reached = 0;
+            int32_t channels[3] = {0, 0, 0};
+            gradient_source_at(&record, x, y, &reached, channels);
+            return py::make_tuple(reached != 0, py::make_tuple(channels[0], channels[1], channels[2]));
+        },
+        py::arg("source"), py::arg("x"), py::arg("y"),
+        "One source's term of the law at picture pixel (x, y): (reached, (red, green, blue)), what it adds "
+        "to the channel sums (negative where it takes away), wrapping at 32 bits.");
+}
+
+}  // namespace gradient_python

@@ -1,0 +1,42 @@
+// rgb_tiles.h: the engine's ARGB8888 words as the RGB or RGBA bytes of a
+// numpy array, which may be a view with any strides. A picture is produced
+// a tile at a time into a scratch buffer of words and copied out with the
+// array's strides, so that any view is written in place and the scratch
+// stays small and in cache.
+#ifndef PYTHON_RGB_TILES_H
+#define PYTHON_RGB_TILES_H
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace gradient_python {
+
+// Where the bytes of an array go: pixel (x, y)'s channel c (red, green,
+// blue, alpha) is at base + y * row + x * pixel + c * channel.
+struct ByteLayout {
+    uint8_t* base;
+    ptrdiff_t row;
+    ptrdiff_t pixel;
+    ptrdiff_t channel;
+    int channels;  // 3 or 4; alpha is 255
+};
+
+// A new (height, width, 3) uint8 array and its layout.
+pybind11::array_t<uint8_t> new_rgb_array(int32_t width, int32_t height, ByteLayout* layout);
+
+// Writes the tile of width x height pixels whose top-left pixel is (x, y) of
+// the whole as ARGB words, rows 4 * width bytes apart; false when memory
+// cannot be had.
+using TileWriter = std::function<bool(uint32_t* words, int32_t x, int32_t y, int32_t width, int32_t height)>;
+
+// Fills the layout's width x height pixels tile by tile through write,
+// without the GIL's help. Throws std::bad_alloc when memory cannot be had.
+void write_tiles(int32_t width, int32_t height, const TileWriter& write, const ByteLayout& layout);
+
+}  // namespace gradient_python
+
+#endif
