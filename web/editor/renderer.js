@@ -18,14 +18,17 @@ const LEAST_BAND_PIXELS = 1 << 20;
 export class Renderer {
     // onBoxes(message): draw the boxes of a picture of message.width x
     // message.height in epoch message.epoch; onPicture(extra): every band of
-    // the newest request is drawn; workers: how many (default: one a core).
+    // a request is drawn (the newest, or an older one that every band
+    // finished before it); workers: how many (default: one a core).
     constructor(url, { onReady, onBoxes, onPicture, onError, onBusy }, workers = 0) {
         const cores = Math.min(MOST_WORKERS, navigator.hardwareConcurrency || 1);
         const count = Math.max(1, Math.min(MOST_WORKERS, workers > 0 ? workers : cores));
         this._workers = [];
         this._sent = [];
         this._ready = 0;
-        this._latest = null;
+        // Requests not yet done by every band, by id; a request done reports
+        // its picture and drops the older ones, which can no longer finish.
+        this._open = new Map();
         this._nextId = 1;
         this._callbacks = { onReady, onBoxes, onPicture, onError, onBusy };
         for (let i = 0; i < count; ++i) {
@@ -42,7 +45,7 @@ export class Renderer {
     }
 
     get idle() {
-        return this.ready && this._latest === null;
+        return this.ready && this._open.size === 0;
     }
 
     // Asks for the picture; sources hold null for a hidden source. extra comes
@@ -52,7 +55,7 @@ export class Renderer {
         // Bands of whole rows, as even as the rows allow; a picture with
         // fewer rows than workers, or too few pixels for them, takes fewer.
         const bands = Math.min(this._workers.length, height, Math.ceil((width * height) / LEAST_BAND_PIXELS));
-        this._latest = { id, extra, waiting: bands, failure: null };
+        this._open.set(id, { extra, waiting: bands, failure: null });
         for (let band = 0; band < bands; ++band) {
             const top = Math.floor((band * height) / bands);
             const rows = Math.floor(((band + 1) * height) / bands) - top;
@@ -96,22 +99,28 @@ export class Renderer {
             this._callbacks.onBoxes(message);
             return;
         }
-        const latest = this._latest;
-        if (!latest || message.id !== latest.id) {
+        const request = this._open.get(message.id);
+        if (!request) {
             return;
         }
         if (message.type === 'error') {
-            latest.failure = message.message;
+            request.failure = message.message;
         }
-        if (--latest.waiting > 0) {
+        if (--request.waiting > 0) {
             return;
         }
-        this._latest = null;
-        this._callbacks.onBusy(false);
-        if (latest.failure) {
-            this._callbacks.onError(`the picture could not be rendered: ${latest.failure}`);
+        for (const id of this._open.keys()) {
+            if (id <= message.id) {
+                this._open.delete(id);
+            }
+        }
+        if (this._open.size === 0) {
+            this._callbacks.onBusy(false);
+        }
+        if (request.failure) {
+            this._callbacks.onError(`the picture could not be rendered: ${request.failure}`);
         } else {
-            this._callbacks.onPicture(latest.extra);
+            this._callbacks.onPicture(request.extra);
         }
     }
 }
