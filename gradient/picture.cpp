@@ -1,9 +1,15 @@
 // The kept picture: the region's channel sums and copies of its sources,
-// changed source by source over the boxes that the changes reach.
+// changed source by source over the boxes that the changes reach. A point
+// source that is changed floats: its kept contributions (point_tile.h) stand
+// apart from the sums of the others, which the steps of a drag only read,
+// and go into the sums when another source is changed.
 #include "core.h"
+#include "law.h"
 #include "picture_rows.h"
+#include "point_tile.h"
 #include "source_reach.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,10 +20,16 @@ struct GradientPicture {
     int32_t height;
     int32_t left;
     int32_t top;
-    int32_t* sums;  // three int32 a pixel, rows 3 * width apart
+    // Three int32 a pixel, rows 3 * width apart: the sums of every source
+    // but the floating one.
+    int32_t* sums;
     GradientSource* sources;  // oldest first; next is not used
     int32_t count;
     int32_t capacity;
+    int32_t floating;  // the source kept apart from the sums, or -1
+    // The floating source's contributions; when none floats, those of the
+    // last one that did, for reuse.
+    gradient::PointTile tile;
 };
 
 namespace {
@@ -46,6 +58,11 @@ GradientSource undoing(const GradientSource& source) {
     return u;
 }
 
+GradientBox reach_of(const GradientPicture* p, const GradientSource* source) {
+    return source == nullptr ? GradientBox{0, 0, 0, 0}
+                             : gradient::reach_box(source, p->width, p->height, p->left, p->top);
+}
+
 // Adds the records of list to the sums over box (the region's coordinates).
 bool accumulate(GradientPicture* p, const GradientSourceList* list, const GradientBox& box) {
     if (gradient::box_is_empty(box) || list->count == 0) {
@@ -54,6 +71,108 @@ bool accumulate(GradientPicture* p, const GradientSourceList* list, const Gradie
     int32_t* corner = p->sums + 3 * (static_cast<ptrdiff_t>(box.top) * p->width + box.left);
     return gradient_accumulate_region(list, corner, box.width, box.height, 12 * p->width, p->left + box.left,
                                       p->top + box.top, 1) == 0;
+}
+
+// Takes old away from the sums and adds added (either null) over box, in
+// one accumulation that either succeeds or changes nothing.
+bool change_directly(GradientPicture* p, const GradientSource* old, const GradientSource* added,
+                     const GradientBox& box) {
+    GradientSource records[2];
+    GradientSourceList list{0, nullptr};
+    if (added != nullptr) {
+        records[0] = *added;
+        records[0].next = nullptr;
+        list = GradientSourceList{1, &records[0]};
+    }
+    if (old != nullptr) {
+        records[1] = undoing(*old);
+        records[1].next = list.head;
+        list = GradientSourceList{list.count + 1, &records[1]};
+    }
+    return accumulate(p, &list, box);
+}
+
+// The tile's contributions at offsets (dx, dy): those at (dx + k, dy)
+// follow at 3 k int32.
+const int32_t* term_at(const gradient::PointTile& tile, int32_t dx, int32_t dy) {
+    return gradient::tile_row(tile, dy < 0 ? -dy : dy) + 3 * static_cast<ptrdiff_t>(dx);
+}
+
+// Adds (sign 1) or takes away (sign -1) source's contributions over its
+// reach, from the tile shaped for it. Within the reach box every offset has
+// a magnitude of at most the radius (the box is one interval of each axis,
+// since the region is narrower than 2^32 less twice the reach), so the
+// offsets along a row run without a wrap and index the tile's rows directly.
+void add_tile(GradientPicture* p, const GradientSource& source, int32_t sign) {
+    const GradientBox box = reach_of(p, &source);
+    if (gradient::box_is_empty(box)) {
+        return;
+    }
+    const int32_t dx = gradient::wrapping_difference(p->left + box.left, source.x);
+    for (int32_t j = box.top; j < box.top + box.height; ++j) {
+        int32_t* row = p->sums + 3 * (static_cast<ptrdiff_t>(j) * p->width + box.left);
+        gradient::add_term(row, term_at(p->tile, dx, gradient::wrapping_difference(p->top + j, source.y)), box.width,
+                           sign);
+    }
+}
+
+// Puts the floating source into the sums; the picture stays the same.
+void fold(GradientPicture* p) {
+    if (p->floating >= 0) {
+        add_tile(p, p->sources[p->floating], 1);
+        p->floating = -1;
+    }
+}
+
+// Takes source index's old record (null: none) out of the sums and puts
+// added (null: none) in, or afloat where its contributions can be kept.
+// false, with the picture as it was, when memory cannot be had. A record
+// that reaches no pixel of the region needs neither.
+bool change(GradientPicture* p, int32_t index, const GradientSource* old, const GradientSource* added,
+            const GradientBox& old_box, const GradientBox& added_box) {
+    if (gradient::box_is_empty(added_box)) {
+        added = nullptr;
+    }
+    const bool added_fits = added != nullptr && gradient::tile_fits(added);
+    if (p->floating == index) {
+        // old is not in the sums, and its tile may be reshaped.
+        if (added_fits && gradient::reserve_tile(&p->tile, added->radius)) {
+            gradient::shape_tile(&p->tile, added);
+            return true;
+        }
+        if (added != nullptr && !change_directly(p, nullptr, added, added_box)) {
+            return false;
+        }
+        p->floating = -1;
+        return true;
+    }
+    fold(p);
+    if (gradient::box_is_empty(old_box)) {
+        old = nullptr;
+    }
+    // The room is reserved before anything changes, so that only the
+    // accumulations can fail.
+    const bool old_tiled =
+        old != nullptr && gradient::tile_fits(old) && gradient::reserve_tile(&p->tile, old->radius);
+    const bool added_floats = added_fits && gradient::reserve_tile(&p->tile, added->radius);
+    if (!old_tiled && !added_floats) {
+        return change_directly(p, old, added, gradient::box_union(old_box, added_box));
+    }
+    if (old != nullptr && !old_tiled && !change_directly(p, old, nullptr, old_box)) {
+        return false;
+    }
+    if (old_tiled) {
+        gradient::shape_tile(&p->tile, old);
+        add_tile(p, *old, -1);
+    }
+    if (added_floats) {
+        gradient::shape_tile(&p->tile, added);
+        p->floating = index;
+    } else if (added != nullptr && !change_directly(p, nullptr, added, added_box)) {
+        add_tile(p, *old, 1);  // old_tiled holds here
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -80,7 +199,7 @@ GradientPicture* gradient_picture_start(const GradientSourceList* list, int32_t 
     if (p == nullptr) {
         return nullptr;
     }
-    *p = GradientPicture{width, height, left, top, nullptr, nullptr, count, count};
+    *p = GradientPicture{width, height, left, top, nullptr, nullptr, count, count, -1, gradient::no_tile};
     p->sums = static_cast<int32_t*>(std::malloc(static_cast<size_t>(sum_bytes)));
     p->sources = count > 0 ? static_cast<GradientSource*>(std::malloc(sizeof(GradientSource) * count)) : nullptr;
     if (p->sums == nullptr || (count > 0 && p->sources == nullptr)) {
@@ -128,36 +247,30 @@ int32_t gradient_picture_set(GradientPicture* picture, int32_t index, const Grad
         p->capacity = capacity;
     }
 
-    // The old record taken away and the new one added in one accumulation
-    // over both reaches, which either succeeds or changes nothing.
-    GradientSource records[2];
-    GradientSourceList list{0, nullptr};
-    GradientBox box{0, 0, 0, 0};
+    GradientSource record{};
     if (source != nullptr) {
-        records[0] = *source;
-        records[0].next = nullptr;
-        list = GradientSourceList{1, &records[0]};
-        box = gradient::reach_box(&records[0], p->width, p->height, p->left, p->top);
+        record = *source;
+        record.next = nullptr;
     }
-    if (!adding) {
-        records[1] = undoing(p->sources[index]);
-        records[1].next = list.head;
-        list = GradientSourceList{list.count + 1, &records[1]};
-        box = gradient::box_union(box, gradient::reach_box(&records[1], p->width, p->height, p->left, p->top));
-    }
-    if (!accumulate(p, &list, box)) {
+    const GradientSource* old = adding ? nullptr : &p->sources[index];
+    const GradientSource* added = source != nullptr ? &record : nullptr;
+    const GradientBox old_box = reach_of(p, old);
+    const GradientBox added_box = reach_of(p, added);
+    if (!change(p, index, old, added, old_box, added_box)) {
         return -1;
     }
 
     if (source == nullptr) {
+        // Nothing floats after a removal (change folded or dropped it).
         std::memmove(p->sources + index, p->sources + index + 1,
                      sizeof(GradientSource) * static_cast<size_t>(p->count - index - 1));
         --p->count;
     } else {
-        p->sources[index] = records[0];
+        p->sources[index] = record;
         p->count += adding ? 1 : 0;
     }
     if (changed != nullptr) {
+        const GradientBox box = gradient::box_union(old_box, added_box);
         *changed = gradient::box_is_empty(box) ? GradientBox{0, 0, 0, 0} : box;
     }
     return 0;
@@ -168,18 +281,36 @@ int32_t gradient_picture_resolve(const GradientPicture* picture, const GradientB
     if (picture == nullptr || pixels == nullptr) {
         return -1;
     }
-    const GradientBox b = box != nullptr ? *box : GradientBox{0, 0, picture->width, picture->height};
-    if (b.width < 1 || b.height < 1 || b.left < 0 || b.top < 0 || b.left > picture->width - b.width ||
-        b.top > picture->height - b.height) {
+    const GradientPicture* p = picture;
+    const GradientBox b = box != nullptr ? *box : GradientBox{0, 0, p->width, p->height};
+    if (b.width < 1 || b.height < 1 || b.left < 0 || b.top < 0 || b.left > p->width - b.width ||
+        b.top > p->height - b.height) {
         return -1;
     }
     if (stride < 0 || stride / 4 < b.width || stride % 4 != 0) {
         return -1;
     }
+    const GradientSource* floating = p->floating >= 0 ? &p->sources[p->floating] : nullptr;
+    const GradientBox reach = reach_of(p, floating);
+    // The columns of the box that the floating source reaches, relative to
+    // the box (from >= to where it reaches none).
+    const int32_t from = std::max(b.left, reach.left) - b.left;
+    const int32_t to = std::min(b.left + b.width, reach.left + reach.width) - b.left;
     auto* out = reinterpret_cast<unsigned char*>(pixels);
     for (int32_t j = 0; j < b.height; ++j) {
-        const int32_t* row = picture->sums + 3 * (static_cast<ptrdiff_t>(b.top + j) * picture->width + b.left);
-        gradient::resolve_sums(row, b.width, reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(j) * stride));
+        const int32_t y = b.top + j;
+        const int32_t* row = p->sums + 3 * (static_cast<ptrdiff_t>(y) * p->width + b.left);
+        auto* line = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(j) * stride);
+        if (floating == nullptr || y < reach.top || y >= reach.top + reach.height || from >= to) {
+            gradient::resolve_sums(row, b.width, line);
+            continue;
+        }
+        // The tile read as add_tile reads it.
+        gradient::resolve_sums(row, from, line);
+        const int32_t* term = term_at(p->tile, gradient::wrapping_difference(p->left + b.left + from, floating->x),
+                                      gradient::wrapping_difference(p->top + y, floating->y));
+        gradient::resolve_sums_with_term(row + 3 * from, term, to - from, line + from);
+        gradient::resolve_sums(row + 3 * to, b.width - to, line + to);
     }
     return 0;
 }
@@ -190,5 +321,6 @@ void gradient_picture_stop(GradientPicture* picture) {
     }
     std::free(picture->sums);
     std::free(picture->sources);
+    gradient::release_tile(&picture->tile);
     std::free(picture);
 }

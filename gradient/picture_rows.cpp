@@ -1,9 +1,13 @@
-// One row of kept sums at a time. A term's row holds the offsets 0 up;
-// the pixels before the source's column read it backwards, the others
-// forwards, so each part is one run through memory.
+// One row of kept sums at a time, four pixels at once where SSE2 is there.
 #include "picture_rows.h"
 
 #include "law.h"
+
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -13,63 +17,70 @@ uint32_t pixel_of(int32_t red, int32_t green, int32_t blue) {
     return 0xFF000000u | clamped(red) << 16 | clamped(green) << 8 | clamped(blue);
 }
 
-// Pixels of sums plus the term, the term's entries step entries apart.
-void resolve_run(const int32_t* sums, const int32_t* term, int step, int32_t count, uint32_t* pixels) {
-    for (int32_t k = 0; k < count; ++k, sums += 3, term += step) {
-        pixels[k] = pixel_of(gradient::wrapping_sum(sums[0], term[0]), gradient::wrapping_sum(sums[1], term[1]),
-                             gradient::wrapping_sum(sums[2], term[2]));
+#ifdef __SSE2__
+// Four pixels from the twelve sums in three vectors. The saturating packs,
+// to signed 16 bits and then to unsigned 8 bits, together clamp each sum
+// to 0-255, leaving the bytes red, green, blue of each pixel in turn. Read
+// as a little-endian word from a pixel's red byte, those three are
+// red | green << 8 | blue << 16 (and a byte of the next pixel on top);
+// reversed, blue << 8 | green << 16 | red << 24 (and that byte at the
+// bottom), which shifted down by a byte is the pixel's ARGB8888 colour.
+void pack_four(__m128i first, __m128i second, __m128i third, uint32_t* pixels) {
+    alignas(16) unsigned char bytes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes),
+                    _mm_packus_epi16(_mm_packs_epi32(first, second), _mm_packs_epi32(third, third)));
+    for (int k = 0; k < 4; ++k) {
+        uint32_t word;
+        std::memcpy(&word, bytes + 3 * k, sizeof word);
+        pixels[k] = 0xFF000000u | __builtin_bswap32(word) >> 8;
     }
 }
 
-template <int sign>
-void add_run(int32_t* sums, const int32_t* term, int step, int32_t count) {
-    for (int32_t k = 0; k < count; ++k, sums += 3, term += step) {
-        for (int c = 0; c < 3; ++c) {
-            sums[c] = sign > 0 ? gradient::wrapping_sum(sums[c], term[c]) : gradient::wrapping_difference(sums[c], term[c]);
-        }
-    }
-}
-
-// How many of count pixels from offset lie before offset 0.
-int32_t before_zero(int32_t offset, int32_t count) {
-    return offset >= 0 ? 0 : (-static_cast<int64_t>(offset) < count ? -offset : count);
-}
+__m128i load(const int32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+#endif
 
 }  // namespace
 
 namespace gradient {
 
 void resolve_sums(const int32_t* sums, int32_t count, uint32_t* pixels) {
-    for (int32_t k = 0; k < count; ++k, sums += 3) {
+    int32_t k = 0;
+#ifdef __SSE2__
+    for (; k + 4 <= count; k += 4, sums += 12) {
+        pack_four(load(sums), load(sums + 4), load(sums + 8), pixels + k);
+    }
+#endif
+    for (; k < count; ++k, sums += 3) {
         pixels[k] = pixel_of(sums[0], sums[1], sums[2]);
     }
 }
 
-void resolve_sums_with_term(const int32_t* sums, const int32_t* term, int32_t offset, int32_t count,
-                            uint32_t* pixels) {
-    const int32_t back = before_zero(offset, count);
-    if (back > 0) {
-        resolve_run(sums, term - 3 * static_cast<int64_t>(offset), -3, back, pixels);
+void resolve_sums_with_term(const int32_t* sums, const int32_t* term, int32_t count, uint32_t* pixels) {
+    int32_t k = 0;
+#ifdef __SSE2__
+    // _mm_add_epi32 wraps as wrapping_sum does.
+    for (; k + 4 <= count; k += 4, sums += 12, term += 12) {
+        pack_four(_mm_add_epi32(load(sums), load(term)), _mm_add_epi32(load(sums + 4), load(term + 4)),
+                  _mm_add_epi32(load(sums + 8), load(term + 8)), pixels + k);
     }
-    if (back == count) {
-        return;
+#endif
+    for (; k < count; ++k, sums += 3, term += 3) {
+        pixels[k] = pixel_of(wrapping_sum(sums[0], term[0]), wrapping_sum(sums[1], term[1]),
+                             wrapping_sum(sums[2], term[2]));
     }
-    const int32_t first = offset + back;  // 0 when there were offsets before 0
-    resolve_run(sums + 3 * static_cast<int64_t>(back), term + 3 * static_cast<int64_t>(first), 3, count - back,
-                pixels + back);
 }
 
-void add_term(int32_t* sums, const int32_t* term, int32_t offset, int32_t count, int32_t sign) {
-    const int32_t back = before_zero(offset, count);
-    const int32_t first = offset + back;  // 0 when there were offsets before 0
-    void (*run)(int32_t*, const int32_t*, int, int32_t) = sign > 0 ? add_run<1> : add_run<-1>;
-    if (back > 0) {
-        run(sums, term - 3 * static_cast<int64_t>(offset), -3, back);
+void add_term(int32_t* sums, const int32_t* term, int32_t count, int32_t sign) {
+    const int64_t values = 3 * static_cast<int64_t>(count);
+    if (sign > 0) {
+        for (int64_t i = 0; i < values; ++i) {
+            sums[i] = wrapping_sum(sums[i], term[i]);
+        }
+    } else {
+        for (int64_t i = 0; i < values; ++i) {
+            sums[i] = wrapping_difference(sums[i], term[i]);
+        }
     }
-    if (back == count) {
-        return;
-    }
-    run(sums + 3 * static_cast<int64_t>(back), term + 3 * static_cast<int64_t>(first), 3, count - back);
 }
 
 }  // namespace gradient

@@ -12,14 +12,13 @@ namespace gradient {
 // channel clamped to 0-255 and packed as ARGB8888.
 void resolve_sums(const int32_t* sums, int32_t count, uint32_t* pixels);
 
-// The same with a term added to the sums (wrapping) on the way: pixel k
-// gets the term at offset |offset + k|, three int32 an offset from term.
-void resolve_sums_with_term(const int32_t* sums, const int32_t* term, int32_t offset, int32_t count,
-                            uint32_t* pixels);
+// The same with term, three int32 a pixel too, added to the sums (wrapping)
+// on the way.
+void resolve_sums_with_term(const int32_t* sums, const int32_t* term, int32_t count, uint32_t* pixels);
 
-// Adds (sign 1) or takes away (sign -1) the term at offset |offset + k|
-// to sums pixel k, wrapping.
-void add_term(int32_t* sums, const int32_t* term, int32_t offset, int32_t count, int32_t sign);
+// Adds (sign 1) or takes away (sign -1) term to sums, wrapping; both three
+// int32 a pixel.
+void add_term(int32_t* sums, const int32_t* term, int32_t count, int32_t sign);
 
 }  // namespace gradient
 

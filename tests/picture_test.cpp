@@ -5,6 +5,7 @@
 // Run once a vector path, as the pixel renderer's suites are.
 #include "core_picture.h"
 #include "failing_malloc.h"
+#include "picture_check.h"
 #include "random_scene.h"
 #include "reference_law.h"
 
@@ -13,6 +14,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,10 +133,12 @@ void random_change(std::mt19937& random, Scene* scene, Kept* kept) {
         kept->set(static_cast<int32_t>(index), nullptr);
         return;
     }
+    // A drag is mostly moves, with the source's other fields changed now
+    // and then between them.
     const int steps = what == 2 ? pick(2, 12) : 1;
     for (int step = 0; step < steps; ++step) {
         SourceArgs& s = args[index];
-        switch (what) {
+        switch (what == 2 && pick(0, 3) == 0 ? pick(4, 7) : what) {
         case 2:
         case 3:  // a move, mostly a small one
             if (pick(0, 4) == 0) {
@@ -525,6 +531,20 @@ TEST(SourceAtTest, MatchesTheOracleAtRandomPixels) {
             ASSERT_EQ(std::vector<int32_t>(channels, channels + 3), std::vector<int32_t>(3, 0)) << s;
         }
     }
+}
+
+// Every input of the kept picture's fuzz corpus (the seeds, and any input
+// that once made it fail), through the fuzz target's checks.
+TEST(PictureTest, EveryFuzzInputPasses) {
+    int inputs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PICTURE_CORPUS_DIR)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const char* failure = check_picture_input(bytes.data(), bytes.size());
+        EXPECT_EQ(failure, nullptr) << entry.path() << ": " << failure;
+        ++inputs;
+    }
+    EXPECT_GT(inputs, 0);
 }
 
 }  // namespace
