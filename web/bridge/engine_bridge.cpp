@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -67,17 +68,21 @@ void argb_to_rgba(uint8_t* bytes, size_t pixels) {
 extern "C" {
 
 // Reads a scene of length bytes as they are, as gradient_render reads a
-// file. Returns the number of sources, or -1 when it does not parse (see
-// engine_error_*).
+// file. Returns the number of sources, -1 when it does not parse (see
+// engine_error_*), or -2 when the module's memory cannot hold the reading.
 EMSCRIPTEN_KEEPALIVE int32_t engine_parse(const char* text, int32_t length) {
-    std::vector<SceneSource> sources;
-    SceneError error;
-    if (!parse_scene(std::string(text, static_cast<size_t>(length)), &sources, &error)) {
-        parse_error = error;
-        parsed_sources.clear();
-        return -1;
+    parsed_sources = std::vector<SceneSource>();
+    try {
+        std::vector<SceneSource> sources;
+        SceneError error;
+        if (!parse_scene(std::string(text, static_cast<size_t>(length)), &sources, &error)) {
+            parse_error = std::move(error);
+            return -1;
+        }
+        parsed_sources = std::move(sources);
+    } catch (const std::bad_alloc&) {
+        return -2;
     }
-    parsed_sources = std::move(sources);
     return static_cast<int32_t>(parsed_sources.size());
 }
 

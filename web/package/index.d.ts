@@ -147,7 +147,8 @@ export interface Engine {
      * The sources of a scene in the order of its calls: its text, or a
      * file's bytes read as they are, exactly as gradient_render reads the
      * file (a byte-order mark, Latin-1 or UTF-16 are where gradient_render
-     * finds them). Throws SceneError, and TypeError for anything else.
+     * finds them). Throws SceneError, TypeError for anything else, and
+     * RangeError for a scene larger than the module's memory (2 GiB) can read.
      */
     parse(scene: string | Uint8Array): Source[];
     /**
@@ -170,9 +171,9 @@ export interface Engine {
     /**
      * The picture of sources kept inside the module, for changes source by
      * source (a drag, a recolour, a reach): each change costs about what the
-     * source reaches, not the whole picture. Its memory: 16 bytes a pixel
-     * and at most 32 MiB more; a picture that the module's memory (2 GiB)
-     * cannot hold is a RangeError at once. Arguments are checked as render
+     * source reaches, not the whole picture. Its memory: the engine's kept
+     * picture and 4 bytes a pixel for resolve; a picture that the module's
+     * memory (2 GiB) cannot hold is a RangeError at once. Arguments are checked as render
      * checks them. Release it with free().
      */
     keep(sources: readonly Source[], options?: RenderOptions | null): KeptPicture;

@@ -208,13 +208,6 @@ function boxAt(ints, at) {
     return width > 0 && height > 0 ? { left, top, width, height } : { left: 0, top: 0, width: 0, height: 0 };
 }
 
-// The memory that a kept picture of width x height takes inside the
-// module: the core's 12 bytes a pixel for the sums and its bound of 32 MiB
-// for what it keeps for reuse, and 4 bytes a pixel for the resolved box.
-function keptBytes(width, height) {
-    return width * height * 16 + 32 * 2 ** 20;
-}
-
 class Engine {
     #module;
 
@@ -245,6 +238,9 @@ class Engine {
             count = m._engine_parse(at, bytes.length);
         } finally {
             m._free(at);
+        }
+        if (count === -2) {
+            throw new RangeError(`no memory inside the module to read a scene of ${bytes.length} bytes`);
         }
         if (count < 0) {
             const line = m._engine_error_line();
@@ -336,12 +332,11 @@ class KeptPicture {
     #pixels = 0;   // room for the whole region's RGBA pixels, for resolve
     #box = 0;      // one GradientBox
 
+    // The room for resolve is sought first and the core's picture after it:
+    // the core knows what its picture takes and refuses what it cannot have,
+    // and room sought for a picture that is then refused was never written,
+    // so it holds no memory of the machine's.
     constructor(module, sources, region) {
-        const bytes = keptBytes(region.width, region.height);
-        if (!(bytes < MODULE_BYTES)) {
-            throw new RangeError(`a kept picture of ${region.width} x ${region.height} needs about ${bytes} bytes, ` +
-                                 'more than the module\'s memory of 2 GiB can hold');
-        }
         this.#module = module;
         this.width = region.width;
         this.height = region.height;
@@ -351,12 +346,12 @@ class KeptPicture {
         withRecords(module, sources, (records, count) => {
             this.#box = alloc(module, 16, 'a box');
             try {
-                this.#pixels = alloc(module, region.width * region.height * 4, 'the kept picture\'s pixels');
+                this.#pixels = alloc(module, region.width * region.height * 4, 'room for the kept picture\'s pixels');
                 this.#picture = module._engine_keep_start(records, count, region.width, region.height,
                                                           region.left, region.top);
                 if (this.#picture === 0) {
-                    throw new RangeError(`no memory for a kept picture of ${region.width} x ${region.height} ` +
-                                         `and ${count} sources inside the module`);
+                    throw new RangeError(`a kept picture of ${region.width} x ${region.height} and ${count} sources ` +
+                                         'needs more than the module\'s memory of 2 GiB can hold');
                 }
             } catch (error) {
                 this.free();

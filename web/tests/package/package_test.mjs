@@ -286,6 +286,18 @@ test('a scene given as bytes reads as gradient_render reads the file', () => {
     }
 });
 
+test('a scene larger than the module can read is a RangeError, and the module goes on', async () => {
+    // Its bytes in the module and the reader's copy of them need more than
+    // the module's 2 GiB: the reader runs out of memory, which must not
+    // abort the module. An engine of its own, so that the others' memory
+    // stays small.
+    const own = await load();
+    assert.throws(() => own.parse(new Uint8Array(1.2e9).fill(0x20)),
+                  (error) => error instanceof RangeError && /no memory inside the module/.test(error.message));
+    assert.equal(own.parse('source_list_add(&list, 1, 0, 1, 1, 1, 2, 3, 4, 5, 6);').length, 1);
+    assert.throws(() => own.parse('source_list_add(&list, 1);'), SceneError);
+});
+
 // A scene text of sources: every float written as the shortest decimal
 // that reads back as it (a literal without f is a double first, which the
 // float's own value is exactly).
