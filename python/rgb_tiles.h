@@ -34,7 +34,9 @@ pybind11::array_t<uint8_t> new_rgb_array(int32_t width, int32_t height, ByteLayo
 using TileWriter = std::function<bool(uint32_t* words, int32_t x, int32_t y, int32_t width, int32_t height)>;
 
 // Fills the layout's width x height pixels tile by tile through write,
-// without the GIL's help. Throws std::bad_alloc when memory cannot be had.
+// without the GIL's help. Each thread that calls it keeps its scratch
+// buffer, up to a megabyte, for its next call. Throws std::bad_alloc when
+// memory cannot be had.
 void write_tiles(int32_t width, int32_t height, const TileWriter& write, const ByteLayout& layout);
 
 }  // namespace gradient_python

@@ -1,16 +1,19 @@
 """How fast ge.render is against the core's own renderer on the same scenes,
 and what a Dask picture costs a megapixel. Medians of one run, with ratios.
 
-    GRADIENT_BUILD=build PYTHONPATH=build/python:python/tests /usr/bin/python3 python/bench_render.py
+    GRADIENT_BUILD=build PYTHONPATH=build/python:python/tests /usr/bin/python3 python/bench/render_speed.py
 
 The core's own: gradient_render_pixels (one thread) and gradient_render_parallel
 (one thread a core) of the shared library, called through ctypes into a
 buffer of ARGB words; ge.render adds the list built from Source records,
-the copy into an RGB array and the GIL's release.
+the copy into a new RGB array and the GIL's release. One thread is timed by
+the calling thread's processor time, which other work on the machine does
+not add to; every core and Dask by the wall clock.
 """
 
 import ctypes
 import statistics
+import tempfile
 import time
 
 import numpy
@@ -29,6 +32,20 @@ def median_seconds(call, repeats):
         call()
         times.append(time.perf_counter() - start)
     return statistics.median(times)
+
+
+def interleaved_medians(calls, repeats, clock=time.perf_counter):
+    """The median time of each call, taken in turns, so that a machine
+    shared with other work slows each of them alike."""
+    times = [[] for _ in calls]
+    for call in calls:
+        call()
+    for _ in range(repeats):
+        for call, spent in zip(calls, times):
+            start = clock()
+            call()
+            spent.append(clock() - start)
+    return [statistics.median(spent) for spent in times]
 
 
 def core_library():
@@ -56,13 +73,15 @@ def main():
             core.source_list_add(ctypes.byref(scene), s.kind, s.mode, s.scale, s.exponent, s.x, s.y, s.red, s.green,
                                  s.blue, s.radius)
         words = numpy.zeros((height, width), numpy.uint32)
-        repeats = 40 if width * height < 10**6 else 12
-        core_one = median_seconds(lambda: core.gradient_render_pixels(
-            ctypes.byref(scene), words.ctypes.data, width, height, 4 * width), repeats)
-        core_all = median_seconds(lambda: core.gradient_render_parallel(
-            ctypes.byref(scene), words.ctypes.data, width, height, 4 * width, 0), repeats)
-        python_one = median_seconds(lambda: ge.render(sources, width, height), repeats)
-        python_all = median_seconds(lambda: ge.render(sources, width, height, threads=0), repeats)
+        repeats = 60 if width * height < 10**6 else 20
+        # On one thread, the calling thread's processor time, which other
+        # work on the machine does not add to; on every core, wall time.
+        core_one, python_one = interleaved_medians([
+            lambda: core.gradient_render_pixels(ctypes.byref(scene), words.ctypes.data, width, height, 4 * width),
+            lambda: ge.render(sources, width, height)], repeats, time.thread_time)
+        core_all, python_all = interleaved_medians([
+            lambda: core.gradient_render_parallel(ctypes.byref(scene), words.ctypes.data, width, height, 4 * width, 0),
+            lambda: ge.render(sources, width, height, threads=0)], repeats)
         core.source_list_clear(ctypes.byref(scene))
         print(f"| {name} | {width} × {height} | {core_one * 1e3:.2f} ms | {python_one * 1e3:.2f} ms | "
               f"{python_one / core_one:.2f} | {core_all * 1e3:.2f} ms | {python_all * 1e3:.2f} ms | "
@@ -71,20 +90,27 @@ def main():
     import distributed
     width, height = 6000, 4000
     megapixels = width * height / 1e6
-    text = scenes["second_example"]
+    sources = ge.parse(scenes["second_example"])
+    runs = iter(range(10**6))
+
+    def fresh():
+        # A source that never counts (radius 0), at another place each run:
+        # the same picture under new keys, which no worker holds from
+        # before.
+        return ged.render(sources + [ge.Source(1, 0, 1.0, 1.0, next(runs), 0, 0, 0, 0, 0)], width, height, chunks=1024)
+
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, dashboard_address=None) as cluster, \
             distributed.Client(cluster) as client:
-        picture = ged.render(text, width, height, chunks=1024)
-        on_cluster = median_seconds(lambda: client.compute(picture).result(), 5)
-        to_nothing = median_seconds(
-            lambda: client.compute(picture.sum(axis=(0, 1), dtype=numpy.uint64)).result(), 5)
-    threads = median_seconds(lambda: ged.render(text, width, height, chunks=1024).compute(scheduler="threads"), 5)
-    whole = median_seconds(lambda: ge.render(text, width, height, threads=0), 5)
-    print(f"\n{width} × {height} ({megapixels:.0f} MP), second example, blocks of 1024:")
-    for label, seconds in [("ge.render, threads=0", whole), ("dask, threads scheduler", threads),
-                           ("LocalCluster of 2 processes, gathered to the client", on_cluster),
-                           ("LocalCluster of 2 processes, reduced on the workers", to_nothing)]:
-        print(f"| {label} | {seconds:.2f} s | {seconds / megapixels * 1e3:.1f} ms/MP | × ge.render {seconds / whole:.2f} |")
+        gathered = median_seconds(lambda: client.compute(fresh()).result(), 5)
+        with tempfile.TemporaryDirectory() as folder:
+            stored = median_seconds(lambda: fresh().to_zarr(f"{folder}/{next(runs)}.zarr"), 5)
+    threads = median_seconds(lambda: fresh().compute(scheduler="threads"), 5)
+    whole = median_seconds(lambda: ge.render(sources, width, height, threads=0), 5)
+    print(f"\n{width} x {height} ({megapixels:.0f} MP), second example, blocks of 1024:")
+    for label, seconds in [("ge.render, threads=0", whole), ("Dask, threads scheduler", threads),
+                           ("LocalCluster of 2 processes, picture gathered to the client", gathered),
+                           ("LocalCluster of 2 processes, to_zarr, each worker writing its tiles", stored)]:
+        print(f"| {label} | {seconds:.2f} s | {seconds / megapixels * 1e3:.1f} ms/MP | {seconds / whole:.2f} |")
 
 
 if __name__ == "__main__":
