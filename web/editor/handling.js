@@ -10,10 +10,11 @@ import { hasHandle, hasReach, movesX, movesY, newSource, SOURCE_POINT } from './
 import { withSource } from './store.js';
 
 export class Handling {
-    // edit(change, { record, since }) makes a change by hand; indices() the
-    // sources that have handles on show; status(text) says something.
-    constructor({ store, picture, edit, indices, status, lastColour }) {
-        Object.assign(this, { store, picture, edit, indices, status, lastColour });
+    // edit(change, { record, since }) makes a change by hand, and
+    // readText() first reads a text still being typed; indices() the sources
+    // that have handles on show; status(text) says something.
+    constructor({ store, picture, edit, readText, indices, status, lastColour }) {
+        Object.assign(this, { store, picture, edit, readText, indices, status, lastColour });
         this.drag = null;
         const stage = picture.stage;
         stage.addEventListener('pointerdown', (event) => this._down(event));
@@ -45,6 +46,7 @@ export class Handling {
             return;
         }
         this.picture.stage.focus({ preventScroll: true });
+        this.readText();
         const hit = this._hit(event);
         if (!hit) {
             if (this.store.view.selected >= 0) {
@@ -112,6 +114,7 @@ export class Handling {
         if (this._hit(event) || this.picture.gesturing) {
             return;
         }
+        this.readText();
         const point = this.picture.toPicture(event.clientX, event.clientY);
         const x = Math.floor(point.x);
         const y = Math.floor(point.y);
@@ -131,6 +134,7 @@ export class Handling {
         if (event.target !== this.picture.stage || event.ctrlKey || event.metaKey || event.altKey) {
             return;
         }
+        this.readText();
         const { document, view } = this.store;
         const i = view.selected;
         const source = document.sources[i];

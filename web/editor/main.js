@@ -59,9 +59,14 @@ function lastColour(source) {
     return colour;
 }
 
-// A change by hand; a text still being typed is read first.
+// A change by hand. A text still being typed is read before the change is
+// made from the store's document (readText), so that the change is made on
+// it and it is not lost.
+function readText() {
+    textView?.flush();
+}
+
 function edit(change, { record = false, since, measure = 'drag-step' } = {}) {
-    textView.flush();
     answering = since === undefined ? null : { name: measure, since };
     store.change(change, { how: BY_HAND, record });
 }
@@ -240,12 +245,14 @@ function onSizeChange() {
         return;
     }
     ui.sizeMessage.textContent = '';
+    readText();
     if (width !== store.document.width || height !== store.document.height) {
         edit({ document: { width, height } }, { record: true });
     }
 }
 
 function act(action, i) {
+    readText();
     const { sources, hidden } = store.document;
     const swap = (a, b) => {
         const s = [...sources];
@@ -280,6 +287,7 @@ function act(action, i) {
 }
 
 function addSource(kind) {
+    readText();
     const { sources, hidden, width, height } = store.document;
     edit({
         document: { sources: [...sources, newSource(kind, Math.floor(width / 2), Math.floor(height / 2), lastColour())],
@@ -339,6 +347,7 @@ const picture = new PictureView(ui.stage, ui.canvas, ui.svg, {
 });
 
 const panel = new SourcePanel(ui.panel, (index, fields, { record }) => {
+    readText();
     const source = store.document.sources[index];
     if ('red' in fields) {
         lastColour({ ...source, ...fields });
@@ -430,7 +439,7 @@ async function start() {
     engine = await load();
     reader = new SceneReader(engine, 'parse_worker.js');
     textView = new TextView({ box: ui.scene, backdrop: ui.backdrop, error: ui.sceneError }, (text) => takeText(text, BY_TEXT));
-    handling = new Handling({ store, picture, edit, indices: handleIndices, status: setStatus, lastColour });
+    handling = new Handling({ store, picture, edit, readText, indices: handleIndices, status: setStatus, lastColour });
     new Inspector(ui.inspector, { store, picture, engine });
     new Files(ui, {
         reader,

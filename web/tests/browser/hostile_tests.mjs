@@ -90,6 +90,16 @@ test('no scene is lost: not to the address\'s length, a text that does not parse
     await settled(page());
     assert.equal(await sceneText(), typed);
     assert.notEqual(await errorLine(), '');
+    // A line typed that parses, and a source added before the pause after
+    // typing: both stay.
+    const more = good + 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 9, 9, 0, 255, 0, 9);\n';
+    await page().locator('#scene').fill(more);
+    await page().getByRole('button', { name: 'Horizontal', exact: true }).click();
+    await settled(page());
+    const written = calls(await sceneText());
+    assert.equal(written.length, 3);
+    assert.match(written[1], /, 9, 9, 0, 255, 0, 9\);/);
+    assert.match(written[2], /SOURCE_HORIZONTAL/);
 });
 
 test('no freeze: a file of 50 MB that is no scene is named with its error while the page answers', async () => {
