@@ -373,6 +373,9 @@ class KeptPicture {
     set(index, source) {
         const picture = this.#live();
         const count = this.#module._engine_keep_count(picture);
+        if (source === null && count === 0 && typeof index === 'number') {
+            throw new RangeError(`the kept picture holds no source to remove (index ${index})`);
+        }
         checkInteger(index, 'index', 0, source === null ? count - 1 : count);
         const m = this.#module;
         if (source === null) {

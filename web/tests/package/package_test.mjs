@@ -416,6 +416,9 @@ test('a kept picture refuses what it cannot do, and changes nothing then', () =>
     }
     assert.equal(kept.count, 6);
     assert.equal(firstDifference(kept.resolve(), before), null);
+    const empty = engine.keep([], { width: 4, height: 4 });
+    assert.throws(() => empty.set(0, null), (error) => error instanceof RangeError && /holds no source to remove/.test(error.message));
+    empty.free();
     // An empty box gives no bytes.
     assert.equal(kept.resolve({ left: 0, top: 0, width: 0, height: 0 }).data.length, 0);
     kept.free();
