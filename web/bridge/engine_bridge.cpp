@@ -71,6 +71,8 @@ extern "C" {
 // file. Returns the number of sources, -1 when it does not parse (see
 // engine_error_*), or -2 when the module's memory cannot hold the reading.
 EMSCRIPTEN_KEEPALIVE int32_t engine_parse(const char* text, int32_t length) {
+    // The last reading's sources are released first: they take no room from
+    // this one.
     parsed_sources = std::vector<SceneSource>();
     try {
         std::vector<SceneSource> sources;
