@@ -5,12 +5,16 @@
 // worker still reading it ended).
 const MOST_ON_PAGE = 1 << 18;  // characters or bytes
 
-// { sources } or { error: { line, column, index, reason } } for a text or
-// a file's bytes, as the engine's reader takes them.
+// { sources }, { error: { line, column, index, reason } } or, for a scene
+// larger than the module can read, { failure } for a text or a file's bytes,
+// as the engine's reader takes them.
 export function parseScene(engine, input) {
     try {
         return { sources: engine.parse(input) };
     } catch (error) {
+        if (error instanceof RangeError) {
+            return { failure: error.message };
+        }
         if (error.name !== 'SceneError') {
             throw error;
         }
