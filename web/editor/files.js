@@ -53,7 +53,14 @@ export class Files {
             return;
         }
         this.status(`Reading ${file.name}…`);
-        const bytes = new Uint8Array(await file.arrayBuffer());
+        // The file can be gone or changed by the time it is read.
+        let bytes;
+        try {
+            bytes = new Uint8Array(await file.arrayBuffer());
+        } catch (error) {
+            this.status(`${file.name} could not be read: ${String(error.message).replace(/\.$/, '')}; the scene on show stays`);
+            return;
+        }
         let text = null;
         try {
             text = utf8.decode(bytes);

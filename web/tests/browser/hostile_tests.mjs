@@ -111,14 +111,36 @@ test('no freeze: a file of 50 MB that is no scene is named with its error while 
     try {
         writeFileSync(join(folder, 'huge.png'), bytes);
         await page().locator('#open').setInputFiles(join(folder, 'huge.png'));
+        // The page reads the file when it gets to it: it stays until the
+        // page has said what it is.
+        await page().waitForFunction(() => /huge\.png (is not a scene|could not be read)/.test(document.getElementById('status').textContent),
+                                     null, { timeout: WAIT_MS });
     } finally {
         rmSync(folder, { recursive: true, force: true });
     }
-    await page().waitForFunction(() => /huge\.png is not a scene/.test(document.getElementById('status').textContent),
-                                 null, { timeout: WAIT_MS });
-    assert.match(await status(), /1:1: unexpected byte 0x89/);
+    assert.match(await status(), /huge\.png is not a scene \(1:1: unexpected byte 0x89/);
     // The page answers, and the scene on show stays.
     assert.equal(await page().evaluate(() => 1 + 1), 2);
+    assert.equal(await sceneText(), second.scene);
+    await settled(page());
+    await assertCanvasIs(second.scene, second.width, second.height);
+});
+
+test('a file gone before it is read is said so, and the scene on show stays', async () => {
+    const second = example('second_example');
+    await open(second.scene, second.width, second.height);
+    const folder = mkdtempSync(join(tmpdir(), 'gradient-gone-'));
+    try {
+        writeFileSync(join(folder, 'gone.scene'), 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 5, 5, 255, 0, 0, 9);\n');
+        // The page's own handler is kept from the choice until the file is gone.
+        await page().evaluate(() => window.addEventListener('change', (event) => event.stopImmediatePropagation(), { capture: true, once: true }));
+        await page().locator('#open').setInputFiles(join(folder, 'gone.scene'));
+    } finally {
+        rmSync(folder, { recursive: true, force: true });
+    }
+    await page().evaluate(() => document.getElementById('open').dispatchEvent(new Event('change')));
+    await page().waitForFunction(() => !document.getElementById('status').textContent.startsWith('Reading'), null, { timeout: WAIT_MS });
+    assert.match(await status(), /^gone\.scene could not be read: .+; the scene on show stays$/);
     assert.equal(await sceneText(), second.scene);
     await settled(page());
     await assertCanvasIs(second.scene, second.width, second.height);
