@@ -7,13 +7,13 @@
 // module (engine.keep) and the list of shown sources it holds. A new list is
 // taken tile by tile, with a pause between tiles in which a newer request
 // can supersede one that renders tiles whole (a new scene or size): a tile
-// not reached keeps what it held, which is what the canvas shows of it, so
-// the next request starts from there. A request that only changes a few
-// sources goes on to its end, so that a drag faster than its steps still
-// shows one exact picture after another. In a tile whose
-// list differs from the new one in a few sources, only those are set anew
-// and only the box that the engine names for them is resolved; otherwise
-// the tile is kept anew from the whole list.
+// not reached keeps what it held, and the next request starts from there
+// (the page draws a superseded request's boxes before the next one's). A
+// request that only changes a few sources goes on to its end, so that a drag
+// faster than its steps still shows one exact picture after another. In a
+// tile whose list differs from the new one in a few sources, only those are
+// set anew and only the box that the engine names for them is resolved;
+// otherwise the tile is kept anew from the whole list.
 
 // A tile's work, pixels times sources: about a frame of one core inside the
 // module, so that a newer request waits at most that long.

@@ -2,13 +2,17 @@
 // each bringing its own band of rows to the newest request, so that a large
 // picture and its drag steps take every core. Every request goes to the
 // workers at once and supersedes any older one still in progress, which
-// they drop between two tiles. Boxes are drawn as they come, in their order,
-// whichever request they belong to: what the canvas shows of a band is what
-// its worker holds, which a newer request starts from. A new epoch (the
-// canvas cleared or resized) makes the workers start afresh. A list as long
-// as the last one a worker was sent goes as the sources that are not the
-// same objects (the store changes a list by copying it and replacing what
-// changed), so that a drag sends only the moved source.
+// they drop between two tiles. A band's boxes are kept until every band of
+// their request has answered, and the boxes of that request and of the older
+// ones before it are then drawn together in one task, in their order: the
+// canvas shows one request's whole picture or the one before it, never bands
+// of two. The older boxes are drawn too because a band a newer request
+// superseded is left as far as it got, and the newer request's boxes are
+// what changed from there. A new epoch (the canvas cleared or resized) makes
+// the workers start afresh, and the boxes kept for the old one are dropped.
+// A list as long as the last one a worker was sent goes as the sources that
+// are not the same objects (the store changes a list by copying it and
+// replacing what changed), so that a drag sends only the moved source.
 const MOST_WORKERS = 4;
 // A band is at least about a megapixel: below that, a drag step's boxes are
 // small, and a second worker's messages and boxes cost more than its share
@@ -26,8 +30,9 @@ export class Renderer {
         this._workers = [];
         this._sent = [];
         this._ready = 0;
-        // Requests not yet done by every band, by id; a request done reports
-        // its picture and drops the older ones, which can no longer finish.
+        // Requests not yet done by every band, by id, with the boxes their
+        // bands sent; a request done draws its boxes and the older ones' and
+        // drops the older ones, which can no longer finish.
         this._open = new Map();
         this._nextId = 1;
         this._callbacks = { onReady, onBoxes, onPicture, onError, onBusy };
@@ -52,10 +57,15 @@ export class Renderer {
     // back with the finished picture.
     request(sources, width, height, epoch, extra = null) {
         const id = this._nextId++;
+        for (const open of this._open.values()) {
+            if (open.epoch !== epoch) {
+                open.boxes = null;
+            }
+        }
         // Bands of whole rows, as even as the rows allow; a picture with
         // fewer rows than workers, or too few pixels for them, takes fewer.
         const bands = Math.min(this._workers.length, height, Math.ceil((width * height) / LEAST_BAND_PIXELS));
-        this._open.set(id, { extra, waiting: bands, failure: null });
+        this._open.set(id, { extra, epoch, waiting: bands, failure: null, boxes: [] });
         for (let band = 0; band < bands; ++band) {
             const top = Math.floor((band * height) / bands);
             const rows = Math.floor(((band + 1) * height) / bands) - top;
@@ -95,12 +105,12 @@ export class Renderer {
             this._callbacks.onError(`the engine could not be loaded: ${message.message}`);
             return;
         }
-        if (message.type === 'boxes') {
-            this._callbacks.onBoxes(message);
-            return;
-        }
         const request = this._open.get(message.id);
         if (!request) {
+            return;
+        }
+        if (message.type === 'boxes') {
+            request.boxes?.push(message);
             return;
         }
         if (message.type === 'error') {
@@ -109,8 +119,11 @@ export class Renderer {
         if (--request.waiting > 0) {
             return;
         }
-        for (const id of this._open.keys()) {
+        for (const [id, open] of this._open) {
             if (id <= message.id) {
+                for (const boxes of open.boxes ?? []) {
+                    this._callbacks.onBoxes(boxes);
+                }
                 this._open.delete(id);
             }
         }
