@@ -1,12 +1,17 @@
-// One row of kept sums at a time, four pixels at once where SSE2 is there.
+// One row of kept sums at a time, four pixels at once where SSE2 is there;
+// on the wider paths (whose processors all have SSSE3) the bytes of four
+// pixels are put in order with one shuffle. The same integer steps either
+// way: the same pixels.
 #include "picture_rows.h"
 
+#include "core.h"
 #include "law.h"
 
 #include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace {
@@ -37,6 +42,38 @@ void pack_four(__m128i first, __m128i second, __m128i third, uint32_t* pixels) {
 }
 
 __m128i load(const int32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+// pack_four with the bytes put in order by a shuffle: blue, green, red and
+// a zero of each pixel in turn, the zeros then made 0xFF.
+__attribute__((target("ssse3"))) void pack_four_shuffled(__m128i first, __m128i second, __m128i third,
+                                                          uint32_t* pixels) {
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(first, second), _mm_packs_epi32(third, third));
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels),
+                     _mm_or_si128(_mm_shuffle_epi8(bytes, order), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+}
+
+// The whole runs of four of resolve_sums (term null) and
+// resolve_sums_with_term; returns how many pixels it did.
+__attribute__((target("ssse3"))) int32_t resolve_shuffled(const int32_t* sums, const int32_t* term, int32_t count,
+                                                           uint32_t* pixels) {
+    int32_t k = 0;
+    if (term == nullptr) {
+        for (; k + 4 <= count; k += 4, sums += 12) {
+            pack_four_shuffled(load(sums), load(sums + 4), load(sums + 8), pixels + k);
+        }
+        return k;
+    }
+    for (; k + 4 <= count; k += 4, sums += 12, term += 12) {
+        pack_four_shuffled(_mm_add_epi32(load(sums), load(term)), _mm_add_epi32(load(sums + 4), load(term + 4)),
+                           _mm_add_epi32(load(sums + 8), load(term + 8)), pixels + k);
+    }
+    return k;
+}
+
+// Whether the path in use is a wider one than SSE2 (asked each row: the
+// answer is kept by the engine, without a lock).
+bool shuffles() { return std::strcmp(gradient_simd_path(), "sse2") != 0; }
 #endif
 
 }  // namespace
@@ -46,6 +83,10 @@ namespace gradient {
 void resolve_sums(const int32_t* sums, int32_t count, uint32_t* pixels) {
     int32_t k = 0;
 #ifdef __SSE2__
+    if (shuffles()) {
+        k = resolve_shuffled(sums, nullptr, count, pixels);
+        sums += 3 * static_cast<int64_t>(k);
+    }
     for (; k + 4 <= count; k += 4, sums += 12) {
         pack_four(load(sums), load(sums + 4), load(sums + 8), pixels + k);
     }
@@ -59,6 +100,11 @@ void resolve_sums_with_term(const int32_t* sums, const int32_t* term, int32_t co
     int32_t k = 0;
 #ifdef __SSE2__
     // _mm_add_epi32 wraps as wrapping_sum does.
+    if (shuffles()) {
+        k = resolve_shuffled(sums, term, count, pixels);
+        sums += 3 * static_cast<int64_t>(k);
+        term += 3 * static_cast<int64_t>(k);
+    }
     for (; k + 4 <= count; k += 4, sums += 12, term += 12) {
         pack_four(_mm_add_epi32(load(sums), load(term)), _mm_add_epi32(load(sums + 4), load(term + 4)),
                   _mm_add_epi32(load(sums + 8), load(term + 8)), pixels + k);

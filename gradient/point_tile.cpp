@@ -18,9 +18,10 @@
 
 #include "law.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 namespace {
 
@@ -32,11 +33,11 @@ uint64_t half_entries(int32_t room) {
     return (static_cast<uint64_t>(room) + 1) * (2 * static_cast<uint64_t>(room) + 1);
 }
 
-// Distance, falloff and intensity a quarter entry, three channels an entry
-// of the half.
+// Distance, falloff and intensity a quarter entry, a span a row, three
+// channels an entry of the half.
 uint64_t tile_bytes(int32_t room) {
     return quarter_entries(room) * (sizeof(float) + sizeof(float) + sizeof(double)) +
-           half_entries(room) * 3 * sizeof(int32_t);
+           (static_cast<uint64_t>(room) + 1) * sizeof(int32_t) + half_entries(room) * 3 * sizeof(int32_t);
 }
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -76,12 +77,14 @@ bool reserve_tile(PointTile* tile, int32_t radius) {
     grown.distance = static_cast<float*>(std::malloc(static_cast<size_t>(quarter_entries(room) * sizeof(float))));
     grown.falloff = static_cast<float*>(std::malloc(static_cast<size_t>(quarter_entries(room) * sizeof(float))));
     grown.intensity = static_cast<double*>(std::malloc(static_cast<size_t>(quarter_entries(room) * sizeof(double))));
+    grown.span = static_cast<int32_t*>(std::malloc((static_cast<size_t>(room) + 1) * sizeof(int32_t)));
     grown.channels = static_cast<int32_t*>(std::malloc(static_cast<size_t>(half_entries(room) * 3 * sizeof(int32_t))));
     if (grown.distance == nullptr || grown.falloff == nullptr || grown.intensity == nullptr ||
-        grown.channels == nullptr) {
+        grown.span == nullptr || grown.channels == nullptr) {
         std::free(grown.distance);
         std::free(grown.falloff);
         std::free(grown.intensity);
+        std::free(grown.span);
         std::free(grown.channels);
         return false;
     }
@@ -89,6 +92,9 @@ bool reserve_tile(PointTile* tile, int32_t radius) {
     copy_quarter(tile->distance, tile->room, grown.distance, room, tile->distance_extent);
     copy_quarter(tile->falloff, tile->room, grown.falloff, room, tile->falloff_extent);
     copy_quarter(tile->intensity, tile->room, grown.intensity, room, tile->intensity_extent);
+    if (tile->intensity_extent >= 0) {
+        std::memcpy(grown.span, tile->span, (static_cast<size_t>(tile->intensity_extent) + 1) * sizeof(int32_t));
+    }
     for (int32_t b = 0; b <= tile->reach; ++b) {
         std::memcpy(grown.channels + tile_row_start(room, b) - 3 * static_cast<ptrdiff_t>(tile->reach),
                     tile->channels + tile_row_start(tile->room, b) - 3 * static_cast<ptrdiff_t>(tile->reach),
@@ -140,38 +146,64 @@ void shape_tile(PointTile* tile, const GradientSource* source) {
     }
 
     if (fresh || tile->intensity_extent != radius || tile->mode != source->mode) {
-        const double nowhere = std::numeric_limits<double>::quiet_NaN();
+        // On a row the distance grows with a (the sum of the squares is
+        // exact below 2^24 and the root and its rounding are monotonic), so
+        // the offsets where the source counts are the first ones.
         for (int32_t b = 0; b <= radius; ++b) {
-            for (ptrdiff_t i = b * row, end = b * row + radius; i <= end; ++i) {
-                tile->intensity[i] =
-                    counts_at(source, tile->distance[i]) ? signed_intensity(source, tile->falloff[i]) : nowhere;
-            }
+            tile->span[b] = counting_intensities(source, tile->distance + b * row, tile->falloff + b * row,
+                                                 radius + 1, tile->intensity + b * row);
         }
         tile->intensity_extent = radius;
         tile->mode = source->mode;
         fresh = true;
     }
 
-    if (fresh || tile->reach != radius || tile->red != source->red || tile->green != source->green ||
-        tile->blue != source->blue) {
-        // A NaN intensity, where the source does not count, gives 0; the
-        // entry at (a, b) is the one at (-a, b) too.
+    // The offsets past a row's span hold 0, written when the spans were
+    // made; a change of colour alone leaves them.
+    const bool whole = fresh || tile->reach != radius;
+    if (whole || tile->red != source->red || tile->green != source->green || tile->blue != source->blue) {
+        tile->reach = radius;
+        tile->red = source->red;
+        tile->green = source->green;
+        tile->blue = source->blue;
+        // contribution(p) is p truncated where -2^31 - 1 < p < 2^31. Where
+        // a row's intensities t times the largest channel magnitude C keep
+        // below 2^31, |t c| <= |t| C for each channel c, and so do the
+        // rounded products (rounding is monotonic): each is its truncation.
+        const double colour[3] = {static_cast<double>(source->red), static_cast<double>(source->green),
+                                  static_cast<double>(source->blue)};
+        const double most = std::max({std::fabs(colour[0]), std::fabs(colour[1]), std::fabs(colour[2])});
         for (int32_t b = 0; b <= radius; ++b) {
             const double* intensity = tile->intensity + b * row;
             int32_t* center = tile->channels + tile_row_start(tile->room, b);
-            for (int32_t a = 0; a <= radius; ++a) {
+            const int32_t span = tile->span[b];
+            bool truncations = true;
+            for (int32_t a = 0; a < span; ++a) {
+                truncations = truncations && std::fabs(intensity[a]) * most < 2147483648.0;  // NaN fails
+            }
+            if (!truncations) {
+                contributions_of(source, intensity, span, center);
+            }
+            for (int32_t a = 0; a < span; ++a) {
                 int32_t* term = center + 3 * static_cast<ptrdiff_t>(a);
-                contributions_at(source, intensity[a], term);
+                if (truncations) {
+                    term[0] = static_cast<int32_t>(intensity[a] * colour[0]);
+                    term[1] = static_cast<int32_t>(intensity[a] * colour[1]);
+                    term[2] = static_cast<int32_t>(intensity[a] * colour[2]);
+                }
+                // The entry at (a, b) is the one at (-a, b) too.
                 int32_t* mirror = center - 3 * static_cast<ptrdiff_t>(a);
                 mirror[0] = term[0];
                 mirror[1] = term[1];
                 mirror[2] = term[2];
             }
+            if (whole) {
+                // Past the span on both sides.
+                const size_t past = 3 * (static_cast<size_t>(radius) + 1 - static_cast<size_t>(span));
+                std::memset(center + 3 * static_cast<ptrdiff_t>(span), 0, past * sizeof(int32_t));
+                std::memset(center - 3 * static_cast<ptrdiff_t>(radius), 0, past * sizeof(int32_t));
+            }
         }
-        tile->reach = radius;
-        tile->red = source->red;
-        tile->green = source->green;
-        tile->blue = source->blue;
     }
 }
 
@@ -179,6 +211,7 @@ void release_tile(PointTile* tile) {
     std::free(tile->distance);
     std::free(tile->falloff);
     std::free(tile->intensity);
+    std::free(tile->span);
     std::free(tile->channels);
     *tile = no_tile;
 }

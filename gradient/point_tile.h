@@ -28,7 +28,10 @@ struct PointTile {
     int32_t falloff_extent;
     float scale;
     float exponent;
-    double* intensity;  // the signed intensity, NaN where the source does not count
+    double* intensity;  // the signed intensity where the source counts
+    // The source counts at (a, b) for a below span[b] and nowhere beyond
+    // on that row, where its distance is greater.
+    int32_t* span;
     int32_t intensity_extent;  // the radius it was made for
     int32_t mode;
     // Three int32 (red, green, blue) an offset: rows b = 0 to room, each
@@ -41,7 +44,7 @@ struct PointTile {
     int32_t blue;
 };
 
-constexpr PointTile no_tile{-1, nullptr, -1, nullptr, -1, 0.0f, 0.0f, nullptr, -1, 0, nullptr, -1, 0, 0, 0};
+constexpr PointTile no_tile{-1, nullptr, -1, nullptr, -1, 0.0f, 0.0f, nullptr, nullptr, -1, 0, nullptr, -1, 0, 0, 0};
 
 // Whether source's contributions can be kept: a point source that counts
 // somewhere, of a radius whose tile fits in most_kept_bytes (far below
