@@ -1,7 +1,8 @@
 // The page under hostile use, a test for each class of fault: no scene lost,
-// no freeze, a render in progress superseded, plain words for what is
-// refused (a file's bytes read as gradient_render reads them), and the small
-// faults of layout and of numbers written.
+// no freeze, a file that cannot be read, a render in progress superseded, no
+// picture of two scenes, plain words for what is refused (a file's bytes
+// read as gradient_render reads them), and the small faults of layout and of
+// numbers written.
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -9,8 +10,9 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { nativeRender } from '../support/native.mjs';
+import { randomScene } from '../support/random_scenes.mjs';
 import { addressOf } from './browser.mjs';
-import { assertCanvasIs, calls, example, open, sceneText, selectSource, session, settled, status, WAIT_MS } from './session.mjs';
+import { assertCanvasIs, calls, example, native, open, sceneText, selectSource, session, settled, status, WAIT_MS } from './session.mjs';
 
 const page = () => session.page;
 const kept = () => page().evaluate(() => JSON.parse(localStorage.getItem('gradient-editor-scene')));
@@ -156,6 +158,57 @@ test('a new scene replaces a render in progress at once', async () => {
     await page().selectOption('#examples', second.name);
     await settled(page());
     await assertCanvasIs(second.scene, second.width, second.height);
+});
+
+// A digest of a picture's RGBA bytes, the same on the page and here.
+function digest(data) {
+    const words = new Uint32Array(data.buffer, data.byteOffset, data.byteLength / 4);
+    let hash = 0x811c9dc5;
+    for (let i = 0; i < words.length; ++i) {
+        hash = Math.imul(hash ^ words[i], 0x01000193);
+    }
+    return hash >>> 0;
+}
+
+test('through a quick run of new scenes, the canvas holds one scene\'s whole picture after every task that draws', async () => {
+    // Two bands, which answer in tasks of their own; every band's boxes of
+    // a scene must be drawn in one task.
+    const [width, height] = [1280, 1024];
+    const scenes = [61, 62, 63, 64].map((seed) => randomScene(seed, 12, width, height));
+    await open(scenes[0], width, height);
+    await page().evaluate((digestSource) => {
+        const digest = new Function(`return ${digestSource}`)();
+        const canvas = document.getElementById('picture');
+        const context = canvas.getContext('2d');
+        const put = context.putImageData;
+        let queued = false;
+        window.drawnDigests = [];
+        // Once the task that drew has run to its end.
+        context.putImageData = function (...args) {
+            put.apply(this, args);
+            if (!queued) {
+                queued = true;
+                queueMicrotask(() => {
+                    queued = false;
+                    window.drawnDigests.push(digest(context.getImageData(0, 0, canvas.width, canvas.height).data));
+                });
+            }
+        };
+    }, digest.toString());
+    const hashes = scenes.map((text) => new URL(addressOf(session.editor.origin, text, width, height)).hash);
+    await page().evaluate(async (order) => {
+        for (const hash of order) {
+            location.hash = hash;
+            await new Promise((resolve) => setTimeout(resolve, 15));
+        }
+    }, [hashes[1], hashes[2], hashes[3], hashes[1], hashes[2]]);
+    await settled(page());
+    assert.equal(await sceneText(), scenes[2]);
+    const wholes = new Map(scenes.map((text, i) => [digest(native(text, width, height).data), i]));
+    const drawn = await page().evaluate(() => window.drawnDigests);
+    assert.ok(drawn.length > 0);
+    assert.deepEqual(drawn.filter((hash) => !wholes.has(hash)), [], `of ${drawn.length} pictures drawn`);
+    assert.equal(wholes.get(drawn.at(-1)), 2);
 });
 
 test('plain words: a size in the address, a field\'s value, a file\'s bytes as gradient_render reads them', async () => {
