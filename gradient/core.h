@@ -137,9 +137,14 @@ int32_t source_list_clear(GradientSourceList* list);
 // as a native uint32_t (ARGB8888), where each channel is the clamped sum of
 // the law. count records of the list are visited, newest first; a chain that
 // ends early ends the visit. Each call reads the list once and plans the
-// picture in one allocation (up to 64 bytes a source, and 12 a column of
-// the picture where there is a vertical source), which it frees before it
-// returns.
+// picture in one allocation (up to 80 bytes a source, and 12 a column of
+// the picture where there is a vertical source), and in a second one keeps
+// tables of point sources' terms at the offsets from them that the picture
+// holds, so that a source's mirrored offsets and the sources of the same
+// scale, exponent and radius share one computation: at most 16 bytes a
+// pixel of the picture and 64 MiB. Past that bound, or without the second
+// allocation, the sources left are computed pixel by pixel, with the same
+// pixels. Both are freed before the call returns.
 
 // Writes the width x height picture into pixels: pixel (x, y) is the
 // uint32_t at byte offset y * stride + 4 * x. Bytes between the end of one

@@ -33,6 +33,8 @@ struct Avx2Lanes {
     static unsigned bits(Mask m) { return static_cast<unsigned>(_mm256_movemask_pd(m)); }
     static void store(double* out, Doubles a) { _mm256_storeu_pd(out, a); }
     static Doubles load(const double* in) { return _mm256_loadu_pd(in); }
+    // The lanes in the opposite order.
+    static Doubles reversed(Doubles a) { return _mm256_permute4x64_pd(a, 0x1B); }
 
     static Ints broadcast_ints(int32_t value) { return _mm_set1_epi32(value); }
     static Ints lane_numbers() { return _mm_set_epi32(3, 2, 1, 0); }

@@ -32,6 +32,8 @@ struct Avx512Lanes {
     static unsigned bits(Mask m) { return static_cast<unsigned>(m); }
     static void store(double* out, Doubles a) { _mm512_storeu_pd(out, a); }
     static Doubles load(const double* in) { return _mm512_loadu_pd(in); }
+    // The lanes in the opposite order.
+    static Doubles reversed(Doubles a) { return _mm512_permutexvar_pd(_mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7), a); }
 
     static Ints broadcast_ints(int32_t value) { return _mm256_set1_epi32(value); }
     static Ints lane_numbers() { return _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0); }

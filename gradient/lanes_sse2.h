@@ -31,6 +31,8 @@ struct Sse2Lanes {
     static unsigned bits(Mask m) { return static_cast<unsigned>(_mm_movemask_pd(m)); }
     static void store(double* out, Doubles a) { _mm_storeu_pd(out, a); }
     static Doubles load(const double* in) { return _mm_loadu_pd(in); }
+    // The lanes in the opposite order.
+    static Doubles reversed(Doubles a) { return _mm_shuffle_pd(a, a, 1); }
 
     static Ints broadcast_ints(int32_t value) { return _mm_set1_epi32(value); }
     static Ints lane_numbers() { return _mm_set_epi32(3, 2, 1, 0); }

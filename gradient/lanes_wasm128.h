@@ -37,6 +37,8 @@ struct Wasm128Lanes {
     static unsigned bits(Mask m) { return static_cast<unsigned>(wasm_i64x2_bitmask(m)); }
     static void store(double* out, Doubles a) { wasm_v128_store(out, a); }
     static Doubles load(const double* in) { return wasm_v128_load(in); }
+    // The lanes in the opposite order.
+    static Doubles reversed(Doubles a) { return wasm_i64x2_shuffle(a, a, 1, 0); }
 
     static Ints broadcast_ints(int32_t value) { return wasm_i32x4_splat(value); }
     static Ints lane_numbers() { return wasm_i32x4_make(0, 1, 2, 3); }

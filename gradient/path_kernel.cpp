@@ -18,6 +18,11 @@ void render_span_here(const gradient::PicturePlan& plan, int32_t top, int32_t ro
     PointKernel<GRADIENT_LANES>::render(plan, top, rows, from, count, out);
 }
 
+void fill_table_here(const gradient::PlanPoint& shape, int32_t first_row, int32_t rows, int32_t columns,
+                     double* middle, ptrdiff_t rows_apart) {
+    PointKernel<GRADIENT_LANES>::fill(shape, first_row, rows, columns, middle, rows_apart);
+}
+
 }  // namespace
 
-const gradient::PathKernels gradient::GRADIENT_KERNELS_NAME(GRADIENT_PATH) = {render_span_here};
+const gradient::PathKernels gradient::GRADIENT_KERNELS_NAME(GRADIENT_PATH) = {render_span_here, fill_table_here};

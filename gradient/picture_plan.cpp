@@ -3,6 +3,7 @@
 #include "picture_plan.h"
 
 #include "chunk_output.h"
+#include "mirror_tables.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -35,6 +36,9 @@ bool bounded_intensity(const gradient::PlanPoint& p) {
     return false;
 }
 
+// core.h states the plan's bound a source.
+static_assert(sizeof(gradient::PlanPoint) <= 80, "a point source's record within core.h's bound");
+
 gradient::PlanPoint plan_point(const GradientSource* s) {
     gradient::PlanPoint p;
     p.x = s->x;
@@ -49,6 +53,7 @@ gradient::PlanPoint plan_point(const GradientSource* s) {
     p.red = sign * static_cast<double>(s->red);
     p.green = sign * static_cast<double>(s->green);
     p.blue = sign * static_cast<double>(s->blue);
+    p.table = nullptr;
     return p;
 }
 
@@ -67,8 +72,10 @@ uint64_t reserve(uint64_t* used, uint64_t n) {
 
 namespace gradient {
 
-bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, PicturePlan* plan) {
-    *plan = PicturePlan{left, width, {0, 0, 0}, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
+bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, int32_t top, int32_t height,
+                  PicturePlan* plan) {
+    *plan = PicturePlan{left,    width,   top,     height,  {0, 0, 0}, nullptr, 0,
+                        nullptr, nullptr, nullptr, nullptr, 0,         nullptr, nullptr};
     // One walk counts what each kind needs, a second fills it in.
     int32_t horizontal = 0;
     int32_t vertical = 0;
@@ -136,10 +143,13 @@ bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, P
     plan->horizontal = horizontal_sources;
     plan->points = point_records;
     plan->point_count = points;
+    plan_mirror_tables(plan, point_records, top, height);
     return true;
 }
 
 void release_plan(PicturePlan* plan) {
+    std::free(plan->table_memory);
+    plan->table_memory = nullptr;
     std::free(plan->memory);
     plan->memory = nullptr;
 }

@@ -14,6 +14,8 @@
 
 namespace gradient {
 
+struct MirrorTable;
+
 // A point source as the kernel meets it: every value it needs, already in
 // double where the law takes it in double.
 struct PlanPoint {
@@ -35,11 +37,16 @@ struct PlanPoint {
     double red;
     double green;
     double blue;
+    // The table of its intensities (mirror_tables.h), or null where they are
+    // computed pixel by pixel.
+    const MirrorTable* table;
 };
 
 struct PicturePlan {
-    int32_t left;   // the picture's first column
-    int32_t width;  // and how many
+    int32_t left;    // the picture's first column
+    int32_t width;   // and how many
+    int32_t top;     // the picture's first row
+    int32_t height;  // and how many
     int32_t uniform[3];  // what the sources that are the same everywhere give
     const GradientSource* const* horizontal;  // the sources summed once a row
     int32_t horizontal_count;
@@ -50,14 +57,18 @@ struct PicturePlan {
     const int32_t* column_blue;
     const PlanPoint* points;  // those with plain set first
     int32_t point_count;
-    void* memory;  // the one allocation behind the arrays
+    void* memory;        // the one allocation behind the arrays
+    void* table_memory;  // the tables' allocation, or null
 };
 
-// Plans the picture columns left .. left + width - 1 of list's sources:
-// count records of it, newest first, or fewer when the chain ends early.
-// Sources that contribute nothing anywhere (an unlisted mode, radius 0) are
-// left out. false when its memory cannot be had; release_plan frees it.
-bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, PicturePlan* plan);
+// Plans the picture columns left .. left + width - 1, rows top .. top +
+// height - 1, of list's sources: count records of it, newest first, or
+// fewer when the chain ends early. Sources that contribute nothing anywhere
+// (an unlisted mode, radius 0) are left out. Every rendering of the plan
+// stays within those rows and columns. false when its memory cannot be had;
+// release_plan frees it.
+bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, int32_t top, int32_t height,
+                  PicturePlan* plan);
 void release_plan(PicturePlan* plan);
 
 }  // namespace gradient

@@ -13,7 +13,7 @@ namespace {
 int32_t render_into(const GradientSourceList* list, void* buffer, int32_t width, int32_t height, int32_t stride,
                     int32_t left, int32_t top, gradient::OutputKind kind) {
     gradient::PicturePlan plan;
-    if (!gradient::plan_picture(list, left, width, &plan)) {
+    if (!gradient::plan_picture(list, left, width, top, height, &plan)) {
         return -1;
     }
     gradient::render_span(plan, top, height, 0, width,

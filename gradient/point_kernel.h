@@ -3,7 +3,9 @@
 // at a time. What the plan worked out once (picture_plan.h) starts each
 // chunk's sums; the point sources, the only ones whose distance changes from
 // pixel to pixel, are computed here, L::count pixels at a time, each lane
-// taking exactly the law's steps in the law's precisions. L is a lane type
+// taking exactly the law's steps in the law's precisions, or read from the
+// plan's tables of their intensities (mirror_tables.h), which the same
+// steps fill. L is a lane type
 // (lanes_sse2.h, lanes_avx2.h, lanes_avx512.h, lanes_wasm128.h); include
 // this header once, in the file compiled for L's instruction set, after L's
 // header. Everything here has internal linkage and nothing from a library
@@ -76,6 +78,12 @@ struct PointKernel {
         Doubles green;
         Doubles blue;
         const gradient::PlanPoint* point;
+        // For a source read from its table: the row's value at dx = 0, the
+        // source's column, and the first columns' offsets from it of the
+        // vectors that the row serves, lowest .. lowest + span.
+        uintptr_t intensities;  // the address the row's value at column 0 would have
+        int64_t lowest;         // the source's column plus the lowest offset
+        uint64_t span;
     };
 
     static void make_ready(const gradient::RowPoint& row, Ready* ready) {
@@ -88,29 +96,44 @@ struct PointKernel {
         ready->green = L::broadcast(p.green);
         ready->blue = L::broadcast(p.blue);
         ready->point = &p;
+        // A vector whose lanes all lie beyond the reach on either side gets
+        // nothing: the first lane's offset is then below -reach - (L::count
+        // - 1) or above reach. The row's address at column 0, in integers
+        // that wrap, is never read: only those of the columns that pass.
+        const int64_t lowest_offset = -static_cast<int64_t>(row.reach) - (L::count - 1);
+        ready->intensities = reinterpret_cast<uintptr_t>(row.intensities) -
+                             static_cast<uintptr_t>(static_cast<int64_t>(p.x)) * sizeof(double);
+        ready->lowest = p.x + lowest_offset;
+        ready->span = static_cast<uint64_t>(static_cast<int64_t>(row.reach) - lowest_offset);
     }
 
-    // Adds what the source gives to the L::count pixels whose columns are in
-    // columns; plain tells that the source is (PlanPoint::plain), so that its
-    // falloff and range tests are left out.
+    // The intensities of the source at the lanes' offsets dx (each the law's
+    // wrapped 32-bit difference in single precision, as a double) on a row
+    // at dy^2, 0 in the lanes where it does not count; bit i of *counted for
+    // lane i counting. plain tells that the source is (PlanPoint::plain), so
+    // that its falloff is the distance.
     template <bool plain>
-    static void add(const Ready& ready, Ints columns, Ints* red, Ints* green, Ints* blue) {
-        const gradient::PlanPoint& s = *ready.point;
-        // dx as the wrapped 32-bit difference in single precision; squares,
-        // sum and root in double, the root rounded to single; the range test
-        // exact, both sides in double.
-        const Doubles dx = L::single_of(L::sub_ints(ready.x, columns));
-        const Doubles distance = L::rounded_to_single(L::sqrt(L::add(L::mul(dx, dx), ready.dy_squared)));
-        const Doubles radius = ready.radius;
+    static Doubles intensities_at(const gradient::PlanPoint& s, Doubles dx, Doubles dy_squared, Doubles radius,
+                                  Doubles scale, unsigned* counted) {
+        // Squares, sum and root in double, the root rounded to single; the
+        // range test exact, both sides in double.
+        const Doubles distance = L::rounded_to_single(L::sqrt(L::add(L::mul(dx, dx), dy_squared)));
         const auto counts = L::greater_equal(radius, distance);
-        const unsigned counted = L::bits(counts);
-        if (counted == 0) {
-            return;
+        *counted = L::bits(counts);
+        if (*counted == 0) {
+            return L::broadcast(0.0);
         }
         const Doubles falloff =
-            plain ? distance : L::rounded_to_single(L::mul(ready.scale, power(s, distance, counted)));
+            plain ? distance : L::rounded_to_single(L::mul(scale, power(s, distance, *counted)));
         // A lane that does not count gets intensity 0, so contributes 0.
-        const Doubles intensity = L::only(L::sub(L::broadcast(1.0), L::div(falloff, radius)), counts);
+        return L::only(L::sub(L::broadcast(1.0), L::div(falloff, radius)), counts);
+    }
+
+    // Adds the contributions of intensities to the sums; known tells that
+    // every intensity is known to lie within -1 to 1 where it is not 0.
+    template <bool known>
+    static void accumulate(const Ready& ready, Doubles intensity, Ints* red, Ints* green, Ints* blue) {
+        const gradient::PlanPoint& s = *ready.point;
         const Doubles r = L::mul(intensity, ready.red);
         const Doubles g = L::mul(intensity, ready.green);
         const Doubles b = L::mul(intensity, ready.blue);
@@ -123,7 +146,7 @@ struct PointKernel {
         // tested, and those out of range take the scalar rule.
         const Doubles limit = L::broadcast(2147483648.0);
         const bool ordinary =
-            plain || s.bounded || L::bits(L::less_equal(L::magnitude(intensity), L::broadcast(1.0))) == all_lanes ||
+            known || s.bounded || L::bits(L::less_equal(L::magnitude(intensity), L::broadcast(1.0))) == all_lanes ||
             L::bits(L::both(L::both(L::less(L::magnitude(r), limit), L::less(L::magnitude(g), limit)),
                             L::less(L::magnitude(b), limit))) == all_lanes;
         if (ordinary) {
@@ -134,6 +157,73 @@ struct PointKernel {
             *red = L::add_ints(*red, scalar_contributions(r));
             *green = L::add_ints(*green, scalar_contributions(g));
             *blue = L::add_ints(*blue, scalar_contributions(b));
+        }
+    }
+
+    // Adds what the source gives to the L::count pixels whose columns are in
+    // columns, computed.
+    template <bool plain>
+    static void add(const Ready& ready, Ints columns, Ints* red, Ints* green, Ints* blue) {
+        // dx as the wrapped 32-bit difference in single precision.
+        const Doubles dx = L::single_of(L::sub_ints(ready.x, columns));
+        unsigned counted = 0;
+        const Doubles intensity =
+            intensities_at<plain>(*ready.point, dx, ready.dy_squared, ready.radius, ready.scale, &counted);
+        if (counted != 0) {
+            accumulate<plain>(ready, intensity, red, green, blue);
+        }
+    }
+
+    // The same from the source's table, for the L::count pixels from column
+    // first on: the row holds the intensity at |dx| = |column - x| (see
+    // mirror_tables.h for why that is the law's) at offset column - x from
+    // its middle, for every offset within the reach and a vector's width
+    // more on either side. known: as for accumulate (PlanPoint::bounded).
+    template <bool known>
+    static void add_from_table(const Ready& ready, int64_t first, Ints* red, Ints* green, Ints* blue) {
+        if (static_cast<uint64_t>(first - ready.lowest) > ready.span) {
+            return;
+        }
+        const uintptr_t at = ready.intensities + static_cast<uintptr_t>(first) * sizeof(double);
+        accumulate<known>(ready, L::load(reinterpret_cast<const double*>(at)), red, green, blue);
+    }
+
+    // Fills rows first_row .. first_row + rows - 1 of a table of the shape of
+    // source s (its kind, scale, exponent and radius): row b, rows_apart
+    // doubles after row b - 1 and centred at middle, holds at middle + e the
+    // intensity at |dx| = |e|, |dy| = b, for e from -(columns - 1) to
+    // columns - 1 (columns a multiple of L::count), computed by the steps of
+    // add for |e| and stored on both sides.
+    static void fill(const gradient::PlanPoint& s, int32_t first_row, int32_t rows, int32_t columns,
+                     double* middle, ptrdiff_t rows_apart) {
+        const Doubles radius = L::broadcast(s.radius);
+        const Doubles scale = L::broadcast(s.scale);
+        const Ints step = L::broadcast_ints(L::count);
+        for (int32_t j = 0; j < rows; ++j) {
+            const auto dy = static_cast<double>(static_cast<float>(first_row + j));
+            const Doubles dy_squared = L::broadcast(dy * dy);
+            double* row = middle + j * rows_apart;
+            Ints at = L::lane_numbers();
+            int32_t a = 0;
+            for (; a < columns; a += L::count, at = L::add_ints(at, step)) {
+                unsigned counted = 0;
+                const Doubles dx = L::single_of(at);
+                const Doubles values = s.plain ? intensities_at<true>(s, dx, dy_squared, radius, scale, &counted)
+                                               : intensities_at<false>(s, dx, dy_squared, radius, scale, &counted);
+                L::store(row + a, values);
+                L::store(row - a - (L::count - 1), L::reversed(values));
+                // The distance grows with |dx| (each step of the law is
+                // monotonic), so past a vector where no lane counts, none
+                // does.
+                if (counted == 0) {
+                    a += L::count;
+                    break;
+                }
+            }
+            for (; a < columns; a += L::count) {
+                L::store(row + a, L::broadcast(0.0));
+                L::store(row - a - (L::count - 1), L::broadcast(0.0));
+            }
         }
     }
 
@@ -162,11 +252,23 @@ struct PointKernel {
     static void add_points(const gradient::RowPoint* batch, int n, const gradient::PicturePlan& plan,
                            const int32_t* first_base, int32_t from, int32_t left, int padded,
                            gradient::ChunkSums* sums) {
+        // Computed plain sources, then the other computed ones, then those
+        // read from tables with bounded intensities, then the other read
+        // ones, each kind a loop of its own.
         Ready ready[batch_capacity];
-        int plain = 0;
+        int kinds[4] = {0, 0, 0, 0};
+        const auto kind_of = [](const gradient::RowPoint& row) {
+            return row.intensities != nullptr ? (row.point->bounded ? 2 : 3) : (row.point->plain ? 0 : 1);
+        };
         for (int k = 0; k < n; ++k) {
-            make_ready(batch[k], &ready[k]);
-            plain += batch[k].point->plain;
+            ++kinds[kind_of(batch[k])];
+        }
+        const int plain = kinds[0];
+        const int computed = plain + kinds[1];
+        const int bounded = computed + kinds[2];
+        int placed[4] = {0, plain, computed, bounded};
+        for (int k = 0; k < n; ++k) {
+            make_ready(batch[k], &ready[placed[kind_of(batch[k])]++]);
         }
         const bool columns_summed = first_base != nullptr && plan.column_red != nullptr;
         const int32_t* column_red = columns_summed ? plan.column_red + from : nullptr;
@@ -198,8 +300,15 @@ struct PointKernel {
             for (int k = 0; k < plain; ++k) {
                 add<true>(ready[k], columns, &red, &green, &blue);
             }
-            for (int k = plain; k < n; ++k) {
+            for (int k = plain; k < computed; ++k) {
                 add<false>(ready[k], columns, &red, &green, &blue);
+            }
+            const int64_t first = static_cast<int64_t>(left) + i;
+            for (int k = computed; k < bounded; ++k) {
+                add_from_table<true>(ready[k], first, &red, &green, &blue);
+            }
+            for (int k = bounded; k < n; ++k) {
+                add_from_table<false>(ready[k], first, &red, &green, &blue);
             }
             L::store_ints(sums->red + i, red);
             L::store_ints(sums->green + i, green);

@@ -47,7 +47,7 @@ void render_gradient(BITMAP* bitmap, const GradientSourceList* list) {
     // then that one row, and Escape in a span skips the spans after it.
     const int band_rows = buffer_pixels / span;
     gradient::PicturePlan plan;
-    if (!gradient::plan_picture(list, 0, width, &plan)) {
+    if (!gradient::plan_picture(list, 0, width, 0, height, &plan)) {
         return;
     }
 

@@ -2,6 +2,7 @@
 #include "row_steps.h"
 
 #include "law.h"
+#include "mirror_tables.h"
 
 #include <cmath>
 
@@ -57,6 +58,18 @@ int select_row_points(const PicturePlan& plan, int32_t y, int32_t left, int32_t 
         }
         out[n].point = &p;
         out[n].dy_squared = static_cast<double>(dy) * static_cast<double>(dy);
+        out[n].intensities = nullptr;
+        out[n].reach = 0;
+        if (p.table != nullptr) {
+            // No difference wraps between a source with a table and a row of
+            // the picture (mirror_tables.h), so |dy| is |y - py|.
+            const int64_t b = static_cast<int64_t>(y) - p.y;
+            const int64_t row = b < 0 ? -b : b;
+            if (row < p.table->rows) {
+                out[n].intensities = p.table->values + row * p.table->stride;
+                out[n].reach = p.table->reach;
+            }
+        }
         ++n;
     }
     *cursor = k;

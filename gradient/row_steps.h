@@ -9,10 +9,13 @@
 
 namespace gradient {
 
-// A point source that may count on one row of a chunk, with its dy^2 there.
+// A point source that may count on one row of a chunk, with its dy^2 there
+// and the row of its table for that row's |dy| where it has one.
 struct RowPoint {
     const PlanPoint* point;
-    double dy_squared;  // (y - py as a float)^2, exact in double
+    double dy_squared;          // (y - py as a float)^2, exact in double
+    const double* intensities;  // the table's row (mirror_tables.h), or null
+    int32_t reach;              // the table's reach
 };
 
 // The uniform sums plus what the horizontal sources give on row y.

@@ -8,6 +8,7 @@
 #include "chunk_output.h"
 #include "picture_plan.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // PATH(name, lane type, feature, options), narrowest first: name is what
@@ -37,10 +38,19 @@ namespace gradient {
 using RenderSpan = void (*)(const PicturePlan& plan, int32_t top, int32_t rows, int32_t from, int32_t count,
                             const Output& out);
 
+// Fills rows first_row .. first_row + rows - 1 of a table of the shape of
+// point source shape (mirror_tables.h): row b, rows_apart doubles after row
+// b - 1 and centred at middle, gets at middle + e the intensity at |dy| = b,
+// |dx| = |e|, for e from -(columns - 1) to columns - 1 (columns a multiple
+// of 8).
+using FillTable = void (*)(const PlanPoint& shape, int32_t first_row, int32_t rows, int32_t columns,
+                           double* middle, ptrdiff_t rows_apart);
+
 // What a path's file (path_kernel.cpp) gives: its kernels, compiled for its
 // instruction set.
 struct PathKernels {
     RenderSpan render_span;
+    FillTable fill_table;
 };
 
 #define GRADIENT_DECLARE_PATH_KERNELS(name, lanes, feature, options) extern const PathKernels name##_kernels;

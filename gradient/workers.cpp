@@ -175,7 +175,7 @@ int32_t gradient_workers_render(GradientWorkers* workers, const GradientSourceLi
         return -1;
     }
     gradient::PicturePlan plan;
-    if (!gradient::plan_picture(list, left, width, &plan)) {
+    if (!gradient::plan_picture(list, left, width, top, height, &plan)) {
         return -1;
     }
     const int32_t bands = (workers->started + 1) * bands_per_thread;
