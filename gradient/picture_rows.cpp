@@ -6,6 +6,7 @@
 
 #include "core.h"
 #include "law.h"
+#include "pixel_packing.h"
 
 #include <cstring>
 
@@ -15,12 +16,6 @@
 #endif
 
 namespace {
-
-uint32_t clamped(int32_t v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
-
-uint32_t pixel_of(int32_t red, int32_t green, int32_t blue) {
-    return 0xFF000000u | clamped(red) << 16 | clamped(green) << 8 | clamped(blue);
-}
 
 #ifdef __SSE2__
 // Four pixels from the twelve sums in three vectors. The saturating packs,

@@ -8,12 +8,6 @@
 
 namespace {
 
-uint32_t clamped(int32_t v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
-
-uint32_t pixel_of(int32_t red, int32_t green, int32_t blue) {
-    return 0xFF000000u | clamped(red) << 16 | clamped(green) << 8 | clamped(blue);
-}
-
 // Four pixels at a time: the saturating packs, to signed 16 bits and then to
 // unsigned 8 bits, together clamp each 32-bit sum to 0-255; the bytes are
 // then interleaved as blue, green, red and 0xFF, the little-endian order of
@@ -33,7 +27,7 @@ void pack(const gradient::ChunkSums& sums, int count, uint32_t* out) {
     }
 #endif
     for (; i < count; ++i) {
-        out[i] = pixel_of(sums.red[i], sums.green[i], sums.blue[i]);
+        out[i] = gradient::pixel_of(sums.red[i], sums.green[i], sums.blue[i]);
     }
 }
 

@@ -9,6 +9,16 @@
 
 namespace gradient {
 
+// One pixel of the law: each channel sum clamped to 0-255, packed as
+// 0xFF000000 | red << 16 | green << 8 | blue. Defined here, with internal
+// linkage, for the loops over pixels that cannot take four at a time.
+namespace {
+inline uint32_t pixel_of(int32_t red, int32_t green, int32_t blue) {
+    const auto clamped = [](int32_t v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+    return 0xFF000000u | clamped(red) << 16 | clamped(green) << 8 | clamped(blue);
+}
+}  // namespace
+
 // The first count columns of a chunk's sums as pixels.
 void pack_chunk(const ChunkSums& sums, int count, uint32_t* pixels);
 
