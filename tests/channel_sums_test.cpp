@@ -52,14 +52,6 @@ std::vector<uint32_t> resolved(const Sums& sums) {
     return pixels;
 }
 
-std::vector<uint32_t> rendered(const std::vector<SourceArgs>& sources, int width, int height, int32_t left,
-                               int32_t top) {
-    const ScopedList list(sources);
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, canary_pixel);
-    EXPECT_EQ(gradient_render_region(&list.list, pixels.data(), width, height, 4 * width, left, top), 0);
-    return pixels;
-}
-
 // A list split at random into two that keep its order, each accumulated into
 // zeroed sums: the sums are the oracle's, unclamped, and resolve to the
 // pixel renderer's picture of the whole list. Regions of up to three chunks
@@ -88,7 +80,7 @@ TEST(ChannelSumsTest, AnySplitAddsUpToTheWholePicture) {
                 ASSERT_EQ(sums.values[static_cast<size_t>(j) * sums.row_units + k], 0) << "gap in row " << j;
             }
         }
-        EXPECT_EQ(resolved(sums), rendered(whole, width, height, left, top)) << "round " << round;
+        EXPECT_EQ(resolved(sums), region_pixels(whole, width, height, left, top)) << "round " << round;
     }
 }
 
@@ -139,7 +131,7 @@ TEST(ChannelSumsTest, MovingOneSourceGivesTheNewPicture) {
     moved[5].y = 980;
     ASSERT_EQ(accumulate({scene[5]}, &sums, 0, 0, -1), 0);
     ASSERT_EQ(accumulate({moved[5]}, &sums, 0, 0, 1), 0);
-    EXPECT_EQ(resolved(sums), rendered(moved, 1920, 1080, 0, 0));
+    EXPECT_EQ(resolved(sums), region_pixels(moved, 1920, 1080, 0, 0));
 }
 
 struct RefusedSums {

@@ -49,15 +49,6 @@ struct Scene {
     }
 };
 
-// The pixel renderer's picture of the region.
-std::vector<uint32_t> rendered(const std::vector<SourceArgs>& args, int32_t width, int32_t height, int32_t left,
-                               int32_t top) {
-    const ScopedList list(args);
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, canary_pixel);
-    EXPECT_EQ(gradient_render_region(&list.list, pixels.data(), width, height, 4 * width, left, top), 0);
-    return pixels;
-}
-
 // A kept picture and a screen onto which only the boxes that changes name
 // are resolved.
 struct Kept {
@@ -216,7 +207,7 @@ TEST_P(PictureRunTest, NamedBoxesKeepTheScreenThePictureOfTheSources) {
         for (int change = 0; change < 40; ++change) {
             random_change(random, &scene, &kept);
             ASSERT_EQ(gradient_picture_count(kept.picture), static_cast<int32_t>(scene.args.size()));
-            ASSERT_EQ(kept.screen, rendered(scene.args, r.width, r.height, r.left, r.top))
+            ASSERT_EQ(kept.screen, region_pixels(scene.args, r.width, r.height, r.left, r.top))
                 << "run " << run << ", change " << change;
         }
         EXPECT_EQ(image_of_pixels(kept.screen, r.width, r.height, r.width).bytes,
@@ -248,7 +239,7 @@ TEST(PictureTest, ReachAcrossTheThirtyTwoBitEnds) {
                 scene.args[0].y = wrapped(int64_t{scene.args[0].y} - 1);
                 const GradientSource record = record_of(scene.args[0]);
                 kept.set(0, &record);
-                ASSERT_EQ(kept.screen, rendered(scene.args, w, h, left, top)) << "step " << step;
+                ASSERT_EQ(kept.screen, region_pixels(scene.args, w, h, left, top)) << "step " << step;
             }
             EXPECT_EQ(image_of_pixels(kept.screen, w, h, w).bytes, reference_region(scene.args, w, h, left, top).bytes);
         }
@@ -273,7 +264,7 @@ TEST(PictureTest, HugeRadiiReachPastThemselves) {
                 const GradientSource record = record_of(scene.args[index]);
                 kept.set(static_cast<int32_t>(index), &record);
             }
-            ASSERT_EQ(kept.screen, rendered(scene.args, w, h, left, 0)) << "radius " << radius << ", step " << step;
+            ASSERT_EQ(kept.screen, region_pixels(scene.args, w, h, left, 0)) << "radius " << radius << ", step " << step;
         }
         EXPECT_EQ(image_of_pixels(kept.screen, w, h, w).bytes, reference_region(scene.args, w, h, left, 0).bytes);
     }
@@ -293,7 +284,7 @@ TEST(PictureTest, KeepsItsOwnCopiesOfTheSources) {
     source_list_clear(&list.list);
     std::vector<uint32_t> pixels(50 * 30, canary_pixel);
     ASSERT_EQ(gradient_picture_resolve(picture, nullptr, pixels.data(), 200), 0);
-    EXPECT_EQ(pixels, rendered(scene.args, 50, 30, 0, 0));
+    EXPECT_EQ(pixels, region_pixels(scene.args, 50, 30, 0, 0));
     EXPECT_EQ(gradient_picture_count(picture), 6);
     gradient_picture_stop(picture);
 }
@@ -323,7 +314,7 @@ TEST(PictureTest, ResolvesABoxIntoItsOwnBuffer) {
                                        {SOURCE_HORIZONTAL, BLEND_ADD, 2, 1, 0, 12, 30, 200, 90, 8}};
     Kept kept(args, 40, 25, -3, 2);
     ASSERT_NE(kept.picture, nullptr);
-    const std::vector<uint32_t> whole = rendered(args, 40, 25, -3, 2);
+    const std::vector<uint32_t> whole = region_pixels(args, 40, 25, -3, 2);
     const GradientBox box{7, 4, 13, 9};
     std::vector<uint32_t> pixels(16 * 9, canary_pixel);
     ASSERT_EQ(gradient_picture_resolve(kept.picture, &box, pixels.data(), 64), 0);
@@ -456,7 +447,7 @@ TEST(PictureTest, MemoryThatCannotBeHadChangesNothing) {
                 ASSERT_EQ(gradient_picture_resolve(kept.picture, nullptr, now.data(), 256), 0);
                 std::vector<SourceArgs> expected = args;
                 expected[index] = moved[index];
-                ASSERT_EQ(now, rendered(expected, 64, 40, 0, 0));
+                ASSERT_EQ(now, region_pixels(expected, 64, 40, 0, 0));
                 const GradientSource back = record_of(args[index]);
                 kept.set(static_cast<int32_t>(index), &back);
                 continue;
@@ -465,7 +456,7 @@ TEST(PictureTest, MemoryThatCannotBeHadChangesNothing) {
             EXPECT_EQ(changed, canary_box);
             std::vector<uint32_t> now(64 * 40, canary_pixel);
             ASSERT_EQ(gradient_picture_resolve(kept.picture, nullptr, now.data(), 256), 0);
-            ASSERT_EQ(now, rendered(args, 64, 40, 0, 0)) << "allocation " << n << ", source " << index;
+            ASSERT_EQ(now, region_pixels(args, 64, 40, 0, 0)) << "allocation " << n << ", source " << index;
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "core_picture.h"
 
+#include <gtest/gtest.h>
+
 Rgb rgb_of_pixel(uint32_t pixel) {
     return {static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
             static_cast<int>(pixel & 0xFF)};
@@ -11,6 +13,14 @@ ScopedList::ScopedList(const std::vector<SourceArgs>& sources) {
 }
 
 ScopedList::~ScopedList() { source_list_clear(&list); }
+
+std::vector<uint32_t> region_pixels(const std::vector<SourceArgs>& sources, int width, int height, int32_t left,
+                                    int32_t top) {
+    const ScopedList list(sources);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, canary_pixel);
+    EXPECT_EQ(gradient_render_region(&list.list, pixels.data(), width, height, 4 * width, left, top), 0);
+    return pixels;
+}
 
 RgbImage image_of_pixels(const std::vector<uint32_t>& pixels, int width, int height, int row_pixels) {
     RgbImage image = make_image(width, height);

@@ -26,6 +26,12 @@ struct ScopedList {
     ScopedList& operator=(const ScopedList&) = delete;
 };
 
+// The pixel renderer's width x height pixels of the picture of sources
+// (oldest first) from (left, top), rows packed, in a buffer of canaries
+// beforehand.
+std::vector<uint32_t> region_pixels(const std::vector<SourceArgs>& sources, int width, int height, int32_t left,
+                                    int32_t top);
+
 // The image of width x height ARGB8888 pixels, rows row_pixels apart.
 RgbImage image_of_pixels(const std::vector<uint32_t>& pixels, int width, int height, int row_pixels);
 
