@@ -318,12 +318,12 @@ TEST_F(DemoFlowTest, CloseButtonFromTheLibrarysThread) {
     EXPECT_EQ(calls_without_keys(), whole_run_calls({"set_gfx_mode windowed 640x480 0x0"}));
 }
 
-// Each source record is one allocation, in the order of the scene tables,
-// and the rendering of each scene takes one more, for its plan, after the
-// scene's sources: the n-th source of the run is allocation n in the first
-// scene and n + 1 in the second. When one fails, that picture lacks the
-// source and the run goes on; the list stays consistent (a leak would show
-// in the sanitizer build).
+// Each source record is one allocation, in the order of the scene tables:
+// the n-th source of the first scene is allocation n, and the n-th of the
+// second is allocation n after the first scene's rendering (which takes
+// allocations of its own). When one fails, that picture lacks the source
+// and the run goes on; the list stays consistent (a leak would show in the
+// sanitizer build).
 class AllocationFailureTest : public DemoFlowTest, public ::testing::WithParamInterface<int> {
 protected:
     void TearDown() override {
@@ -343,7 +343,11 @@ TEST_P(AllocationFailureTest, PictureLacksTheSourceAndTheRunGoesOn) {
     }
 
     fake().key_states = {"S", "", "E", ""};
-    fail_nth_allocation(failing <= 4 ? failing : failing + 1);
+    if (failing <= 4) {
+        fail_nth_allocation(failing);
+    } else {
+        fake().fail_nth_allocation_after_first_picture = failing - 4;
+    }
     EXPECT_EQ(run_demo(), 0);
     allow_allocations();
 

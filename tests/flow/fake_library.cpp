@@ -1,6 +1,7 @@
 #include "fake_library.h"
 
 #include "engine_picture.h"
+#include "failing_malloc.h"
 
 #include <allegro.h>
 
@@ -392,6 +393,9 @@ void __wrap_render_gradient(BITMAP* bitmap, const GradientSourceList* list) {
         }
     }
     __real_render_gradient(bitmap, list);
+    if (active && state.rendered_scenes.size() == 1 && state.fail_nth_allocation_after_first_picture > 0) {
+        fail_nth_allocation(state.fail_nth_allocation_after_first_picture);
+    }
 }
 
 // The pauses of the waits: recorded, never slept.

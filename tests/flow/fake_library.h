@@ -31,6 +31,9 @@ struct FakeLibrary {
     bool script_ran_out = false;
     // Presses the close button while the n-th scene renders (0: never).
     int close_while_rendering = 0;
+    // Fails the n-th allocation after the first scene's rendering has
+    // returned (0: none), however many allocations a rendering takes.
+    int fail_nth_allocation_after_first_picture = 0;
 
     // What was seen: the calls in order (keyboard calls as "?" for
     // keyboard_needs_poll and "poll:STATE" for poll_keyboard, and "idle" for
