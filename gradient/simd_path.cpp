@@ -20,10 +20,8 @@ const gradient::PathKernels* const kernels[] = {GRADIENT_VECTOR_PATHS(GRADIENT_P
 const char* const names[] = {GRADIENT_VECTOR_PATHS(GRADIENT_PATH_NAME)};
 #undef GRADIENT_PATH_NAME
 
-constexpr int path_count = static_cast<int>(sizeof names / sizeof names[0]);
-
 #ifdef __EMSCRIPTEN__
-int widest_available() { return path_count - 1; }
+int widest_available() { return static_cast<int>(sizeof names / sizeof names[0]) - 1; }
 #else
 // The widest path whose feature the CPU (and the system, which must save
 // the wider registers) supports, with those of every narrower path; GCC's

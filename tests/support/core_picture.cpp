@@ -1,7 +1,5 @@
 #include "core_picture.h"
 
-#include <gtest/gtest.h>
-
 Rgb rgb_of_pixel(uint32_t pixel) {
     return {static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
             static_cast<int>(pixel & 0xFF)};
@@ -18,7 +16,9 @@ std::vector<uint32_t> region_pixels(const std::vector<SourceArgs>& sources, int 
                                     int32_t top) {
     const ScopedList list(sources);
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, canary_pixel);
-    EXPECT_EQ(gradient_render_region(&list.list, pixels.data(), width, height, 4 * width, left, top), 0);
+    if (gradient_render_region(&list.list, pixels.data(), width, height, 4 * width, left, top) != 0) {
+        return {};
+    }
     return pixels;
 }
 

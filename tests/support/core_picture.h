@@ -28,7 +28,7 @@ struct ScopedList {
 
 // The pixel renderer's width x height pixels of the picture of sources
 // (oldest first) from (left, top), rows packed, in a buffer of canaries
-// beforehand.
+// beforehand; empty when the renderer refuses the region.
 std::vector<uint32_t> region_pixels(const std::vector<SourceArgs>& sources, int width, int height, int32_t left,
                                     int32_t top);
 
