@@ -18,18 +18,7 @@
 
 namespace {
 
-struct TableCase {
-    const char* what;
-    std::vector<SourceArgs> sources;
-    int32_t left;
-    int32_t top;
-    int width;
-    int height;
-};
-
-std::ostream& operator<<(std::ostream& out, const TableCase& c) { return out << c.what; }
-
-RgbImage workers_picture(const TableCase& c) {
+RgbImage workers_picture(const RegionCase& c) {
     const ScopedList scene(c.sources);
     std::vector<uint32_t> pixels(static_cast<size_t>(c.width) * c.height, canary_pixel);
     GradientWorkers* workers = gradient_workers_start(3);
@@ -41,14 +30,14 @@ RgbImage workers_picture(const TableCase& c) {
     return image_of_pixels(pixels, c.width, c.height, c.width);
 }
 
-RgbImage region_picture(const TableCase& c) {
+RgbImage region_picture(const RegionCase& c) {
     const ScopedList scene(c.sources);
     std::vector<uint32_t> pixels(static_cast<size_t>(c.width) * c.height, canary_pixel);
     EXPECT_EQ(gradient_render_region(&scene.list, pixels.data(), c.width, c.height, 4 * c.width, c.left, c.top), 0);
     return image_of_pixels(pixels, c.width, c.height, c.width);
 }
 
-std::vector<int32_t> region_sums(const TableCase& c) {
+std::vector<int32_t> region_sums(const RegionCase& c) {
     const ScopedList scene(c.sources);
     std::vector<int32_t> sums(3 * static_cast<size_t>(c.width) * c.height, 0);
     EXPECT_EQ(gradient_accumulate_region(&scene.list, sums.data(), c.width, c.height, 12 * c.width, c.left, c.top, 1),
@@ -56,12 +45,12 @@ std::vector<int32_t> region_sums(const TableCase& c) {
     return sums;
 }
 
-class MirrorTableTest : public ::testing::TestWithParam<TableCase> {};
+class MirrorTableTest : public ::testing::TestWithParam<RegionCase> {};
 
 // The sums before the clamp too, which would hide a contribution lost where
 // it is negative or beyond 255.
 TEST_P(MirrorTableTest, MatchesTheLaw) {
-    const TableCase& c = GetParam();
+    const RegionCase& c = GetParam();
     const RgbImage expected = reference_region(c.sources, c.width, c.height, c.left, c.top);
     EXPECT_EQ(region_picture(c).bytes, expected.bytes);
     EXPECT_EQ(workers_picture(c).bytes, expected.bytes);
@@ -97,11 +86,11 @@ constexpr int32_t beyond_exact = 1 << 24;  // floats are 2 apart just above
 INSTANTIATE_TEST_SUITE_P(
     Cases, MirrorTableTest,
     ::testing::Values(
-        TableCase{"one source in the middle, its four quarters inside the picture",
+        RegionCase{"one source in the middle, its four quarters inside the picture",
                   shape_at(0.5f, 1, 70, {{100, 45}}), 0, 0, 200, 90},
-        TableCase{"mirrors partly outside: sources near each edge and corner, one outside reaching in",
+        RegionCase{"mirrors partly outside: sources near each edge and corner, one outside reaching in",
                   shape_at(1, 1, 60, {{3, 40}, {196, 2}, {0, 0}, {199, 89}, {-20, 50}, {100, 120}}), 0, 0, 200, 90},
-        TableCase{"a shape shared by adding and subtracting sources of other colours, exponents needing pow",
+        RegionCase{"a shape shared by adding and subtracting sources of other colours, exponents needing pow",
                   [] {
                       auto sources = shape_at(1, 1.5f, 50, {{20, 20}, {150, 60}, {90, 10}});
                       const auto more = shape_at(2, 0.5f, 45, {{60, 70}, {120, 30}, {10, 80}});
@@ -109,30 +98,30 @@ INSTANTIATE_TEST_SUITE_P(
                       return sources;
                   }(),
                   -5, -3, 180, 96},
-        TableCase{"intensities far beyond 1 and channels at the 32-bit ends: products for the scalar rule",
+        RegionCase{"intensities far beyond 1 and channels at the 32-bit ends: products for the scalar rule",
                   {{SOURCE_POINT, BLEND_ADD, 1e30f, 1.5f, 40, 20, INT_MIN, INT_MAX, 1 << 30, 30},
                    {SOURCE_POINT, BLEND_SUBTRACT, -3, 2, 50, 25, INT_MAX, 7, INT_MIN, 30},
                    {SOURCE_POINT, BLEND_ADD, 1, -1.5f, 45, 22, 255, 255, 255, 30}},
                   0, 0, 90, 45},
-        TableCase{"a region at the 32-bit ends of columns and rows, no difference wrapping",
+        RegionCase{"a region at the 32-bit ends of columns and rows, no difference wrapping",
                   shape_at(1, 1, 40, {{INT_MAX - 30, INT_MAX - 10}, {INT_MAX - 1, INT_MAX - 25}}), INT_MAX - 70,
                   INT_MAX - 30, 70, 30},
-        TableCase{"sources whose differences to the region wrap at 32 bits",
+        RegionCase{"sources whose differences to the region wrap at 32 bits",
                   shape_at(1, 1, 40, {{INT_MIN + 5, INT_MIN + 2}, {INT_MIN + 30, 10}}), INT_MAX - 60, INT_MAX - 20, 60,
                   20},
-        TableCase{"radii about 2^24, where offsets stop being exact as floats",
+        RegionCase{"radii about 2^24, where offsets stop being exact as floats",
                   shape_at(1, 1, beyond_exact - 1, {{beyond_exact - 30, 5}, {-beyond_exact + 40, 3}}), -40, 0, 80, 8},
-        TableCase{"radii past 2^24 and sources past 2^24 away",
+        RegionCase{"radii past 2^24 and sources past 2^24 away",
                   shape_at(1, 1, beyond_exact + 3, {{beyond_exact + 10, 5}, {20, beyond_exact + 2}}), -40, 0, 80, 8},
-        TableCase{"more shapes than the budget holds tables for, and more than the plan groups", many_shapes(40), 0,
+        RegionCase{"more shapes than the budget holds tables for, and more than the plan groups", many_shapes(40), 0,
                   0, 64, 60},
-        TableCase{"one row and one column of a picture", shape_at(1, 2, 30, {{20, 0}, {0, 12}}), 0, 0, 40, 1}),
-    [](const ::testing::TestParamInfo<TableCase>& info) { return "case" + std::to_string(info.index); });
+        RegionCase{"one row and one column of a picture", shape_at(1, 2, 30, {{20, 0}, {0, 12}}), 0, 0, 40, 1}),
+    [](const ::testing::TestParamInfo<RegionCase>& info) { return "case" + std::to_string(info.index); });
 
 // Without memory for the tables, the sources are computed pixel by pixel
 // and the picture is the same.
 TEST(MirrorTableTest, TablesWithoutMemoryFallBack) {
-    const TableCase c{"", shape_at(1, 1.5f, 60, {{50, 40}, {20, 10}}), 0, 0, 100, 80};
+    const RegionCase c{"", shape_at(1, 1.5f, 60, {{50, 40}, {20, 10}}), 0, 0, 100, 80};
     const ScopedList scene(c.sources);
     std::vector<uint32_t> pixels(static_cast<size_t>(c.width) * c.height, canary_pixel);
     fail_nth_allocation(2);

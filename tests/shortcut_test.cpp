@@ -27,23 +27,12 @@ RgbImage region_picture(const std::vector<SourceArgs>& sources, int width, int h
     return image_of_pixels(pixels, width, height, width);
 }
 
-struct EdgeCase {
-    const char* what;
-    std::vector<SourceArgs> sources;
-    int32_t left;
-    int32_t top;
-    int width;
-    int height;
-};
-
-std::ostream& operator<<(std::ostream& out, const EdgeCase& c) { return out << c.what; }
-
-class ShortcutEdgeTest : public ::testing::TestWithParam<EdgeCase> {};
+class ShortcutEdgeTest : public ::testing::TestWithParam<RegionCase> {};
 
 // The pictures, and the channel sums before the clamp, which would hide a
 // contribution lost where it is negative or beyond 255.
 TEST_P(ShortcutEdgeTest, MatchesTheLaw) {
-    const EdgeCase& c = GetParam();
+    const RegionCase& c = GetParam();
     EXPECT_EQ(region_picture(c.sources, c.width, c.height, c.left, c.top).bytes,
               reference_region(c.sources, c.width, c.height, c.left, c.top).bytes);
     const ScopedList scene(c.sources);
@@ -63,9 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Scale 0.5 leaves half the colour at the exact reach, so that a
         // reach cut one pixel short shows.
-        EdgeCase{"a point's reach ends exactly on a row (rows 30 and -10 at distance 20)",
+        RegionCase{"a point's reach ends exactly on a row (rows 30 and -10 at distance 20)",
                  {{SOURCE_POINT, BLEND_ADD, 0.5f, 1, 60, 10, 255, 100, 7, 20}}, 30, -12, 60, 44},
-        EdgeCase{"a point's reach ends exactly on a chunk edge, from either side",
+        RegionCase{"a point's reach ends exactly on a chunk edge, from either side",
                  {{SOURCE_POINT, BLEND_ADD, 0.5f, 1, 228, 5, 255, 0, 0, 28},
                   {SOURCE_POINT, BLEND_ADD, 0.5f, 2, 284, 5, 0, 255, 0, 28},
                   {SOURCE_POINT, BLEND_SUBTRACT, 0.5f, 1, 512, 5, 0, 0, 255, 1},
@@ -75,35 +64,35 @@ INSTANTIATE_TEST_SUITE_P(
         // sources whose intensity it knows to be within -1 to 1: just past
         // those limits, products of channels at the 32-bit ends leave the
         // range and must take the law's 64-bit rule.
-        EdgeCase{"intensities just past the limits of the unchecked products",
+        RegionCase{"intensities just past the limits of the unchecked products",
                  {{SOURCE_POINT, BLEND_ADD, 1.0000001f, 1, 3, 0, INT_MIN, INT_MAX, 1 << 30, 7},
                   {SOURCE_POINT, BLEND_ADD, 3, 1, 3, 0, INT_MIN, INT_MAX, 1 << 30, 7},
                   {SOURCE_POINT, BLEND_ADD, 30, 0, 3, 0, INT_MIN, INT_MAX, 1 << 30, 10},
                   {SOURCE_POINT, BLEND_SUBTRACT, 20.0000019f, 0, 2, 1, INT_MIN, INT_MAX, 1 << 30, 10},
                   {SOURCE_POINT, BLEND_ADD, -0.0000001f, 1, 1, 0, INT_MIN, INT_MAX, 7, 7}},
                  0, 0, 9, 3},
-        EdgeCase{"horizontal and vertical reaches ending exactly on a row and a column",
+        RegionCase{"horizontal and vertical reaches ending exactly on a row and a column",
                  {{SOURCE_HORIZONTAL, BLEND_ADD, 1, 1, 0, 20, 200, 0, 0, 7},
                   {SOURCE_VERTICAL, BLEND_ADD, 1, 1, 120, 0, 0, 200, 0, 8},
                   {SOURCE_VERTICAL, BLEND_ADD, 2, 0.5f, 140, 0, 0, 0, 200, 12}},
                  100, 10, 60, 20},
-        EdgeCase{"a region across the wrap of columns and rows",
+        RegionCase{"a region across the wrap of columns and rows",
                  {{SOURCE_POINT, BLEND_ADD, 1, 1, INT_MIN + 5, INT_MIN + 2, 255, 255, 0, 40},
                   {SOURCE_VERTICAL, BLEND_ADD, 1, 1, INT_MIN, 0, 0, 90, 200, 30},
                   {SOURCE_HORIZONTAL, BLEND_SUBTRACT, 1, 1, 0, INT_MAX, 50, 0, 60, 9}},
                  INT_MAX - 140, INT_MAX - 20, 140, 20},
-        EdgeCase{"points whose distances round to single precision near their huge reach",
+        RegionCase{"points whose distances round to single precision near their huge reach",
                  {{SOURCE_POINT, BLEND_ADD, 1, 1, 0, 0, 255, 0, 0, big},
                   {SOURCE_POINT, BLEND_ADD, 1, 1, 3, big + 2, 0, 255, 0, big},
                   {SOURCE_POINT, BLEND_ADD, 1, 1, INT_MAX, INT_MAX, 0, 0, 255, INT_MAX}},
                  big - 150, -3, 300, 8},
-        EdgeCase{"radii at the ends of the range, sources far beyond the region",
+        RegionCase{"radii at the ends of the range, sources far beyond the region",
                  {{SOURCE_POINT, BLEND_ADD, 1, 1, INT_MIN, INT_MIN, 255, 255, 255, INT_MAX},
                   {SOURCE_POINT, BLEND_ADD, 1, 1, 5, 5, 255, 255, 255, INT_MIN},
                   {SOURCE_POINT, BLEND_SUBTRACT, 1, 1, INT_MAX, 0, 10, 20, 30, INT_MAX},
                   {SOURCE_CONSTANT, BLEND_ADD, 1, 1, 40, 0, 255, 255, 255, 0}},
                  -100, INT_MIN, 200, 6}),
-    [](const ::testing::TestParamInfo<EdgeCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<RegionCase>& info) { return "case" + std::to_string(info.index); });
 
 // Random scenes spread over random regions of one to four chunks' width:
 // the lanes of the last, partial vector of each chunk and region included.

@@ -7,6 +7,7 @@
 #include "reference_law.h"
 #include "rgb_image.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,19 @@ struct ScopedList {
 // beforehand; empty when the renderer refuses the region.
 std::vector<uint32_t> region_pixels(const std::vector<SourceArgs>& sources, int width, int height, int32_t left,
                                     int32_t top);
+
+// A named region of a picture of sources, for tables of cases: width x
+// height pixels from (left, top).
+struct RegionCase {
+    const char* what;
+    std::vector<SourceArgs> sources;
+    int32_t left;
+    int32_t top;
+    int width;
+    int height;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const RegionCase& c) { return out << c.what; }
 
 // The image of width x height ARGB8888 pixels, rows row_pixels apart.
 RgbImage image_of_pixels(const std::vector<uint32_t>& pixels, int width, int height, int row_pixels);
