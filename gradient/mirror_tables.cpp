@@ -3,6 +3,7 @@
 #include "mirror_tables.h"
 
 #include "chunk_output.h"
+#include "source_reach.h"
 #include "vector_paths.h"
 
 #include <cstdlib>
@@ -63,7 +64,7 @@ bool table_need(const gradient::PlanPoint& p, int64_t first_column, int64_t last
         p.y - last_row <= INT32_MIN) {
         return false;
     }
-    const auto radius = static_cast<int64_t>(p.radius);
+    const int64_t radius = gradient::offset_reach(static_cast<int32_t>(p.radius));
     const int64_t left = larger(first_column, p.x - radius);
     const int64_t right = smaller(last_column, p.x + radius);
     const int64_t top = larger(first_row, p.y - radius);
