@@ -57,6 +57,12 @@ void copy_tile(const uint32_t* words, int32_t width, int32_t height, const ByteL
 }  // namespace
 
 py::array_t<uint8_t> new_rgb_array(int32_t width, int32_t height, ByteLayout* layout) {
+    // A size numpy cannot index is memory that cannot be had (MemoryError),
+    // as every other size past the machine's memory is. Both sides are
+    // below 2^31, so the byte count is exact in 64 bits.
+    if (3 * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > static_cast<uint64_t>(PTRDIFF_MAX)) {
+        throw std::bad_alloc();
+    }
     py::array_t<uint8_t> array({static_cast<py::ssize_t>(height), static_cast<py::ssize_t>(width), py::ssize_t{3}});
     *layout = ByteLayout{array.mutable_data(), array.strides(0), array.strides(1), array.strides(2), 3};
     return array;

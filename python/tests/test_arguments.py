@@ -68,6 +68,7 @@ def test_limits_taken():
     assert not ge.render([], 4, 3).any()
 
 
-def test_memory_that_cannot_be_had():
+@pytest.mark.parametrize("width, height", [(INT32_MAX, 2**30), (INT32_MAX, INT32_MAX)])
+def test_memory_that_cannot_be_had(width, height):
     with pytest.raises(MemoryError):
-        ge.render(POINT, INT32_MAX, 2**30)
+        ge.render(POINT, width, height)
