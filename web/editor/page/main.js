@@ -4,8 +4,9 @@
 // store. Texts are read here, or in a worker when large; the first picture
 // comes from this page's own engine while the render workers start, and
 // every later one from the workers.
-import { AddressKeeper, savedScene } from './address.js';
+import { AddressKeeper, hiddenText, keepView, keptView, parseHidden, savedScene } from './address.js';
 import { Files } from './files.js';
+import { SourceClipboard } from './clipboard.js';
 import { Handling } from './handling.js';
 import { Inspector } from './inspector.js';
 import { newSource, SOURCE_CONSTANT, SOURCE_HORIZONTAL, SOURCE_POINT, SOURCE_VERTICAL } from '../shared/kinds.js';
@@ -25,13 +26,13 @@ const ADD_KINDS = { point: SOURCE_POINT, horizontal: SOURCE_HORIZONTAL, vertical
 const $ = (id) => document.getElementById(id);
 const ui = {
     canvas: $('picture'), svg: $('handles'), stage: $('stage'), status: $('status'), inspector: $('inspector'),
-    width: $('width'), height: $('height'), sizeMessage: $('size-message'), showHandles: $('show-handles'),
+    width: $('width'), height: $('height'), sizeMessage: $('size-message'), showHandles: $('show-handles'), allRings: $('all-rings'),
     zoomIn: $('zoom-in'), zoomOut: $('zoom-out'), zoomFit: $('zoom-fit'), zoomActual: $('zoom-actual'), zoomLevel: $('zoom-level'),
     panel: $('source-panel'), sources: $('sources'), pages: $('pages'), pageLabel: $('page-label'),
     pageBack: $('page-back'), pageNext: $('page-next'),
     scene: $('scene'), backdrop: $('scene-backdrop'), sceneError: $('scene-error'),
-    undo: $('undo'), redo: $('redo'), examples: $('examples'), open: $('open'), save: $('save'), copyC: $('copy-c'),
-    showKeys: $('show-keys'), keysDialog: $('keys-dialog'),
+    newScene: $('new'), undo: $('undo'), redo: $('redo'), examples: $('examples'), open: $('open'), save: $('save'), copyC: $('copy-c'),
+    copyLink: $('copy-link'), summary: $('summary'), showKeys: $('show-keys'), keysDialog: $('keys-dialog'),
     pngWidth: $('png-width'), pngHeight: $('png-height'), download: $('download'),
     progress: $('download-progress'), downloadMessage: $('download-message'),
     cDialog: $('c-dialog'), cCode: $('c-code'), cNote: $('c-note'),
@@ -80,7 +81,9 @@ function showIdle() {
 
 // Takes a text (typed, opened, from the address or an example) at a size:
 // one that parses becomes the scene, one that does not stays with its error.
-function takeText(text, how, size = {}) {
+// Hidden sources come as the address writes them, else stay as they were
+// for the same number of sources.
+function takeText(text, how, { hidden: hiddenGiven, ...size } = {}) {
     const apply = (result) => {
         if (result === null) {
             return;
@@ -95,7 +98,8 @@ function takeText(text, how, size = {}) {
             return;
         }
         const { sources } = result;
-        const hidden = sources.length === store.document.sources.length ? store.document.hidden : sources.map(() => false);
+        const hidden = hiddenGiven !== undefined ? parseHidden(hiddenGiven, sources.length)
+            : sources.length === store.document.sources.length ? store.document.hidden : sources.map(() => false);
         store.change({ document: { ...size, sources, hidden, text, error: null } }, { how, record });
     };
     const here = reader.readHere(text);
@@ -106,8 +110,8 @@ function takeText(text, how, size = {}) {
         showIdle();
         reader.read(text).then((result) => {
             apply(result);
-            if (result) {
-                setStatus(`${store.document.width} × ${store.document.height}, ${store.document.sources.length} sources`);
+            if (result && !result.failure) {
+                setStatus('');
             }
             showIdle();
         });
@@ -116,12 +120,14 @@ function takeText(text, how, size = {}) {
 
 function takeSaved(saved, how) {
     ui.sizeMessage.textContent = saved.problem ?? '';
-    takeText(saved.text, how, { width: saved.width, height: saved.height });
+    takeText(saved.text, how, { width: saved.width, height: saved.height, hidden: saved.hidden });
 }
 
 // --- The views of the store's state ---
 
 function showSize({ width, height }) {
+    ui.stage.style.setProperty('--aspect', `${width} / ${height}`);
+    files?.follow(width, height);
     if (picture.setSize(width, height)) {
         firstPictureHere();
     }
@@ -140,7 +146,12 @@ function showHandles() {
     }
     const { document, view } = store;
     const indices = handleIndices();
-    picture.drawHandles(document.sources, document.hidden, indices, view.selected);
+    picture.drawHandles(document.sources, document.hidden, indices, view.selection, ringed);
+}
+
+// The rings on show: the selected sources' and the hovered one's, or all.
+function ringed(i) {
+    return ui.allRings.checked || store.view.selection.includes(i) || handling?.hovered === i;
 }
 
 // The sources with handles on show: those of the list's page, and the
@@ -170,8 +181,8 @@ function show({ document, view }, before, how) {
     }
     showSize(document);
     textView.show(document, how === BY_TEXT);
-    list.show(document, view.selected);
-    panel.show(document.sources[view.selected], view.selected, document.width, document.height);
+    list.show(document, view.selected, view.selection);
+    panel.show(document.sources[view.selected], view.selected, document.width, document.height, document.sources.length);
     showHandles();
     const epoch = picture.epoch;
     if (document.sources !== was.sources || document.hidden !== was.hidden || document.width !== was.width ||
@@ -179,12 +190,29 @@ function show({ document, view }, before, how) {
         show.epoch = epoch;
         requestPicture();
     }
-    if (document.text !== was.text || document.width !== was.width || document.height !== was.height || how === BY_STORAGE) {
+    showSummary(document, view);
+    if (document.text !== was.text || document.width !== was.width || document.height !== was.height ||
+        document.hidden !== was.hidden || how === BY_STORAGE) {
         address.show(document, how === BY_ADDRESS);
     }
     ui.undo.disabled = !store.canUndo;
     ui.redo.disabled = !store.canRedo;
     showIdle();
+}
+
+// The status line's first words, true after every change: the picture's
+// size, its sources, the hidden and the selected ones.
+function showSummary({ width, height, sources, hidden, error }, { selection }) {
+    const count = sources.length;
+    const hiddenCount = hidden.filter(Boolean).length;
+    const parts = [`${width} × ${height}`, `${count} source${count === 1 ? '' : 's'}`];
+    if (hiddenCount > 0) {
+        parts.push(`${hiddenCount} hidden`);
+    }
+    if (selection.length > 1) {
+        parts.push(`${selection.length} selected`);
+    }
+    ui.summary.textContent = parts.join(', ') + (error ? ' (the text does not parse)' : '') + '.';
 }
 
 // --- The picture ---
@@ -223,7 +251,7 @@ function showBusy(busy) {
     if (busy) {
         showBusy.timer = setTimeout(() => setStatus('Rendering…'), 150);
     } else if (ui.status.textContent === 'Rendering…') {
-        setStatus(`${store.document.width} × ${store.document.height}, ${store.document.sources.length} sources`);
+        setStatus('');
     }
 }
 
@@ -251,7 +279,7 @@ function onSizeChange() {
     }
 }
 
-function act(action, i) {
+function act(action, i, { shift = false } = {}) {
     readText();
     const { sources, hidden } = store.document;
     const swap = (a, b) => {
@@ -264,7 +292,7 @@ function act(action, i) {
     switch (action) {
     case 'select':
         lastColour(sources[i]);
-        store.change({ view: { selected: i, handle: 'centre' } });
+        store.change({ view: { selected: i, handle: 'centre', ...(shift ? { selection: [...store.view.selection, i] } : {}) } });
         break;
     case 'show':
     case 'hide':
@@ -284,6 +312,22 @@ function act(action, i) {
         break;
     default:
     }
+}
+
+// Sources added after the others, selected.
+function addSources(added) {
+    const { sources, hidden } = store.document;
+    const indices = added.map((_, k) => sources.length + k);
+    edit({
+        document: { sources: [...sources, ...added], hidden: [...hidden, ...added.map(() => false)] },
+        view: { selected: indices[indices.length - 1], selection: indices, handle: 'centre' },
+    }, { record: true });
+}
+
+function newScene() {
+    readText();
+    edit({ document: { sources: [], hidden: [] }, view: { selected: -1 } }, { record: true });
+    setStatus('A new, empty scene');
 }
 
 function addSource(kind) {
@@ -343,6 +387,7 @@ const picture = new PictureView(ui.stage, ui.canvas, ui.svg, {
     onChange: () => {
         ui.zoomLevel.value = `${Math.round(picture.zoom * 1000) / 10} %`;
         showHandles();
+        keepZoom();
     },
 });
 
@@ -363,7 +408,8 @@ const address = new AddressKeeper({
     largest: MOST_LIVE_SIDE,
     onNavigate: (saved) => {
         const { document } = store;
-        if (saved.text === document.text && saved.width === document.width && saved.height === document.height) {
+        if (saved.text === document.text && saved.width === document.width && saved.height === document.height &&
+            saved.hidden === hiddenText(document.hidden)) {
             reader?.cancel();
             return;
         }
@@ -379,6 +425,37 @@ const address = new AddressKeeper({
     },
 });
 let handling = null;
+let files = null;
+
+// The zoom and pan kept for a reload a moment after they change; a fitted
+// picture is kept as fitted.
+function keepZoom() {
+    clearTimeout(keepZoom.timer);
+    keepZoom.timer = setTimeout(() => keepView(picture.fitted ? { fitted: true, zoom: 1, panX: 0, panY: 0 }
+                                                             : { zoom: picture.zoom, panX: picture.panX, panY: picture.panY }), 250);
+}
+
+// Only a reload takes the kept zoom: a new address starts fitted.
+function restoreZoom() {
+    if (performance.getEntriesByType('navigation')[0]?.type !== 'reload') {
+        return;
+    }
+    const view = keptView();
+    if (view && !view.fitted) {
+        picture.zoomTo(view.zoom, 0, 0);
+        picture.panBy(view.panX - picture.panX, view.panY - picture.panY);
+    }
+}
+
+async function copyLink() {
+    const link = address.link();
+    try {
+        await navigator.clipboard.writeText(link);
+        setStatus(`Copied the link (${link.length} characters) to the clipboard`);
+    } catch {
+        setStatus('The browser refused the clipboard: copy the link from the address bar');
+    }
+}
 
 async function loadExamples() {
     try {
@@ -401,14 +478,23 @@ function wire() {
     ui.width.addEventListener('change', onSizeChange);
     ui.height.addEventListener('change', onSizeChange);
     ui.showHandles.addEventListener('change', showHandles);
+    ui.allRings.addEventListener('change', showHandles);
     ui.zoomIn.addEventListener('click', () => picture.zoomBy(Math.SQRT2));
     ui.zoomOut.addEventListener('click', () => picture.zoomBy(Math.SQRT1_2));
     ui.zoomFit.addEventListener('click', () => picture.fit());
     ui.zoomActual.addEventListener('click', () => picture.actualSize());
     ui.showKeys.addEventListener('click', () => ui.keysDialog.showModal());
+    ui.copyLink.addEventListener('click', copyLink);
+    // Where the pointer is a finger, the help says tap.
+    if (matchMedia('(pointer: coarse)').matches) {
+        for (const word of document.querySelectorAll('.tap-word')) {
+            word.textContent = word.textContent.replace('ouble-click', 'ouble-tap');
+        }
+    }
     for (const button of document.querySelectorAll('[data-add]')) {
         button.addEventListener('click', () => addSource(ADD_KINDS[button.dataset.add]));
     }
+    ui.newScene.addEventListener('click', newScene);
     ui.undo.addEventListener('click', () => { textView.flush(); store.undo(); });
     ui.redo.addEventListener('click', () => { textView.flush(); store.redo(); });
     document.addEventListener('keydown', onKey);
@@ -439,9 +525,10 @@ async function start() {
     engine = await load();
     reader = new SceneReader(engine, new URL('../workers/parse_worker.js', import.meta.url));
     textView = new TextView({ box: ui.scene, backdrop: ui.backdrop, error: ui.sceneError }, (text) => takeText(text, BY_TEXT));
-    handling = new Handling({ store, picture, edit, readText, indices: handleIndices, status: setStatus, lastColour });
+    handling = new Handling({ store, picture, edit, readText, indices: handleIndices, ringed, onHover: showHandles, status: setStatus, lastColour });
     new Inspector(ui.inspector, { store, picture, engine });
-    new Files(ui, {
+    new SourceClipboard({ store, reader, readText, remove: (indices) => handling.remove(indices), add: addSources, status: setStatus });
+    files = new Files(ui, {
         reader,
         take: (document) => store.change({ document }, { how: BY_FILE, record: true }),
         scene: () => store.document,
@@ -458,6 +545,7 @@ async function start() {
         takeText(first?.scene ?? '', BY_FILE, { width: first?.width ?? 640, height: first?.height ?? 480 });
     }
     firstPictureHere();
+    restoreZoom();
 }
 
 // The number of render workers: ?workers=N in the address (for measuring
