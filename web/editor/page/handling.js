@@ -76,22 +76,24 @@ export class Handling {
         // Shift adds the source to the selection; a click on a source already
         // in it keeps the selection, so that the drag moves them all.
         const before = this.store.view.selection;
-        let selection = event.shiftKey || before.includes(hit.index) ? [...new Set([...before, hit.index])] : [hit.index];
-        let index = hit.index;
-        let moved = false;
-        if (event.altKey) {
-            // The copies are made now and dragged; the sources stay.
-            const copy = duplicated(this.store.document, selection);
-            index = copy.indices[selection.indexOf(hit.index)];
-            selection = copy.indices;
-            this.edit({ document: { sources: copy.sources, hidden: copy.hidden }, view: { selected: index, selection, handle: hit.handle } });
-            moved = true;
-        } else {
-            this.store.change({ view: { selected: index, selection, handle: hit.handle } });
-        }
-        this.lastColour(this.store.document.sources[index]);
-        this.drag = { index, handle: hit.handle, pointerId: event.pointerId, from: this.picture.toPicture(event.clientX, event.clientY),
-                      sources: this.store.document.sources, selection: hit.handle === 'reach' ? [index] : selection, moved };
+        const selection = event.shiftKey || before.includes(hit.index) ? [...new Set([...before, hit.index])] : [hit.index];
+        this.store.change({ view: { selected: hit.index, selection, handle: hit.handle } });
+        this.lastColour(this.store.document.sources[hit.index]);
+        // With Alt the copies are made at the first move, and dragged; the
+        // sources stay (a click alone copies nothing).
+        this.drag = { index: hit.index, handle: hit.handle, pointerId: event.pointerId, from: this.picture.toPicture(event.clientX, event.clientY),
+                      sources: this.store.document.sources, selection: hit.handle === 'reach' ? [hit.index] : selection,
+                      copy: event.altKey, moved: false };
+    }
+
+    // The drag's sources become their copies, selected.
+    _copyDragged(drag) {
+        const copy = duplicated(this.store.document, drag.selection);
+        drag.index = copy.indices[drag.selection.indexOf(drag.index)];
+        drag.selection = copy.indices;
+        drag.sources = copy.sources;
+        drag.copy = false;
+        return copy.hidden;
     }
 
     _move(event) {
@@ -106,6 +108,7 @@ export class Handling {
             return;
         }
         const point = this.picture.toPicture(event.clientX, event.clientY);
+        const hidden = drag.copy ? this._copyDragged(drag) : null;
         const sources = [...drag.sources];
         if (drag.handle === 'reach') {
             const start = drag.sources[drag.index];
@@ -135,7 +138,9 @@ export class Handling {
             }
         }
         drag.moved = true;
-        this.edit({ document: { sources } }, { record: false, since: event.timeStamp });
+        this.edit({ document: hidden ? { sources, hidden } : { sources },
+                    view: hidden ? { selected: drag.index, selection: drag.selection } : {} },
+                  { record: false, since: event.timeStamp });
     }
 
     _up(event) {

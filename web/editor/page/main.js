@@ -427,12 +427,16 @@ const address = new AddressKeeper({
 let handling = null;
 let files = null;
 
-// The zoom and pan kept for a reload a moment after they change; a fitted
-// picture is kept as fitted.
+// The zoom and pan kept for a reload a moment after they change, and as the
+// page goes; a fitted picture is kept as fitted.
 function keepZoom() {
     clearTimeout(keepZoom.timer);
-    keepZoom.timer = setTimeout(() => keepView(picture.fitted ? { fitted: true, zoom: 1, panX: 0, panY: 0 }
-                                                             : { zoom: picture.zoom, panX: picture.panX, panY: picture.panY }), 250);
+    keepZoom.timer = setTimeout(keepZoomNow, 250);
+}
+
+function keepZoomNow() {
+    clearTimeout(keepZoom.timer);
+    keepView(picture.fitted ? { fitted: true, zoom: 1, panX: 0, panY: 0 } : { zoom: picture.zoom, panX: picture.panX, panY: picture.panY });
 }
 
 // Only a reload takes the kept zoom: a new address starts fitted.
@@ -449,6 +453,10 @@ function restoreZoom() {
 
 async function copyLink() {
     const link = address.link();
+    if (!new URLSearchParams(new URL(link).hash.slice(1)).has('scene')) {
+        setStatus('The scene is too long for a link: save it as a file, and share that');
+        return;
+    }
     try {
         await navigator.clipboard.writeText(link);
         setStatus(`Copied the link (${link.length} characters) to the clipboard`);
@@ -485,6 +493,7 @@ function wire() {
     ui.zoomActual.addEventListener('click', () => picture.actualSize());
     ui.showKeys.addEventListener('click', () => ui.keysDialog.showModal());
     ui.copyLink.addEventListener('click', copyLink);
+    window.addEventListener('pagehide', keepZoomNow);
     // Where the pointer is a finger, the help says tap.
     if (matchMedia('(pointer: coarse)').matches) {
         for (const word of document.querySelectorAll('.tap-word')) {

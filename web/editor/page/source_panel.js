@@ -48,10 +48,12 @@ function make(tag, properties = {}, children = []) {
 }
 
 // A field's value moved by steps, kept within its type; floats land on a
-// short decimal so that the field shows what a person would type.
+// tenth so that the field shows what a person would type (beyond 10^15 a
+// tenth is below a float's precision, and the sum is taken as it is).
 function stepped(field, value, steps) {
     if (isFloatField(field)) {
-        const next = Math.fround(Number((value + steps * FLOAT_STEP).toPrecision(7)));
+        const sum = value + steps * FLOAT_STEP;
+        const next = Math.fround(Math.abs(sum) < 1e15 ? Math.round(sum / FLOAT_STEP) * FLOAT_STEP : sum);
         return Number.isFinite(next) ? next : value;
     }
     return Math.max(INT32_MIN, Math.min(INT32_MAX, value + steps));
