@@ -18,6 +18,6 @@ test('no request left 127.0.0.1 and the console showed no error', () => {
     const foreign = editor.record.requests.filter((url) => !url.startsWith(`${editor.origin}/`) &&
                                                            !url.startsWith('data:') && !url.startsWith('blob:'));
     assert.deepEqual(foreign, []);
-    assert.ok(editor.record.requests.some((url) => url.endsWith('/render_worker.js')));
+    assert.ok(editor.record.requests.some((url) => url.endsWith('/engine_worker.js')));
     assert.deepEqual(editor.record.problems, []);
 });
