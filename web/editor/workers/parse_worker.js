@@ -1,8 +1,8 @@
 // Reads a large scene text, or a file's bytes, off the page's thread.
 // Message in: { id, input } (a string or a Uint8Array); out: { id, sources }
 // or { id, error: { line, column, index, reason } }.
-import { load } from './engine/index.js';
-import { parseScene } from './scene_reading.js';
+import { load } from '../shared/engine.js';
+import { parseScene } from '../shared/scene_parsing.js';
 
 const loading = load();
 

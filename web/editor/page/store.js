@@ -8,7 +8,7 @@
 // The document is never changed in place: a change makes new objects for
 // what it changes, so that a view tells what changed by comparing references.
 import { History } from './history.js';
-import { sceneText } from './scene_text.js';
+import { sceneText } from '../shared/scene_text.js';
 
 // How a change came, which the views read: the text box does not write back
 // a text being typed, the address is not written back with itself.

@@ -8,7 +8,7 @@ import { AddressKeeper, savedScene } from './address.js';
 import { Files } from './files.js';
 import { Handling } from './handling.js';
 import { Inspector } from './inspector.js';
-import { newSource, SOURCE_CONSTANT, SOURCE_HORIZONTAL, SOURCE_POINT, SOURCE_VERTICAL } from './kinds.js';
+import { newSource, SOURCE_CONSTANT, SOURCE_HORIZONTAL, SOURCE_POINT, SOURCE_VERTICAL } from '../shared/kinds.js';
 import { PictureView } from './picture_view.js';
 import { Renderer } from './renderer.js';
 import { SceneReader } from './scene_reading.js';
@@ -16,7 +16,7 @@ import { SourceList } from './source_list.js';
 import { SourcePanel } from './source_panel.js';
 import { BY_ADDRESS, BY_FILE, BY_HAND, BY_TEXT, Store, withSource } from './store.js';
 import { TextView } from './text_view.js';
-import { load } from './engine/index.js';
+import { load } from '../shared/engine.js';
 
 const MOST_LIVE_SIDE = 4096;
 const BY_STORAGE = 'storage';
@@ -425,7 +425,7 @@ function wire() {
 async function start() {
     document.body.dataset.idle = 'false';
     // The workers load their modules while this page loads its own.
-    renderer = new Renderer('render_worker.js', {
+    renderer = new Renderer(new URL('../workers/render_worker.js', import.meta.url), {
         onReady: (path) => setStatus(`Engine ready (${path})`),
         onBoxes: (message) => picture.drawBoxes(message),
         onPicture: pictureDone,
@@ -437,7 +437,7 @@ async function start() {
         return found;
     });
     engine = await load();
-    reader = new SceneReader(engine, 'parse_worker.js');
+    reader = new SceneReader(engine, new URL('../workers/parse_worker.js', import.meta.url));
     textView = new TextView({ box: ui.scene, backdrop: ui.backdrop, error: ui.sceneError }, (text) => takeText(text, BY_TEXT));
     handling = new Handling({ store, picture, edit, readText, indices: handleIndices, status: setStatus, lastColour });
     new Inspector(ui.inspector, { store, picture, engine });

@@ -4,7 +4,7 @@
 // person zooms. Zoom with Ctrl + wheel or a pinch about the pointer, pan with
 // the wheel, space + drag, the middle button or two fingers. Handles are
 // drawn over it in screen pixels, so they keep their size at any zoom.
-import { hasReach, movesX, movesY } from './kinds.js';
+import { hasReach, movesX, movesY } from '../shared/kinds.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
 const LEAST_ZOOM = 1 / 64;

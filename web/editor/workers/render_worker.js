@@ -13,7 +13,7 @@
 //               { type: 'boxes', id, epoch, width, height, boxes: [{ left, top, width, height, buffer }] }
 //               { type: 'done', id } (the band holds request id's picture, every box sent)
 //               { type: 'progress', id, done } | { type: 'png', id, blob } | { type: 'error', id, message }
-import { load, SOURCE_FIELDS } from './engine/index.js';
+import { load, SOURCE_FIELDS } from '../shared/engine.js';
 import { encodePng } from './png_encoder.js';
 import { BandPicture } from './render_policy.js';
 

@@ -3,25 +3,9 @@
 // their own, so that the page answers while a long or hostile text is read.
 // Only the newest read counts: an older one still running is dropped (and a
 // worker still reading it ended).
-const MOST_ON_PAGE = 1 << 18;  // characters or bytes
+import { parseScene } from '../shared/scene_parsing.js';
 
-// { sources }, { error: { line, column, index, reason } } or, for a scene
-// larger than the module can read, { failure } for a text or a file's bytes,
-// as the engine's reader takes them.
-export function parseScene(engine, input) {
-    try {
-        return { sources: engine.parse(input) };
-    } catch (error) {
-        if (error instanceof RangeError) {
-            return { failure: error.message };
-        }
-        if (error.name !== 'SceneError') {
-            throw error;
-        }
-        const { line, column, index, reason } = error;
-        return { error: { line, column, index, reason } };
-    }
-}
+const MOST_ON_PAGE = 1 << 18;  // characters or bytes
 
 export class SceneReader {
     constructor(engine, workerUrl) {
