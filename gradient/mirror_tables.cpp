@@ -14,6 +14,9 @@
 #else
 #include <pthread.h>
 #endif
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -69,6 +72,59 @@ uint64_t block_size(const unsigned char* block) {
     return bytes;
 }
 
+// A new block of bytes bytes after its header. Where the system maps memory
+// in huge pages on request (Linux), a large block is mapped on its own,
+// aligned to one, and asks for them: its first writes then fault in a page
+// of 2 MiB at a time instead of 512 of 4 KiB, each of which costs
+// microseconds, a lot beside the work of the values written there.
+#ifdef __linux__
+constexpr uint64_t huge_page = uint64_t{2} << 20;
+constexpr uint64_t mapped_from = uint64_t{256} << 10;
+#endif
+
+unsigned char* new_block(uint64_t bytes) {
+    if (bytes + block_header + (uint64_t{4} << 20) > static_cast<uint64_t>(SIZE_MAX)) {
+        return nullptr;
+    }
+    unsigned char* block = nullptr;
+#ifdef __linux__
+    if (bytes + block_header >= mapped_from) {
+        bytes = (bytes + block_header + huge_page - 1) / huge_page * huge_page - block_header;
+        const size_t whole = static_cast<size_t>(bytes + block_header);
+        void* mapped = mmap(nullptr, whole + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
+            return nullptr;
+        }
+        auto* start = static_cast<unsigned char*>(mapped);
+        const size_t before = (huge_page - reinterpret_cast<uintptr_t>(start) % huge_page) % huge_page;
+        if (before > 0) {
+            munmap(start, before);
+        }
+        munmap(start + before + whole, huge_page - before);
+        block = start + before;
+        madvise(block, whole, MADV_HUGEPAGE);
+        std::memcpy(block, &bytes, sizeof bytes);
+        return block;
+    }
+#endif
+    block = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes + block_header)));
+    if (block != nullptr) {
+        std::memcpy(block, &bytes, sizeof bytes);
+    }
+    return block;
+}
+
+void free_block(unsigned char* block) {
+#ifdef __linux__
+    const uint64_t bytes = block_size(block);
+    if (bytes + block_header >= mapped_from) {
+        munmap(block, static_cast<size_t>(bytes + block_header));
+        return;
+    }
+#endif
+    std::free(block);
+}
+
 // A block of at least bytes usable bytes after its header: the smallest
 // kept one that is large enough, or a new one (null without memory).
 unsigned char* take_block(uint64_t bytes) {
@@ -99,15 +155,7 @@ unsigned char* take_block(uint64_t bytes) {
     while (unit * 16 < bytes) {
         unit *= 2;
     }
-    bytes = (bytes + unit - 1) / unit * unit;
-    if (bytes + block_header > static_cast<uint64_t>(SIZE_MAX)) {
-        return nullptr;
-    }
-    block = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes + block_header)));
-    if (block != nullptr) {
-        std::memcpy(block, &bytes, sizeof bytes);
-    }
-    return block;
+    return new_block((bytes + unit - 1) / unit * unit);
 }
 
 // Keeps block for later plans, the oldest kept ones freed to make room, or
@@ -115,7 +163,7 @@ unsigned char* take_block(uint64_t bytes) {
 void give_block(unsigned char* block) {
     const uint64_t bytes = block_size(block);
     if (bytes > gradient::kept_table_bytes) {
-        std::free(block);
+        free_block(block);
         return;
     }
     lock_kept();
@@ -123,7 +171,7 @@ void give_block(unsigned char* block) {
            (kept_blocks.count == most_kept || kept_blocks.bytes + bytes > gradient::kept_table_bytes)) {
         unsigned char* oldest = kept_blocks.blocks[0];
         kept_blocks.bytes -= block_size(oldest);
-        std::free(oldest);
+        free_block(oldest);
         for (int k = 1; k < kept_blocks.count; ++k) {
             kept_blocks.blocks[k - 1] = kept_blocks.blocks[k];
         }
