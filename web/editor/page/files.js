@@ -38,7 +38,7 @@ export class Files {
     // document on show; status(text) says something.
     constructor(ui, { reader, take, scene, status, flush }) {
         Object.assign(this, { ui, reader, take, scene, status, flush });
-        this.png = new PngMaker(new URL('../workers/render_worker.js', import.meta.url));
+        this.png = new PngMaker(new URL('../workers/engine_worker.js', import.meta.url));
         ui.open.addEventListener('change', () => this.open(ui.open.files[0]).finally(() => { ui.open.value = ''; }));
         document.addEventListener('dragover', (event) => event.preventDefault());
         document.addEventListener('drop', (event) => {

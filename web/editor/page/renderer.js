@@ -1,48 +1,89 @@
-// The page's side of the render workers: one worker a core (up to four),
-// each bringing its own band of rows to the newest request, so that a large
-// picture and its drag steps take every core. Every request goes to the
-// workers at once and supersedes any older one still in progress, which
-// they drop between two tiles. A band's boxes are kept until every band of
-// their request has answered, and the boxes of that request and of the older
-// ones before it are then drawn together in one task, in their order: the
-// canvas shows one request's whole picture or the one before it, never bands
-// of two. The older boxes are drawn too because a band a newer request
-// superseded is left as far as it got, and the newer request's boxes are
-// what changed from there. A new epoch (the canvas cleared or resized) makes
-// the workers start afresh, and the boxes kept for the old one are dropped.
-// A list as long as the last one a worker was sent goes as the sources that
-// are not the same objects (the store changes a list by copying it and
-// replacing what changed), so that a drag sends only the moved source.
+// The live picture as a stream of exact pictures: one worker a core (up to
+// four), each keeping a band of the picture's rows, brought together to
+// each step of the scene. A step goes to every band at once, and the next
+// goes only when every band has answered: per worker at most one step in
+// flight and the newest waiting, the steps asked for meanwhile coalesced
+// into it (their changed sources joined), and a step that a band began is
+// finished, never dropped half way. The boxes of a step, one a band as an
+// ImageBitmap made in its worker, are drawn together in one animation
+// frame; steps finished since the last frame are drawn in their order, as
+// each holds only what changed from the one before.
+import { WorkerBridge } from '../shared/bridge.js';
+
 const MOST_WORKERS = 4;
-// A band is at least about a megapixel: below that, a drag step's boxes are
+// A band is at least about a megapixel: below that, a step's boxes are
 // small, and a second worker's messages and boxes cost more than its share
 // of the work saves (web/bench/run measures both).
 const LEAST_BAND_PIXELS = 1 << 20;
+const ABANDON_MS = 250;
 
 export class Renderer {
-    // onBoxes(message): draw the boxes of a picture of message.width x
-    // message.height in epoch message.epoch; onPicture(extra): every band of
-    // a request is drawn (the newest, or an older one that every band
-    // finished before it); workers: how many (default: one a core).
-    constructor(url, { onReady, onBoxes, onPicture, onError, onBusy }, workers = 0) {
+    // onReady(simdPath) when every worker's engine has loaded; draw(step,
+    // boxes) draws a step's boxes ({ left, top, width, height, bitmap |
+    // buffer }) for the picture of step.width x step.height in step.epoch,
+    // in an animation frame; onPicture(extras) after the frame that drew a
+    // step, with the extras of every request it answers; onBusy(busy);
+    // onError(reason). workers: how many (default one a core); pixels:
+    // 'bitmap' or 'bytes', how the boxes come.
+    constructor(url, { onReady, draw, onPicture, onBusy, onError }, { workers = 0, pixels = 'bitmap' } = {}) {
         const cores = Math.min(MOST_WORKERS, navigator.hardwareConcurrency || 1);
         const count = Math.max(1, Math.min(MOST_WORKERS, workers > 0 ? workers : cores));
-        this._workers = [];
-        this._sent = [];
+        Object.assign(this, { _draw: draw, _onPicture: onPicture, _onBusy: onBusy, _onError: onError, _pixels: pixels });
+        this._url = url;
+        this._count = count;
+        this._onReady = onReady;
+        this._waiting = null;
+        this._flight = null;
+        this._toDraw = [];
+        this._frame = 0;
+        this._abandon = 0;
+        this._startWorkers();
+    }
+
+    _startWorkers() {
         this._ready = 0;
-        // Requests not yet done by every band, by id, with the boxes their
-        // bands sent; a request done draws its boxes and the older ones' and
-        // drops the older ones, which can no longer finish.
-        this._open = new Map();
-        this._nextId = 1;
-        this._callbacks = { onReady, onBoxes, onPicture, onError, onBusy };
-        for (let i = 0; i < count; ++i) {
-            const worker = new Worker(url, { type: 'module' });
-            worker.onmessage = (event) => this._receive(event.data);
-            worker.onerror = (event) => onError(`the render worker failed: ${event.message}`);
-            this._workers.push(worker);
-            this._sent.push(null);
+        // Per worker, the band it keeps ({ width, height, top, rows, epoch }),
+        // or null when it must be sent the whole list.
+        this._bands = [];
+        this._workers = [];
+        for (let i = 0; i < this._count; ++i) {
+            this._workers.push(new WorkerBridge(this._url, {
+                onReady: (path) => {
+                    if (++this._ready === this._count) {
+                        this._onReady?.(path);
+                        this._onReady = null;
+                        this._next();
+                    }
+                },
+                onFailure: this._onError,
+            }));
+            this._bands.push(null);
         }
+    }
+
+    // A step that keeps bands anew from a whole list can take long (a large
+    // picture of many sources). When a newer step has waited for it for
+    // ABANDON_MS, the workers are ended and started afresh, and the newer
+    // step goes to them: a new scene replaces a rendering in progress. A
+    // step of changes (a drag's) is always finished.
+    _abandonLater() {
+        const flight = this._flight;
+        if (!flight?.whole || this._abandon) {
+            return;
+        }
+        this._abandon = setTimeout(() => {
+            this._abandon = 0;
+            if (this._flight !== flight || !this._waiting) {
+                this._abandonLater();
+                return;
+            }
+            for (const worker of this._workers) {
+                worker.end();
+            }
+            this._flight = null;
+            this._waiting.changed = null;
+            this._startWorkers();
+        }, Math.max(0, flight.started + ABANDON_MS - performance.now()));
     }
 
     get ready() {
@@ -50,90 +91,86 @@ export class Renderer {
     }
 
     get idle() {
-        return this.ready && this._open.size === 0;
+        return this.ready && !this._waiting && !this._flight && this._toDraw.length === 0;
     }
 
-    // Asks for the picture; sources hold null for a hidden source. extra comes
-    // back with the finished picture.
-    request(sources, width, height, epoch, extra = null) {
-        const id = this._nextId++;
-        for (const open of this._open.values()) {
-            if (open.epoch !== epoch) {
-                open.boxes = null;
-            }
+    // Asks for the picture of sources (null for a hidden source) at width x
+    // height in epoch; changed: the indices of the sources that differ from
+    // the list of the request before, or null when any may (a new list).
+    // extra comes back with the frame that shows this picture or a newer one.
+    request(sources, changed, width, height, epoch, extra = null) {
+        const older = this._waiting;
+        const joined = older && changed && older.changed && older.width === width && older.height === height &&
+            older.epoch === epoch ? new Set([...older.changed, ...changed]) : null;
+        this._waiting = {
+            sources, width, height, epoch,
+            changed: older ? joined : (changed && new Set(changed)),
+            extras: [...(older?.extras ?? []), ...(extra ? [extra] : [])],
+        };
+        this._onBusy(true);
+        this._next();
+        this._abandonLater();
+    }
+
+    // Sends the waiting step to every band, when none is in flight.
+    _next() {
+        if (!this._waiting || this._flight || !this.ready) {
+            return;
         }
+        const step = this._waiting;
+        this._waiting = null;
+        const flight = { whole: false, started: performance.now() };
+        this._flight = flight;
+        const { width, height, epoch, sources, changed } = step;
         // Bands of whole rows, as even as the rows allow; a picture with
         // fewer rows than workers, or too few pixels for them, takes fewer.
-        const bands = Math.min(this._workers.length, height, Math.ceil((width * height) / LEAST_BAND_PIXELS));
-        this._open.set(id, { extra, epoch, waiting: bands, failure: null, boxes: [] });
-        for (let band = 0; band < bands; ++band) {
-            const top = Math.floor((band * height) / bands);
-            const rows = Math.floor(((band + 1) * height) / bands) - top;
-            this._workers[band].postMessage({ type: 'render', id, epoch, width, height, top, rows, ...this._list(band, sources) });
+        const count = Math.min(this._workers.length, height, Math.ceil((width * height) / LEAST_BAND_PIXELS));
+        const answers = [];
+        for (let i = 0; i < count; ++i) {
+            const top = Math.floor((i * height) / count);
+            const rows = Math.floor(((i + 1) * height) / count) - top;
+            const band = { width, height, top, rows, epoch };
+            const kept = this._bands[i];
+            const same = kept && changed && Object.keys(band).every((key) => kept[key] === band[key]);
+            this._bands[i] = band;
+            const list = same ? { changes: [...changed].map((index) => [index, sources[index]]) } : { sources };
+            flight.whole ||= !same;
+            answers.push(this._workers[i].call('step', { ...band, ...list, pixels: this._pixels }).then((answer) => answer?.box));
         }
-        this._callbacks.onBusy(true);
+        for (let i = count; i < this._workers.length; ++i) {
+            this._bands[i] = null;
+        }
+        Promise.allSettled(answers).then((settled) => {
+            if (this._flight !== flight) {
+                return;
+            }
+            this._flight = null;
+            const failed = settled.find((answer) => answer.status === 'rejected');
+            if (failed) {
+                // The next step sends every band the whole list again.
+                this._bands.fill(null);
+                this._onError(`the picture could not be rendered: ${failed.reason.message}`);
+            } else {
+                this._toDraw.push({ step, boxes: settled.map((answer) => answer.value).filter(Boolean) });
+                this._frame ||= requestAnimationFrame(() => this._drawFrame());
+            }
+            this._next();
+            this._showBusy();
+        });
     }
 
-    // { sources } whole, or { changes: [[index, source], ...] } against the
-    // list last sent to worker band.
-    _list(band, sources) {
-        const sent = this._sent[band];
-        this._sent[band] = sources;
-        if (sent && sent.length === sources.length) {
-            const changes = [];
-            for (let i = 0; i < sources.length && changes.length <= sources.length / 2; ++i) {
-                if (sources[i] !== sent[i]) {
-                    changes.push([i, sources[i]]);
-                }
-            }
-            if (changes.length <= sources.length / 2) {
-                return { changes };
-            }
+    _drawFrame() {
+        this._frame = 0;
+        const drawn = this._toDraw;
+        this._toDraw = [];
+        for (const { step, boxes } of drawn) {
+            this._draw(step, boxes);
         }
-        return { sources };
+        this._onPicture(drawn.flatMap(({ step }) => step.extras));
+        this._showBusy();
     }
 
-    _receive(message) {
-        if (message.type === 'ready') {
-            if (++this._ready === this._workers.length) {
-                this._callbacks.onReady(message.simdPath);
-                this._callbacks.onBusy(!this.idle);
-            }
-            return;
-        }
-        if (message.type === 'failed') {
-            this._callbacks.onError(`the engine could not be loaded: ${message.message}`);
-            return;
-        }
-        const request = this._open.get(message.id);
-        if (!request) {
-            return;
-        }
-        if (message.type === 'boxes') {
-            request.boxes?.push(message);
-            return;
-        }
-        if (message.type === 'error') {
-            request.failure = message.message;
-        }
-        if (--request.waiting > 0) {
-            return;
-        }
-        for (const [id, open] of this._open) {
-            if (id <= message.id) {
-                for (const boxes of open.boxes ?? []) {
-                    this._callbacks.onBoxes(boxes);
-                }
-                this._open.delete(id);
-            }
-        }
-        if (this._open.size === 0) {
-            this._callbacks.onBusy(false);
-        }
-        if (request.failure) {
-            this._callbacks.onError(`the picture could not be rendered: ${request.failure}`);
-        } else {
-            this._callbacks.onPicture(request.extra);
-        }
+    _showBusy() {
+        this._onBusy(!this.idle);
     }
 }

@@ -3,6 +3,7 @@
 // their own, so that the page answers while a long or hostile text is read.
 // Only the newest read counts: an older one still running is dropped (and a
 // worker still reading it ended).
+import { WorkerBridge } from '../shared/bridge.js';
 import { parseScene } from '../shared/scene_parsing.js';
 
 const MOST_ON_PAGE = 1 << 18;  // characters or bytes
@@ -11,8 +12,8 @@ export class SceneReader {
     constructor(engine, workerUrl) {
         this._engine = engine;
         this._url = workerUrl;
-        this._worker = null;
-        this._waiting = null;
+        this._bridge = null;
+        this._waiting = false;
         this._latest = 0;
     }
 
@@ -40,37 +41,29 @@ export class SceneReader {
     }
 
     get reading() {
-        return this._waiting !== null;
+        return this._waiting;
     }
 
     _endWorkerRead() {
         if (this._waiting) {
-            this._worker.terminate();
-            this._worker = null;
-            this._waiting.resolve(null);
-            this._waiting = null;
+            this._bridge.end();
+            this._bridge = null;
+            this._waiting = false;
         }
     }
 
-    _inWorker(ticket, input) {
-        if (!this._worker) {
-            this._worker = new Worker(this._url, { type: 'module' });
-            this._worker.onmessage = (event) => {
-                const waiting = this._waiting;
-                this._waiting = null;
-                if (waiting && event.data.id === waiting.ticket) {
-                    waiting.resolve(event.data.failure ? { failure: event.data.failure } : event.data);
-                }
-            };
-            this._worker.onerror = (event) => {
-                const waiting = this._waiting;
-                this._waiting = null;
-                waiting?.resolve({ failure: event.message });
-            };
+    async _inWorker(ticket, input) {
+        this._bridge ??= new WorkerBridge(this._url);
+        this._waiting = true;
+        const bridge = this._bridge;
+        try {
+            return await bridge.call('parse', { input });
+        } catch (error) {
+            return { failure: error.message };
+        } finally {
+            if (bridge === this._bridge && ticket === this._latest) {
+                this._waiting = false;
+            }
         }
-        return new Promise((resolve) => {
-            this._waiting = { ticket, resolve };
-            this._worker.postMessage({ id: ticket, input });
-        });
     }
 }
