@@ -534,7 +534,7 @@ async function start() {
         }
         editor.edit({ document: withSource(store.document, index, { ...source, ...fields }) },
                     { record, since: performance.now(), measure: 'panel-step' });
-    });
+    }, editor.engine);
     editor.textView = new TextView({ box: ui.scene, backdrop: ui.backdrop, error: ui.sceneError },
                                    (text) => takeText(editor, text, BY_TEXT));
     editor.address = new AddressKeeper({
