@@ -351,9 +351,7 @@ test('files and links: the PNG follows the picture\'s size and is named after it
     await page().waitForTimeout(400);
     await page().reload();
     await settled(page());
-    assert.equal(await page().locator('#stage').getAttribute('data-zoom'), zoom,
-                 await page().evaluate(() => JSON.stringify([localStorage.getItem('gradient-editor-view'),
-                                                             performance.getEntriesByType('navigation')[0]?.type])));
+    assert.equal(await page().locator('#stage').getAttribute('data-zoom'), zoom);
     assert.equal(await page().getByLabel('Show source 2').isChecked(), false);
     await assertCanvasIs(shown, 150, 70);
 });
