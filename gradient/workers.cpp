@@ -304,9 +304,14 @@ int32_t gradient_render_parallel(const GradientSourceList* list, uint32_t* pixel
     if (!gradient::plan_picture(list, 0, width, 0, height, &plan, false)) {
         return -1;
     }
-    const int32_t most =
-        threads == 0 ? gradient::usable_cores(most_threads) : (threads > most_threads ? most_threads : threads);
-    const int32_t wanted = threads_for(plan, gradient::thread_worth.started, most);
+    // The usable cores are asked of the system (files to read) only for a
+    // picture that pays for more than one thread.
+    int32_t wanted = threads_for(plan, gradient::thread_worth.started,
+                                 threads == 0 || threads > most_threads ? most_threads : threads);
+    if (wanted > 1 && threads == 0) {
+        const int32_t cores = gradient::usable_cores(most_threads);
+        wanted = wanted < cores ? wanted : cores;
+    }
     // Without workers, or where one thread is all the picture pays for, the
     // calling thread renders it alone.
     GradientWorkers* workers = wanted > 1 ? gradient_workers_start(wanted) : nullptr;
