@@ -144,7 +144,9 @@ int32_t source_list_clear(GradientSourceList* list);
 // scale, exponent and radius share one computation: at most 16 bytes a
 // pixel of the picture and 64 MiB. Past that bound, or without the second
 // allocation, the sources left are computed pixel by pixel, with the same
-// pixels. Both are freed before the call returns.
+// pixels. The first is freed before the call returns; the second is kept
+// for the process's later calls, a few such blocks and at most 96 MiB
+// together, so that they find its pages already mapped.
 
 // Writes the width x height picture into pixels: pixel (x, y) is the
 // uint32_t at byte offset y * stride + 4 * x. Bytes between the end of one
@@ -273,6 +275,9 @@ GradientWorkers* gradient_workers_start(int32_t threads);
 
 // gradient_render_region in bands of rows on the workers; the same results,
 // and the same -1 for a null workers too. Returns when every band is done.
+// A picture takes as many of the workers' threads as its work (its pixels
+// and the pixels its point sources reach) pays for, at least the calling
+// thread.
 int32_t gradient_workers_render(GradientWorkers* workers, const GradientSourceList* list,
                                 uint32_t* pixels, int32_t width, int32_t height, int32_t stride,
                                 int32_t left, int32_t top);
@@ -280,9 +285,9 @@ int32_t gradient_workers_render(GradientWorkers* workers, const GradientSourceLi
 // Ends the workers' threads and frees them; null is fine.
 void gradient_workers_stop(GradientWorkers* workers);
 
-// The same picture as gradient_render_pixels, on threads threads (0: one a
-// usable core) started for this call and stopped before it returns: a start,
-// a render and a stop. Returns 0, or -1 with nothing written for the
+// The same picture as gradient_render_pixels, on at most threads threads
+// (0: one a usable core), as many as the picture's work pays for, started
+// for this call and stopped before it returns: a start, a render and a stop. Returns 0, or -1 with nothing written for the
 // arguments that gradient_render_pixels refuses and for a negative threads.
 int32_t gradient_render_parallel(const GradientSourceList* list, uint32_t* pixels,
                                  int32_t width, int32_t height, int32_t stride,

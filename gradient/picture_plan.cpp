@@ -73,9 +73,9 @@ uint64_t reserve(uint64_t* used, uint64_t n) {
 namespace gradient {
 
 bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, int32_t top, int32_t height,
-                  PicturePlan* plan) {
-    *plan = PicturePlan{left,    width,   top,     height,  {0, 0, 0}, nullptr, 0,
-                        nullptr, nullptr, nullptr, nullptr, 0,         nullptr, nullptr};
+                  PicturePlan* plan, bool fill_tables) {
+    *plan = PicturePlan{left,    width,   top,     height,  {0, 0, 0}, nullptr, 0,       nullptr, nullptr,
+                        nullptr, nullptr, 0,       nullptr, nullptr,   nullptr, 0,       0};
     // One walk counts what each kind needs, a second fills it in.
     int32_t horizontal = 0;
     int32_t vertical = 0;
@@ -144,12 +144,14 @@ bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, i
     plan->points = point_records;
     plan->point_count = points;
     plan_mirror_tables(plan, point_records, top, height);
+    if (fill_tables) {
+        fill_mirror_tables(*plan);
+    }
     return true;
 }
 
 void release_plan(PicturePlan* plan) {
-    std::free(plan->table_memory);
-    plan->table_memory = nullptr;
+    release_mirror_tables(plan);
     std::free(plan->memory);
     plan->memory = nullptr;
 }
