@@ -25,7 +25,6 @@ namespace {
 // More bands than threads, so that the last ones to finish wait little for
 // a slow one.
 constexpr int32_t bands_per_thread = 4;
-constexpr int32_t most_threads = 256;
 
 struct Job {
     const gradient::PicturePlan* plan;
@@ -87,7 +86,7 @@ void wake_all(Signal* s) { pthread_cond_broadcast(s); }
 
 struct GradientWorkers {
     int32_t started;  // threads beside the caller's
-    Thread threads[most_threads];
+    Thread threads[GRADIENT_THREADS_MAX];
     Lock guard;
     Signal changed;
     // Under guard: a new job is published by a new generation; busy counts the
@@ -147,11 +146,12 @@ void join_thread(Thread thread) { pthread_join(thread, nullptr); }
 }  // namespace
 
 GradientWorkers* gradient_workers_start(int32_t threads) {
-    if (threads < 0) {
+    if (!gradient::valid_threads(threads)) {
         return nullptr;
     }
     auto* w = static_cast<GradientWorkers*>(std::malloc(sizeof(GradientWorkers)));
     if (w == nullptr) {
+        gradient::refuse("memory for the workers could not be had");
         return nullptr;
     }
     w->started = 0;
@@ -160,8 +160,7 @@ GradientWorkers* gradient_workers_start(int32_t threads) {
     w->busy = 0;
     w->stopping = false;
     make_sync(&w->guard, &w->changed);
-    const int32_t wanted =
-        threads == 0 ? gradient::usable_cores(most_threads) : (threads > most_threads ? most_threads : threads);
+    const int32_t wanted = threads == 0 ? gradient::usable_cores(GRADIENT_THREADS_MAX) : threads;
     while (w->started < wanted - 1 && start_thread(&w->threads[w->started], w)) {
         ++w->started;
     }
@@ -170,7 +169,7 @@ GradientWorkers* gradient_workers_start(int32_t threads) {
 
 int32_t gradient_workers_render(GradientWorkers* workers, const GradientSourceList* list, uint32_t* pixels,
                                 int32_t width, int32_t height, int32_t stride, int32_t left, int32_t top) {
-    if (workers == nullptr || list == nullptr ||
+    if (!gradient::present(workers, "workers") || !gradient::present(list, "list") ||
         !gradient::valid_region(pixels, width, height, stride, 4, left, top)) {
         return -1;
     }
@@ -220,7 +219,8 @@ void gradient_workers_stop(GradientWorkers* workers) {
 
 int32_t gradient_render_parallel(const GradientSourceList* list, uint32_t* pixels, int32_t width, int32_t height,
                                  int32_t stride, int32_t threads) {
-    if (threads < 0 || list == nullptr || !gradient::valid_region(pixels, width, height, stride, 4, 0, 0)) {
+    if (!gradient::valid_threads(threads) || !gradient::present(list, "list") ||
+        !gradient::valid_region(pixels, width, height, stride, 4, 0, 0)) {
         return -1;
     }
     GradientWorkers* workers = gradient_workers_start(threads);
