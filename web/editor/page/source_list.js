@@ -2,7 +2,7 @@
 // number, colour, kind and mode, whether it is shown, and buttons to move it
 // up or down, duplicate or delete it. Choosing a row selects its source. A
 // long list shows a page of rows at a time, so that 10,000 sources stay quick.
-import { kindLabel, modeLabel } from './kinds.js';
+import { kindLabel, modeLabel } from '../shared/kinds.js';
 
 export const PAGE_ROWS = 100;
 

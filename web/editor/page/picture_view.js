@@ -4,7 +4,7 @@
 // person zooms. Zoom with Ctrl + wheel or a pinch about the pointer, pan with
 // the wheel, space + drag, the middle button or two fingers. Handles are
 // drawn over it in screen pixels, so they keep their size at any zoom.
-import { hasReach, movesX, movesY } from './kinds.js';
+import { hasReach, movesX, movesY } from '../shared/kinds.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
 const LEAST_ZOOM = 1 / 64;
@@ -33,6 +33,7 @@ export class PictureView {
         this.epoch = 0;
         this._onChange = onChange;
         this._context = canvas.getContext('2d', { willReadFrequently: true });
+        this._context.imageSmoothingEnabled = false;
         this._pan = null;
         this._touches = new Map();
         this._space = false;
@@ -76,20 +77,25 @@ export class PictureView {
         }
         this.canvas.width = width;
         this.canvas.height = height;
+        this._context.imageSmoothingEnabled = false;
         ++this.epoch;
         this.fit();
         return true;
     }
 
-    // Draws boxes of RGBA bytes rendered for this canvas.
-    drawBoxes({ epoch, width, height, boxes }) {
-        if (epoch !== this.epoch || width !== this.canvas.width || height !== this.canvas.height) {
-            return;
-        }
+    // Draws the boxes of a step rendered for this canvas, each an
+    // ImageBitmap or RGBA bytes; a bitmap is closed once drawn or dropped.
+    drawBoxes({ epoch, width, height }, boxes) {
+        const current = epoch === this.epoch && width === this.canvas.width && height === this.canvas.height;
         for (const box of boxes) {
-            if (box.width > 0 && box.height > 0) {
-                this._context.putImageData(new ImageData(new Uint8ClampedArray(box.buffer), box.width, box.height), box.left, box.top);
+            if (current && box.width > 0 && box.height > 0) {
+                if (box.bitmap) {
+                    this._context.drawImage(box.bitmap, box.left, box.top);
+                } else {
+                    this._context.putImageData(new ImageData(new Uint8ClampedArray(box.buffer), box.width, box.height), box.left, box.top);
+                }
             }
+            box.bitmap?.close();
         }
     }
 

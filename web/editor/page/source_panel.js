@@ -5,7 +5,7 @@
 // marked, with the reason beside it, and changes nothing. A slider's drag and
 // a field's typing are live and recorded as one step when they end.
 import { fieldText, fieldValue } from './fields.js';
-import { KINDS, MODES, SOURCE_CONSTANT } from './kinds.js';
+import { KINDS, MODES, SOURCE_CONSTANT } from '../shared/kinds.js';
 import { colourOf } from './source_list.js';
 
 // name, field, the slider's range and step (null: no slider); level is x

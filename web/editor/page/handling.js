@@ -6,7 +6,7 @@
 // selection. A drag is one undo step. Every value stays within its type.
 import { clampInt } from './fields.js';
 import { handleAt } from './handles.js';
-import { hasHandle, hasReach, movesX, movesY, newSource, SOURCE_POINT } from './kinds.js';
+import { hasHandle, hasReach, movesX, movesY, newSource, SOURCE_POINT } from '../shared/kinds.js';
 import { withSource } from './store.js';
 
 export class Handling {

@@ -11,8 +11,23 @@ export class Inspector {
     constructor(output, { store, picture, engine }) {
         Object.assign(this, { output, store, picture, engine });
         const stage = picture.stage;
-        stage.addEventListener('pointermove', (event) => this.show(picture.toPicture(event.clientX, event.clientY)));
-        stage.addEventListener('pointerleave', () => this.clear());
+        // Once a frame, at the pointer's last place.
+        let pointer = null;
+        stage.addEventListener('pointermove', (event) => {
+            if (pointer === null) {
+                requestAnimationFrame(() => {
+                    if (pointer !== null) {
+                        this.show(picture.toPicture(pointer.x, pointer.y));
+                    }
+                    pointer = null;
+                });
+            }
+            pointer = { x: event.clientX, y: event.clientY };
+        });
+        stage.addEventListener('pointerleave', () => {
+            pointer = null;
+            this.clear();
+        });
     }
 
     clear() {

@@ -3,7 +3,7 @@
 // reach), a horizontal source's row, a vertical source's column. The nearest
 // wins when several are within reach of the pointer, and of equally near
 // ones the last listed.
-import { hasReach, movesX, movesY } from './kinds.js';
+import { hasReach, movesX, movesY } from '../shared/kinds.js';
 
 export const TOLERANCE = 8;
 

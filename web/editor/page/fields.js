@@ -2,7 +2,7 @@
 // single-precision floats, the others 32-bit signed integers. A field's text
 // is read as the scene reader reads a number (decimal only: no hexadecimal,
 // no NaN or infinity), and every change by hand stays within the type.
-import { formatFloat } from './scene_text.js';
+import { formatFloat } from '../shared/scene_text.js';
 
 export const INT32_MIN = -2147483648;
 export const INT32_MAX = 2147483647;

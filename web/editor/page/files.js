@@ -5,7 +5,7 @@
 // mark included) as its text, which encodes back to the same bytes, and
 // anything else as the bytes themselves.
 import { PngMaker } from './png_maker.js';
-import { cFunction } from './scene_text.js';
+import { cFunction } from '../shared/scene_text.js';
 
 export const MOST_PNG_SIDE = 32768;
 // A file that is no scene goes into the text box only when it is this short
@@ -36,7 +36,7 @@ export class Files {
     // document on show; status(text) says something.
     constructor(ui, { reader, take, scene, status, flush }) {
         Object.assign(this, { ui, reader, take, scene, status, flush });
-        this.png = new PngMaker('render_worker.js');
+        this.png = new PngMaker(new URL('../workers/engine_worker.js', import.meta.url));
         ui.open.addEventListener('change', () => this.open(ui.open.files[0]).finally(() => { ui.open.value = ''; }));
         document.addEventListener('dragover', (event) => event.preventDefault());
         document.addEventListener('drop', (event) => {

@@ -8,7 +8,7 @@
 // The document is never changed in place: a change makes new objects for
 // what it changes, so that a view tells what changed by comparing references.
 import { History } from './history.js';
-import { sceneText } from './scene_text.js';
+import { sceneText } from '../shared/scene_text.js';
 
 // How a change came, which the views read: the text box does not write back
 // a text being typed, the address is not written back with itself.
@@ -29,7 +29,11 @@ export class Store {
         this._views = [];
     }
 
-    // Adds a view: show(state, before, how) after every change.
+    // Adds a view: show(state, before, how, change) after every change;
+    // change holds changed (the indices of the sources that differ from
+    // before's, null when the list's length did), record (whether the change
+    // ends a gesture: it is recorded, or it is no change by hand) and the
+    // options the change was made with.
     watch(show) {
         this._views.push(show);
     }
@@ -38,7 +42,8 @@ export class Store {
     // Sources changed by hand write the text anew from them. A text in the box
     // that does not parse is recorded as a step of its own before a change
     // by hand replaces it, so that undo brings it back.
-    change({ document = {}, view = {} }, { how, record = false } = {}) {
+    change({ document = {}, view = {} }, options = {}) {
+        const { how, record = false } = options;
         const before = { document: this.document, view: this.view };
         let next = { ...this.document, ...document };
         if (how === BY_HAND && document.sources) {
@@ -50,7 +55,7 @@ export class Store {
         this.document = next;
         const selected = Math.min(view.selected ?? this.view.selected, next.sources.length - 1);
         this.view = { ...this.view, ...view, selected };
-        this.show(before, how);
+        this.show(before, how, { ...options, changed: changedSources(before.document, next), record: record || how !== BY_HAND });
         if (record) {
             this.record();
         }
@@ -59,7 +64,7 @@ export class Store {
     // Records the document as an undo step (a drag records once, at its end).
     record() {
         this._history.push(this.document);
-        this.show({ document: this.document, view: this.view }, 'record');
+        this.show({ document: this.document, view: this.view }, 'record', { changed: [], record: true });
     }
 
     undo() {
@@ -85,9 +90,9 @@ export class Store {
     }
 
     // Shows the state in every view.
-    show(before, how) {
+    show(before, how, change) {
         for (const view of this._views) {
-            view({ document: this.document, view: this.view }, before, how);
+            view({ document: this.document, view: this.view }, before, how, change);
         }
     }
 }
@@ -97,4 +102,23 @@ export function withSource(document, i, source) {
     const sources = [...document.sources];
     sources[i] = source;
     return { sources };
+}
+
+// The indices of the sources (or their hidden flags) that differ, by
+// reference, since a change makes new objects only for what it changes; null
+// when the list's length changed.
+function changedSources(before, after) {
+    if (before.sources === after.sources && before.hidden === after.hidden) {
+        return [];
+    }
+    if (before.sources.length !== after.sources.length || before.hidden.length !== after.hidden.length) {
+        return null;
+    }
+    const changed = [];
+    for (let i = 0; i < after.sources.length; ++i) {
+        if (before.sources[i] !== after.sources[i] || before.hidden[i] !== after.hidden[i]) {
+            changed.push(i);
+        }
+    }
+    return changed;
 }
