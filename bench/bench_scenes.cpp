@@ -65,6 +65,16 @@ void build_random_scene(unsigned seed, GradientSourceList* list) {
     source_list_add(list, SOURCE_CONSTANT, BLEND_ADD, 1.0f, 1.0f, between(5, 40), 0, 80, 80, 80, 0);
 }
 
+void build_radial_scene(unsigned seed, GradientSourceList* list) {
+    source_list_init(list);
+    std::mt19937 random(seed);
+    const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int k = 0; k < 16; ++k) {
+        source_list_add(list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, between(0, 3839), between(0, 2159),
+                        between(0, 255), between(0, 255), between(0, 255), between(400, 5200));
+    }
+}
+
 namespace {
 bool is_random(const std::string& name) { return name.rfind("random:", 0) == 0; }
 bool is_large(const std::string& name) { return name == "big" || name == "pow" || is_random(name); }

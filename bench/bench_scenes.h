@@ -25,6 +25,12 @@ void build_pow_scene(GradientSourceList* list);
 // horizontal line and a constant.
 void build_random_scene(unsigned seed, GradientSourceList* list);
 
+// Sixteen additive radial gradients drawn at random from seed over a 3840 x
+// 2160 picture: point sources of exponent 1 and scale 1, anywhere in it,
+// radii 400 to 5200, colours at random; what a browser's canvas draws as 16
+// radial gradients added together (bench/canvas.mjs).
+void build_radial_scene(unsigned seed, GradientSourceList* list);
+
 // "first", "second", "heavy", "big", "pow" or "random:SEED"; false for
 // another name.
 bool build_named_scene(const std::string& name, GradientSourceList* list);

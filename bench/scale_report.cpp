@@ -12,7 +12,11 @@
 //   sizes SCENE       parallel against one thread from 1 x 1 to 7680 x 4320
 //                     (the scene's places and radii scaled with the width):
 //                     one line a size, width height one_ms parallel_ms
-// Usage: scale_report first|threads|4k|sizes ARGUMENT
+//   radial SEED       the 16 radial gradients of seed SEED at 3840 x 2160
+//                     (build_radial_scene) on one thread and on every core
+//                     by workers that last: one_ms workers_ms cores
+//   radial-list SEED  those sources, one a line: x y radius red green blue
+// Usage: scale_report first|threads|4k|sizes|radial|radial-list ARGUMENT
 #include "bench_scenes.h"
 #include "usable_cores.h"
 
@@ -64,15 +68,25 @@ int main(int argc, char** argv) {
     const std::string what = argv[1];
     const std::string argument = argv[2];
     GradientSourceList list;
+    const bool radial = what == "radial" || what == "radial-list";
     if (what == "4k") {
         build_random_scene(static_cast<unsigned>(std::strtoul(argument.c_str(), nullptr, 10)), &list);
         scale_list(&list, 2.0);
+    } else if (radial) {
+        build_radial_scene(static_cast<unsigned>(std::strtoul(argument.c_str(), nullptr, 10)), &list);
     } else if (!build_named_scene(argument, &list)) {
         std::fprintf(stderr, "scale_report: no scene %s\n", argument.c_str());
         return 2;
     }
-    const int width = what == "4k" ? 3840 : scene_width(argument);
-    const int height = what == "4k" ? 2160 : scene_height(argument);
+    const int width = what == "4k" || radial ? 3840 : scene_width(argument);
+    const int height = what == "4k" || radial ? 2160 : scene_height(argument);
+    if (what == "radial-list") {
+        for (const GradientSource* s = list.head; s != nullptr; s = s->next) {
+            std::printf("%d %d %d %d %d %d\n", s->x, s->y, s->radius, s->red, s->green, s->blue);
+        }
+        source_list_clear(&list);
+        return 0;
+    }
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
     const int rounds = width * height > 4000000 ? 5 : width * height > 1000000 ? 7 : 15;
     const auto one_thread = [&] { gradient_render_pixels(&list, pixels.data(), width, height, 4 * width); };
@@ -84,6 +98,17 @@ int main(int argc, char** argv) {
             warm.push_back(timed(one_thread));
         }
         std::printf("%.3f %.3f\n", first * 1e3, median_ms(warm));
+    } else if (what == "radial") {
+        GradientWorkers* workers = gradient_workers_start(0);
+        std::vector<double> one, lasting;
+        one_thread();
+        for (int round = 0; round < rounds; ++round) {
+            one.push_back(timed(one_thread));
+            lasting.push_back(timed(
+                [&] { gradient_workers_render(workers, &list, pixels.data(), width, height, 4 * width, 0, 0); }));
+        }
+        gradient_workers_stop(workers);
+        std::printf("%.3f %.3f %d\n", median_ms(one), median_ms(lasting), gradient::usable_cores(256));
     } else if (what == "threads" || what == "4k") {
         GradientWorkers* workers = gradient_workers_start(0);
         const auto in_regions = [&] {
