@@ -14,32 +14,33 @@
 // falloffs give equal pixels and sums.
 //
 // 1. Where the approximation q is taken (d a normal double, finite exponent,
-//    |y| < 1000 for the computed y below), |q / d^e - 1| < 0.75 * 2^-40:
+//    |y| < 300 for the computed y below), |q / d^e - 1| < 0.75 * 2^-40:
 //    a. d = 2^k * m exactly, k an integer, m in (c / 2, c], c ~ sqrt(2), so
 //       |log2 m| <= 0.5 + 2^-40. a = m - 1 is exact (Sterbenz); b = m + 1 and
 //       s = a / b round once each: s = s*(1 + d_s), |d_s| <= 2u + u^2, with
 //       s* = (m - 1) / (m + 1), |s*| < 0.1716, z = s^2 < 0.02944.
 //    b. ln m = 2 s* (1 + z*/3 + ... + z*^9/19 + R), R < z*^10 / 21 / (1 - z*)
-//       < 0.2u. Horner on z with every partial value below 0.35 past the first
-//       term: each step adds at most u of its value, u * 0.35 * z of its
-//       product and z times the error before it, so the sum is within 1.1u
-//       (coefficients rounded included) and z's error (5u) moves it less
-//       than 0.06u. ln m = fl(2s * P) is then within 2.3u (s) + 1.2u (P) +
-//       0.2u (R) + u (product) = 4.7u relatively.
-//    c. log2 m = fl(ln m * fl(1 / ln 2)): 6.7u. h = fl(k + log2 m): exact for
-//       k = 0; for |k| >= 1, |h| >= 0.5 >= |log2 m| so the error stays 6.7u
-//       of h, plus u for the sum: 7.7u. y = fl(e * h): 8.7u of |y|.
-//    d. |y| < 1000 (the test on the computed y, with room for its error), so
-//       |y - e log2 d| < 8700.1u < 1.07 * 2^-40, and 2^(that error) is within
-//       0.742 * 2^-40 of 1.
+//       < 0.2u. The sum P by Estrin's scheme (pairs, then pairs of pairs
+//       with z^2, z^4 and z^8): each term passes through at most ten
+//       roundings and the powers of z carry at most 7u, so P is within 20u
+//       times the sum of its terms' magnitudes (< 1.011), relatively within
+//       20.2u as P >= 1; z's error (5u) moves it less than 0.06u. ln m =
+//       fl(2s * P) is within 2.3u (s) + 20.3u (P) + 0.2u (R) + u (product)
+//       = 23.8u relatively.
+//    c. log2 m = fl(ln m * fl(1 / ln 2)): 25.8u. h = fl(k + log2 m): exact
+//       for k = 0; for |k| >= 1, |h| >= 0.5 >= |log2 m| so the error stays
+//       25.8u of h, plus u for the sum: 26.8u. y = fl(e * h): 27.8u of |y|.
+//    d. |y| < 300 (the test on the computed y, with room for its error), so
+//       |y - e log2 d| < 8341u < 1.02 * 2^-40, and 2^(that error) is within
+//       0.71 * 2^-40 of 1.
 //    e. n = y rounded to an integer (adding and taking away 1.5 * 2^52, exact
 //       for |y| < 2^51) and f = y - n, exact (a multiple of y's unit, at most
 //       0.5), g = fl(f * fl(ln 2)) within 0.6u of f ln 2, |g| < 0.3466. e^g
 //       by its Taylor sum to g^12/12!: R < 0.3466^13/13!/(1 - 0.3466/14) /
-//       e^-0.3466 < 2.3u; Horner with partial values below e^0.3466 < 1.42:
-//       within 2 * 1.42u / (1 - 0.3466) / e^-0.3466 < 6.2u, coefficients
-//       1.5u. 2^n is exact (|n| <= 1000): q is within 11u of 2^y.
-//    Together: |q / d^e - 1| < 0.742 * 2^-40 + 11u < 0.75 * 2^-40.
+//       e^-0.3466 < 2.3u; by Estrin's scheme as in b, within 20u of the sum
+//       of its terms' magnitudes (< e^0.3466 < 1.42), so within 40.2u of
+//       e^g >= e^-0.3466. 2^n is exact (|n| <= 300): q is within 44u of 2^y.
+//    Together: |q / d^e - 1| < 0.71 * 2^-40 + 44u < 0.75 * 2^-40.
 // 2. The platform's pow p is taken to be within 2^-40 of d^e (2^12 units in
 //    the last place; glibc's and the WebAssembly libc's are within one unit,
 //    and the tests compare with the platform's own on every path).
@@ -50,7 +51,8 @@
 //    F within the window, which has a width of about 2^-37 against a single
 //    precision unit of 2^-24 to 2^-23, so about one lane in 10^4, or any lane
 //    outside 1's conditions: d = 0, the exponent not finite, results
-//    beyond 2^+-1000) the lane takes the platform's pow.
+//    beyond 2^+-300, where no scale brings a single back) the lane takes
+//    the platform's pow.
 #ifndef GRADIENT_VECTOR_POW_H
 #define GRADIENT_VECTOR_POW_H
 
@@ -63,6 +65,9 @@ template <class L>
 struct VectorPow {
     using Doubles = typename L::Doubles;
     using Mask = typename L::Mask;
+
+    // a + b x.
+    static Doubles pair(double a, double b, Doubles x) { return L::add(L::broadcast(a), L::mul(L::broadcast(b), x)); }
 
     // The falloffs of distances d (as doubles of singles) for scale (scale_value
     // broadcast) and exponent, as doubles of singles, in the lanes of wanted
@@ -82,37 +87,32 @@ struct VectorPow {
         // 1b, 1c: ln m from atanh's series in s, then y = e log2 d.
         const Doubles s = L::div(L::sub(m, one), L::add(m, one));
         const Doubles z = L::mul(s, s);
-        Doubles p = L::broadcast(1.0 / 19);
-        p = L::add(L::broadcast(1.0 / 17), L::mul(z, p));
-        p = L::add(L::broadcast(1.0 / 15), L::mul(z, p));
-        p = L::add(L::broadcast(1.0 / 13), L::mul(z, p));
-        p = L::add(L::broadcast(1.0 / 11), L::mul(z, p));
-        p = L::add(L::broadcast(1.0 / 9), L::mul(z, p));
-        p = L::add(L::broadcast(1.0 / 7), L::mul(z, p));
-        p = L::add(L::broadcast(1.0 / 5), L::mul(z, p));
-        p = L::add(L::broadcast(1.0 / 3), L::mul(z, p));
-        p = L::add(one, L::mul(z, p));
+        const Doubles z2 = L::mul(z, z);
+        const Doubles z4 = L::mul(z2, z2);
+        const Doubles z8 = L::mul(z4, z4);
+        const Doubles p = L::add(
+            L::add(L::add(pair(1.0, 1.0 / 3, z), L::mul(pair(1.0 / 5, 1.0 / 7, z), z2)),
+                   L::mul(L::add(pair(1.0 / 9, 1.0 / 11, z), L::mul(pair(1.0 / 13, 1.0 / 15, z), z2)), z4)),
+            L::mul(pair(1.0 / 17, 1.0 / 19, z), z8));
         const Doubles ln_m = L::mul(L::add(s, s), p);
         const Doubles h = L::add(k, L::mul(ln_m, L::broadcast(0x1.71547652b82fep0)));
         const Doubles y = L::mul(L::broadcast(exponent), h);
         // 1d: NaN and infinities fail the test.
-        const Mask ordinary = L::both(normal, L::less(L::magnitude(y), L::broadcast(1000.0)));
+        const Mask ordinary = L::both(normal, L::less(L::magnitude(y), L::broadcast(300.0)));
         // 1e: 2^y = 2^n e^g.
         const Doubles n = L::sub(L::add(y, L::broadcast(0x1.8p52)), L::broadcast(0x1.8p52));
         const Doubles g = L::mul(L::sub(y, n), L::broadcast(0x1.62e42fefa39efp-1));
-        Doubles t = L::broadcast(1.0 / 479001600);
-        t = L::add(L::broadcast(1.0 / 39916800), L::mul(g, t));
-        t = L::add(L::broadcast(1.0 / 3628800), L::mul(g, t));
-        t = L::add(L::broadcast(1.0 / 362880), L::mul(g, t));
-        t = L::add(L::broadcast(1.0 / 40320), L::mul(g, t));
-        t = L::add(L::broadcast(1.0 / 5040), L::mul(g, t));
-        t = L::add(L::broadcast(1.0 / 720), L::mul(g, t));
-        t = L::add(L::broadcast(1.0 / 120), L::mul(g, t));
-        t = L::add(L::broadcast(1.0 / 24), L::mul(g, t));
-        t = L::add(L::broadcast(1.0 / 6), L::mul(g, t));
-        t = L::add(L::broadcast(0.5), L::mul(g, t));
-        t = L::add(one, L::mul(g, t));
-        t = L::add(one, L::mul(g, t));
+        const Doubles g2 = L::mul(g, g);
+        const Doubles g4 = L::mul(g2, g2);
+        const Doubles g8 = L::mul(g4, g4);
+        const Doubles t = L::add(
+            L::add(L::add(pair(1.0, 1.0, g), L::mul(pair(1.0 / 2, 1.0 / 6, g), g2)),
+                   L::mul(L::add(pair(1.0 / 24, 1.0 / 120, g), L::mul(pair(1.0 / 720, 1.0 / 5040, g), g2)), g4)),
+            L::mul(L::add(pair(1.0 / 40320, 1.0 / 362880, g),
+                          L::mul(L::add(pair(1.0 / 3628800, 1.0 / 39916800, g),
+                                        L::mul(L::broadcast(1.0 / 479001600), g2)),
+                                 g2)),
+                   g8));
         // 2^n from n + 1023 in the low bits of 2^52 + n + 1023.
         const Doubles q = L::mul(t, L::bits_left_52(L::add(n, L::broadcast(0x1p52 + 1023))));
         // 3: the falloffs at the window's ends.

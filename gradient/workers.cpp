@@ -28,7 +28,6 @@ namespace {
 // More bands than threads, so that the last ones to finish wait little for
 // a slow one.
 constexpr int32_t bands_per_thread = 4;
-constexpr int32_t most_threads = 256;
 
 double picture_work(const gradient::PicturePlan& plan) {
     const double pixels = static_cast<double>(plan.width) * plan.height;
@@ -139,7 +138,7 @@ void yield_core() { sched_yield(); }
 
 struct GradientWorkers {
     int32_t started;  // threads beside the caller's
-    Thread threads[most_threads];
+    Thread threads[GRADIENT_THREADS_MAX];
     Lock guard;
     Signal changed;
     // Under guard: a new job is published by a new generation with openings
@@ -242,11 +241,12 @@ void render_plan(GradientWorkers* workers, const gradient::PicturePlan& plan, ui
 gradient::ThreadWorth gradient::thread_worth{1.5e6, 6e5};
 
 GradientWorkers* gradient_workers_start(int32_t threads) {
-    if (threads < 0) {
+    if (!gradient::valid_threads(threads)) {
         return nullptr;
     }
     auto* w = static_cast<GradientWorkers*>(std::malloc(sizeof(GradientWorkers)));
     if (w == nullptr) {
+        gradient::refuse("memory for the workers could not be had");
         return nullptr;
     }
     w->started = 0;
@@ -256,8 +256,7 @@ GradientWorkers* gradient_workers_start(int32_t threads) {
     w->busy = 0;
     w->stopping = false;
     make_sync(&w->guard, &w->changed);
-    const int32_t wanted =
-        threads == 0 ? gradient::usable_cores(most_threads) : (threads > most_threads ? most_threads : threads);
+    const int32_t wanted = threads == 0 ? gradient::usable_cores(GRADIENT_THREADS_MAX) : threads;
     while (w->started < wanted - 1 && start_thread(&w->threads[w->started], w)) {
         ++w->started;
     }
@@ -266,7 +265,7 @@ GradientWorkers* gradient_workers_start(int32_t threads) {
 
 int32_t gradient_workers_render(GradientWorkers* workers, const GradientSourceList* list, uint32_t* pixels,
                                 int32_t width, int32_t height, int32_t stride, int32_t left, int32_t top) {
-    if (workers == nullptr || list == nullptr ||
+    if (!gradient::present(workers, "workers") || !gradient::present(list, "list") ||
         !gradient::valid_region(pixels, width, height, stride, 4, left, top)) {
         return -1;
     }
@@ -297,16 +296,22 @@ void gradient_workers_stop(GradientWorkers* workers) {
 
 int32_t gradient_render_parallel(const GradientSourceList* list, uint32_t* pixels, int32_t width, int32_t height,
                                  int32_t stride, int32_t threads) {
-    if (threads < 0 || list == nullptr || !gradient::valid_region(pixels, width, height, stride, 4, 0, 0)) {
+    if (!gradient::valid_threads(threads) || !gradient::present(list, "list") ||
+        !gradient::valid_region(pixels, width, height, stride, 4, 0, 0)) {
         return -1;
     }
     gradient::PicturePlan plan;
     if (!gradient::plan_picture(list, 0, width, 0, height, &plan, false)) {
         return -1;
     }
-    const int32_t most =
-        threads == 0 ? gradient::usable_cores(most_threads) : (threads > most_threads ? most_threads : threads);
-    const int32_t wanted = threads_for(plan, gradient::thread_worth.started, most);
+    // The usable cores are asked of the system (files to read) only for a
+    // picture that pays for more than one thread.
+    int32_t wanted = threads_for(plan, gradient::thread_worth.started,
+                                 threads == 0 || threads > most_threads ? most_threads : threads);
+    if (wanted > 1 && threads == 0) {
+        const int32_t cores = gradient::usable_cores(most_threads);
+        wanted = wanted < cores ? wanted : cores;
+    }
     // Without workers, or where one thread is all the picture pays for, the
     // calling thread renders it alone.
     GradientWorkers* workers = wanted > 1 ? gradient_workers_start(wanted) : nullptr;

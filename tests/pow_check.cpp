@@ -14,6 +14,7 @@
 #include "gallery_scenes.h"
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
@@ -287,7 +288,12 @@ int main(int argc, char** argv) {
         distance.resize(batch);
         // Step 4: the share of lanes that fall back on ordinary arguments: the
         // law's distances of a picture, exponents 0.5 to 3, scale 1.
+        // With the fastest of the batches' times a distance, of the path's
+        // falloffs and of the platform's pow alone.
         Tally ordinary;
+        double vector_ns = 1e300;
+        double scalar_ns = 1e300;
+        std::vector<float> falloff(batch);
         for (int k = 0; k < 256; ++k) {
             const Case c{1.0f, static_cast<float>(std::uniform_real_distribution<double>(0.5, 3.0)(draw.random()))};
             for (float& d : distance) {
@@ -296,16 +302,27 @@ int main(int argc, char** argv) {
                 d = static_cast<float>(std::sqrt(dx * dx + dy * dy));
             }
             check(path, c, distance, &ordinary);
+            using clock = std::chrono::steady_clock;
+            const auto start = clock::now();
+            path.kernels->falloffs(c.scale, c.exponent, distance.data(), batch, falloff.data());
+            const auto middle = clock::now();
+            for (int64_t i = 0; i < batch; ++i) {
+                falloff[i] = platform_falloff(distance[i], c.scale, c.exponent);
+            }
+            const auto end = clock::now();
+            vector_ns = std::min(vector_ns, std::chrono::duration<double, std::nano>(middle - start).count() / batch);
+            scalar_ns = std::min(scalar_ns, std::chrono::duration<double, std::nano>(end - middle).count() / batch);
         }
         const int64_t path_differences =
             edge_tally.differences + named_tally.differences + random_tally.differences + ordinary.differences;
         std::printf("%s: %" PRId64 " edge, %" PRId64 " named, %" PRId64 " random arguments: %" PRId64
                     " differ from the platform's pow; fallback share %.5f%% on a picture's distances, %.3f%% "
-                    "on the random ones\n",
+                    "on the random ones; %.2f ns a distance against %.2f for the platform's pow\n",
                     path.name, edge_tally.arguments, named_tally.arguments, random_tally.arguments,
                     path_differences, 100.0 * static_cast<double>(ordinary.fallbacks) / ordinary.arguments,
                     100.0 * static_cast<double>(random_tally.fallbacks) /
-                        (random_tally.arguments > 0 ? random_tally.arguments : 1));
+                        (random_tally.arguments > 0 ? random_tally.arguments : 1),
+                    vector_ns, scalar_ns);
         differences += path_differences;
     }
     return differences == 0 ? 0 : 1;
