@@ -184,6 +184,10 @@ export class Handling {
         if (command && event.key.toLowerCase() !== 'd') {
             return;
         }
+        if (command) {
+            // Not the browser's bookmark, even with nothing to duplicate.
+            event.preventDefault();
+        }
         this.readText();
         const { document, view } = this.store;
         const i = view.selected;
