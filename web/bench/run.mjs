@@ -116,11 +116,15 @@ async function continuousDrag(editor, page, engine, width, height, query = '') {
     const index = sources.length - 1;
     await openEditor(editor, page, scene, width, height, query);
     const start = await pagePoint(page, sources[index].x, sources[index].y);
+    const perPixel = (await page.locator('#picture').boundingBox()).width / width;
+    const stride = Math.ceil(width / 960);
     await page.mouse.move(start.x, start.y);
     await page.mouse.down();
     for (let step = 1; step <= MOVES; ++step) {
-        // Away from the start and never back, a pixel a move.
-        await page.mouse.move(start.x + 5 + step, start.y + 5 + 10 * Math.sin(step / 10));
+        // Away from the start and never back, to a pixel's centre: the move
+        // in picture pixels is whole, far from where rounding it could go
+        // either way.
+        await page.mouse.move(start.x + perPixel * stride * (step + 2), start.y + perPixel * stride * Math.round(8 * Math.sin(step / 10)));
         await page.waitForTimeout(16);
     }
     await page.mouse.up();

@@ -31,7 +31,10 @@ test('a continuous drag shows a stream of exact pictures of its steps, never a m
     await page().mouse.move(start.x, start.y);
     await page().mouse.down();
     for (let step = 1; step <= MOVES; ++step) {
-        await page().mouse.move(start.x + 5 * step, start.y + 3 * Math.sin(step));
+        // To a pixel's centre: the move in picture pixels is whole, far from
+        // where rounding it could go either way.
+        const at = await pagePoint(page(), x + 6 * step, y + (step % 3));
+        await page().mouse.move(at.x, at.y);
         await page().waitForTimeout(16);
     }
     await page().mouse.up();
