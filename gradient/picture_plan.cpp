@@ -2,6 +2,7 @@
 // need, the uniform and the columns' sums worked out.
 #include "picture_plan.h"
 
+#include "arguments.h"
 #include "chunk_output.h"
 #include "mirror_tables.h"
 
@@ -94,14 +95,10 @@ bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, i
     const uint64_t horizontal_at = reserve<const GradientSource*>(&used, static_cast<uint64_t>(horizontal));
     const size_t column_values = vertical > 0 ? static_cast<size_t>(width) + chunk_padding : 0;
     const uint64_t columns_at = reserve<int32_t>(&used, 3 * static_cast<uint64_t>(column_values));
-    if (used > static_cast<uint64_t>(PTRDIFF_MAX)) {
+    if (used > static_cast<uint64_t>(PTRDIFF_MAX) ||
+        (used > 0 && (plan->memory = std::malloc(static_cast<size_t>(used))) == nullptr)) {
+        refuse("memory for the plan of %d x %d pixels could not be had", width, height);
         return false;
-    }
-    if (used > 0) {
-        plan->memory = std::malloc(static_cast<size_t>(used));
-        if (plan->memory == nullptr) {
-            return false;
-        }
     }
     auto* bytes = static_cast<unsigned char*>(plan->memory);
     auto* point_records = reinterpret_cast<PlanPoint*>(bytes + points_at);

@@ -30,7 +30,6 @@ namespace {
 // for a thread that is slow (one that shares its core with other programs,
 // or woke late), since it holds a small band then.
 constexpr int32_t band_share = 3;
-constexpr int32_t most_threads = 256;
 
 // A plan's work in the units of gradient::thread_worth: its pixels, and for
 // each point source the pixels of the box its reach spans in the picture.
@@ -147,7 +146,7 @@ void yield_core() { sched_yield(); }
 
 struct GradientWorkers {
     int32_t started;  // threads beside the caller's
-    Thread threads[most_threads];
+    Thread threads[GRADIENT_THREADS_MAX];
     Lock guard;
     Signal changed;
     // Under guard: a new job is published by a new generation with openings
@@ -248,11 +247,12 @@ void render_plan(GradientWorkers* workers, const gradient::PicturePlan& plan, ui
 gradient::ThreadWorth gradient::thread_worth{1.5e6, 6e5};
 
 GradientWorkers* gradient_workers_start(int32_t threads) {
-    if (threads < 0) {
+    if (!gradient::valid_threads(threads)) {
         return nullptr;
     }
     auto* w = static_cast<GradientWorkers*>(std::malloc(sizeof(GradientWorkers)));
     if (w == nullptr) {
+        gradient::refuse("memory for the workers could not be had");
         return nullptr;
     }
     w->started = 0;
@@ -262,8 +262,7 @@ GradientWorkers* gradient_workers_start(int32_t threads) {
     w->busy = 0;
     w->stopping = false;
     make_sync(&w->guard, &w->changed);
-    const int32_t wanted =
-        threads == 0 ? gradient::usable_cores(most_threads) : (threads > most_threads ? most_threads : threads);
+    const int32_t wanted = threads == 0 ? gradient::usable_cores(GRADIENT_THREADS_MAX) : threads;
     while (w->started < wanted - 1 && start_thread(&w->threads[w->started], w)) {
         ++w->started;
     }
@@ -272,7 +271,7 @@ GradientWorkers* gradient_workers_start(int32_t threads) {
 
 int32_t gradient_workers_render(GradientWorkers* workers, const GradientSourceList* list, uint32_t* pixels,
                                 int32_t width, int32_t height, int32_t stride, int32_t left, int32_t top) {
-    if (workers == nullptr || list == nullptr ||
+    if (!gradient::present(workers, "workers") || !gradient::present(list, "list") ||
         !gradient::valid_region(pixels, width, height, stride, 4, left, top)) {
         return -1;
     }
@@ -303,7 +302,8 @@ void gradient_workers_stop(GradientWorkers* workers) {
 
 int32_t gradient_render_parallel(const GradientSourceList* list, uint32_t* pixels, int32_t width, int32_t height,
                                  int32_t stride, int32_t threads) {
-    if (threads < 0 || list == nullptr || !gradient::valid_region(pixels, width, height, stride, 4, 0, 0)) {
+    if (!gradient::valid_threads(threads) || !gradient::present(list, "list") ||
+        !gradient::valid_region(pixels, width, height, stride, 4, 0, 0)) {
         return -1;
     }
     gradient::PicturePlan plan;
@@ -313,9 +313,9 @@ int32_t gradient_render_parallel(const GradientSourceList* list, uint32_t* pixel
     // The usable cores are asked of the system (files to read) only for a
     // picture that pays for more than one thread.
     int32_t wanted = threads_for(plan, gradient::thread_worth.started,
-                                 threads == 0 || threads > most_threads ? most_threads : threads);
+                                 threads == 0 ? GRADIENT_THREADS_MAX : threads);
     if (wanted > 1 && threads == 0) {
-        const int32_t cores = gradient::usable_cores(most_threads);
+        const int32_t cores = gradient::usable_cores(GRADIENT_THREADS_MAX);
         wanted = wanted < cores ? wanted : cores;
     }
     // Without workers, or where one thread is all the picture pays for, the

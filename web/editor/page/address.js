@@ -1,13 +1,16 @@
 // The scene kept where a person finds it again: in the page's address, as
-// '#' + new URLSearchParams({ size: 'WIDTHxHEIGHT', scene: text }), which can
-// be shared, and in local storage, which a reload without a scene in the
-// address falls back to. What is kept is the Scene box's text as it stands,
-// parsed or not, so that nothing typed is lost by a reload.
+// '#' + new URLSearchParams({ size: 'WIDTHxHEIGHT', scene: text }), with
+// hidden: the hidden sources' numbers from 1, joined by commas, when any is
+// hidden; which can be shared, and in local storage, which a reload without a
+// scene in the address falls back to. What is kept is the Scene box's text as
+// it stands, parsed or not, so that nothing typed is lost by a reload. The
+// view (the zoom and the pan) is kept in local storage alone.
 //
 // Writes wait a moment after a change (a drag writes many), and a
 // navigation cancels a write still waiting, and the page takes the address
 // (reading a scene replaces any older one still being read).
 const STORAGE_KEY = 'gradient-editor-scene';
+const VIEW_KEY = 'gradient-editor-view';
 const PAUSE_MS = 250;
 // Chromium refuses addresses longer than 2 MiB; beyond this the address holds
 // the size only and the scene stays in local storage.
@@ -38,8 +41,41 @@ export function parseSize(text, largest) {
     };
 }
 
+// The hidden flags of "2,5" (numbers from 1), for count sources; numbers
+// that are not of a source are passed over.
+export function parseHidden(text, count) {
+    const hidden = Array.from({ length: count }, () => false);
+    for (const part of String(text ?? '').split(',')) {
+        const number = /^\d{1,10}$/.test(part) ? Number(part) : 0;
+        if (number >= 1 && number <= count) {
+            hidden[number - 1] = true;
+        }
+    }
+    return hidden;
+}
+
+export const hiddenText = (hidden) => hidden.flatMap((h, i) => (h ? [i + 1] : [])).join(',');
+
 function fromParams(params, largest) {
-    return { text: params.get('scene'), ...parseSize(params.get('size'), largest) };
+    return { text: params.get('scene'), hidden: params.get('hidden') ?? '', ...parseSize(params.get('size'), largest) };
+}
+
+// The zoom and pan kept from the last visit, or null.
+export function keptView() {
+    try {
+        const view = JSON.parse(localStorage.getItem(VIEW_KEY));
+        return view && [view.zoom, view.panX, view.panY].every(Number.isFinite) && view.zoom > 0 ? view : null;
+    } catch {
+        return null;
+    }
+}
+
+export function keepView(view) {
+    try {
+        localStorage.setItem(VIEW_KEY, JSON.stringify(view));
+    } catch {
+        // A view not kept is no loss.
+    }
 }
 
 // The scene that the address holds, else the one kept from the last visit:
@@ -67,15 +103,16 @@ export function savedScene(largest) {
     if (value && typeof value.scene === 'string') {
         // A size in the address beats the one kept with the scene.
         const size = params.has('size') ? params.get('size') : value.size;
-        return { text: value.scene, ...parseSize(typeof size === 'string' ? size : null, largest), from: 'storage' };
+        return { text: value.scene, hidden: typeof value.hidden === 'string' ? value.hidden : '',
+                 ...parseSize(typeof size === 'string' ? size : null, largest), from: 'storage' };
     }
-    return { text: kept, ...parseSize(params.get('size'), largest), from: 'storage' };
+    return { text: kept, hidden: '', ...parseSize(params.get('size'), largest), from: 'storage' };
 }
 
 // Whether the address holds this scene at this size already.
-function addressHolds(width, height, text) {
+function addressHolds(width, height, text, hidden) {
     const params = new URLSearchParams(location.hash.slice(1));
-    return params.get('scene') === text && params.get('size') === `${width}x${height}`;
+    return params.get('scene') === text && params.get('size') === `${width}x${height}` && (params.get('hidden') ?? '') === hidden;
 }
 
 export class AddressKeeper {
@@ -101,10 +138,10 @@ export class AddressKeeper {
     // address is kept in local storage at once and the address left as the
     // person wrote it.
     show(document, fromAddress) {
-        this._shown = { text: document.text, width: document.width, height: document.height };
+        this._shown = { text: document.text, width: document.width, height: document.height, hidden: hiddenText(document.hidden) };
         if (fromAddress) {
             this.cancel();
-            keepScene(document.width, document.height, document.text, { address: false });
+            keepScene(this._shown, { address: false });
             return;
         }
         clearTimeout(this._timer);
@@ -121,24 +158,29 @@ export class AddressKeeper {
             return;
         }
         this.cancel();
-        const { width, height, text } = this._shown;
-        this._onKept(keepScene(width, height, text));
+        this._onKept(keepScene(this._shown));
+    }
+
+    // The address that opens the document on show, written now.
+    link() {
+        this.flush();
+        return location.href;
     }
 }
 
 // Writes the scene into the address (without a new entry in the browser's
 // history) and into local storage.
-function keepScene(width, height, text, { address = true } = {}) {
+function keepScene({ width, height, text, hidden }, { address = true } = {}) {
     const size = `${width}x${height}`;
-    const full = '#' + new URLSearchParams({ size, scene: text });
+    const full = '#' + new URLSearchParams({ size, scene: text, ...(hidden ? { hidden } : {}) });
     const base = location.href.length - location.hash.length;
     const inAddress = base + full.length <= MOST_ADDRESS;
-    if (address && !addressHolds(width, height, text)) {
+    if (address && !addressHolds(width, height, text, hidden)) {
         window.history.replaceState(null, '', inAddress ? full : '#' + new URLSearchParams({ size }));
     }
     let inStorage = true;
     try {
-        localStorage.setItem(STORAGE_KEY, JSON.stringify({ size, scene: text }));
+        localStorage.setItem(STORAGE_KEY, JSON.stringify({ size, scene: text, ...(hidden ? { hidden } : {}) }));
     } catch {
         inStorage = false;
     }

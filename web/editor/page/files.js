@@ -1,6 +1,8 @@
 // Files in and out: a scene file opened (the button, or dropped on the page)
 // and saved, the C function of the scene, and its picture as a PNG file of
-// any size up to 32768 x 32768, rendered in bands with its progress shown.
+// any size up to 32768 x 32768, rendered in bands with its progress shown,
+// named after its size. The PNG's size follows the picture's until it is
+// changed by hand.
 // A file's bytes are read as gradient_render reads them: UTF-8 (a byte-order
 // mark included) as its text, which encodes back to the same bytes, and
 // anything else as the bytes themselves.
@@ -46,6 +48,20 @@ export class Files {
         ui.save.addEventListener('click', () => this.save());
         ui.copyC.addEventListener('click', () => this.showCFunction());
         ui.download.addEventListener('click', () => this.downloadPng());
+        this.following = true;
+        const byHand = () => {
+            this.following = false;
+        };
+        ui.pngWidth.addEventListener('input', byHand);
+        ui.pngHeight.addEventListener('input', byHand);
+    }
+
+    // The picture's size, which the PNG's takes until changed by hand.
+    follow(width, height) {
+        if (this.following) {
+            this.ui.pngWidth.value = String(width);
+            this.ui.pngHeight.value = String(height);
+        }
     }
 
     async open(file) {
@@ -135,7 +151,7 @@ export class Files {
                 this.status(`PNG: ${Math.floor((100 * rows) / height)} % of ${width} × ${height}`);
             },
             onDone: (blob) => {
-                download(blob, 'gradient.png');
+                download(blob, `gradient-${width}x${height}.png`);
                 this.status(`PNG of ${width} × ${height} saved`);
                 finish('');
             },

@@ -2,17 +2,24 @@
 // size on screen at any zoom): a point source's centre or its ring (the
 // reach), a horizontal source's row, a vertical source's column. The nearest
 // wins when several are within reach of the pointer, and of equally near
-// ones the last listed.
+// ones the last listed. A ring is a handle only where it is drawn. Where the
+// pointer is coarse (a finger) a handle reaches twice as far, a target of at
+// least 24 px.
 import { hasReach, movesX, movesY } from '../shared/kinds.js';
 
 export const TOLERANCE = 8;
+const COARSE_TOLERANCE = 12;
+
+const tolerance = () => (globalThis.matchMedia?.('(pointer: coarse)').matches ? COARSE_TOLERANCE : TOLERANCE);
 
 // { index, handle: 'centre' | 'reach' } under stage point (x, y) for the
-// sources listed in indices, or null; toStage maps a picture point.
-export function handleAt(sources, hidden, indices, x, y, toStage, zoom) {
+// sources listed in indices, or null; toStage maps a picture point, and
+// ringed(i) says whether source i's ring is drawn.
+export function handleAt(sources, hidden, indices, x, y, toStage, zoom, ringed = () => true) {
     let best = null;
+    const most = tolerance();
     const consider = (index, handle, distance) => {
-        if (distance <= TOLERANCE && (!best || distance <= best.distance)) {
+        if (distance <= most && (!best || distance <= best.distance)) {
             best = { index, handle, distance };
         }
     };
@@ -25,7 +32,7 @@ export function handleAt(sources, hidden, indices, x, y, toStage, zoom) {
         if (movesX(source) && movesY(source)) {
             const d = Math.hypot(x - at.x, y - at.y);
             consider(i, 'centre', d);
-            if (hasReach(source) && source.radius !== 0) {
+            if (hasReach(source) && source.radius !== 0 && ringed(i)) {
                 consider(i, 'reach', Math.abs(d - Math.abs(source.radius) * zoom) + 0.5);
             }
         } else if (movesY(source)) {

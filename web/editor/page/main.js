@@ -6,7 +6,8 @@
 // frame, and the address and local storage once a gesture ends. Texts are
 // read here, or in a worker when large; the first picture comes from this
 // page's own engine while the render workers start.
-import { AddressKeeper, savedScene } from './address.js';
+import { AddressKeeper, hiddenText, keepView, keptView, parseHidden, savedScene } from './address.js';
+import { SourceClipboard } from './clipboard.js';
 import { Files } from './files.js';
 import { Handling } from './handling.js';
 import { Inspector } from './inspector.js';
@@ -33,13 +34,13 @@ function elements() {
     const $ = (id) => document.getElementById(id);
     return {
         canvas: $('picture'), svg: $('handles'), stage: $('stage'), status: $('status'), inspector: $('inspector'),
-        width: $('width'), height: $('height'), sizeMessage: $('size-message'), showHandles: $('show-handles'),
+        width: $('width'), height: $('height'), sizeMessage: $('size-message'), showHandles: $('show-handles'), allRings: $('all-rings'),
         zoomIn: $('zoom-in'), zoomOut: $('zoom-out'), zoomFit: $('zoom-fit'), zoomActual: $('zoom-actual'), zoomLevel: $('zoom-level'),
         panel: $('source-panel'), sources: $('sources'), pages: $('pages'), pageLabel: $('page-label'),
         pageBack: $('page-back'), pageNext: $('page-next'),
         scene: $('scene'), backdrop: $('scene-backdrop'), sceneError: $('scene-error'),
-        undo: $('undo'), redo: $('redo'), examples: $('examples'), open: $('open'), save: $('save'), copyC: $('copy-c'),
-        showKeys: $('show-keys'), keysDialog: $('keys-dialog'),
+        newScene: $('new'), undo: $('undo'), redo: $('redo'), examples: $('examples'), open: $('open'), save: $('save'), copyC: $('copy-c'),
+        copyLink: $('copy-link'), summary: $('summary'), showKeys: $('show-keys'), keysDialog: $('keys-dialog'),
         pngWidth: $('png-width'), pngHeight: $('png-height'), download: $('download'),
         progress: $('download-progress'), downloadMessage: $('download-message'),
         cDialog: $('c-dialog'), cCode: $('c-code'), cNote: $('c-note'),
@@ -56,7 +57,20 @@ function renderOptions() {
              pixels: query.get('pixels') === 'bytes' ? 'bytes' : 'bitmap' };
 }
 
-const summary = ({ width, height, sources }) => `${width} × ${height}, ${sources.length} sources`;
+// The status line's first words, true after every change: the picture's
+// size, its sources, the hidden and the selected ones.
+function showSummary(ui, { width, height, sources, hidden, error }, { selection }) {
+    const count = sources.length;
+    const hiddenCount = hidden.filter(Boolean).length;
+    const parts = [`${width} × ${height}`, `${count} source${count === 1 ? '' : 's'}`];
+    if (hiddenCount > 0) {
+        parts.push(`${hiddenCount} hidden`);
+    }
+    if (selection.length > 1) {
+        parts.push(`${selection.length} selected`);
+    }
+    ui.summary.textContent = parts.join(', ') + (error ? ' (the text does not parse)' : '') + '.';
+}
 
 // --- The editor's parts, each made once by start() ---
 
@@ -78,12 +92,12 @@ function makeStatus(ui) {
         showIdle: (idle) => {
             document.body.dataset.idle = String(idle);
         },
-        busy: (busy, document) => {
+        busy: (busy) => {
             clearTimeout(busyTimer);
             if (busy) {
                 busyTimer = setTimeout(() => status.say('Rendering…'), 150);
             } else if (ui.status.textContent === 'Rendering…') {
-                status.say(summary(document));
+                status.say('');
             }
         },
     };
@@ -116,7 +130,9 @@ function firstPictureHere(editor) {
 
 // Takes a text (typed, opened, from the address or an example) at a size:
 // one that parses becomes the scene, one that does not stays with its error.
-function takeText(editor, text, how, size = {}) {
+// Hidden sources come as the address writes them, else stay as they were
+// for the same number of sources.
+function takeText(editor, text, how, { hidden: hiddenGiven, ...size } = {}) {
     const { store, reader, status } = editor;
     const apply = (result) => {
         if (result === null) {
@@ -132,7 +148,8 @@ function takeText(editor, text, how, size = {}) {
             return;
         }
         const { sources } = result;
-        const hidden = sources.length === store.document.sources.length ? store.document.hidden : sources.map(() => false);
+        const hidden = hiddenGiven !== undefined ? parseHidden(hiddenGiven, sources.length)
+            : sources.length === store.document.sources.length ? store.document.hidden : sources.map(() => false);
         store.change({ document: { ...size, sources, hidden, text, error: null } }, { how, record });
     };
     const here = reader.readHere(text);
@@ -144,8 +161,8 @@ function takeText(editor, text, how, size = {}) {
     editor.showIdle();
     reader.read(text).then((result) => {
         apply(result);
-        if (result) {
-            status.say(summary(store.document));
+        if (result && !result.failure) {
+            status.say('');
         }
         editor.showIdle();
     });
@@ -169,7 +186,13 @@ function showHandles(editor) {
         ui.svg.replaceChildren();
         return;
     }
-    picture.drawHandles(store.document.sources, store.document.hidden, handleIndices(editor), store.view.selected);
+    picture.drawHandles(store.document.sources, store.document.hidden, handleIndices(editor), store.view.selection,
+                        (i) => ringed(editor, i));
+}
+
+// The rings on show: the selected sources' and the hovered one's, or all.
+function ringed({ ui, store, handling }, i) {
+    return ui.allRings.checked || store.view.selection.includes(i) || handling?.hovered === i;
 }
 
 // The store's changes to the views. The picture is asked for at once, with
@@ -187,8 +210,9 @@ function viewsOfTheStore(editor) {
         frame = 0;
         const { document, view } = store;
         editor.textView.show(document, typed);
-        editor.list.show(document, view.selected);
-        editor.panel.show(document.sources[view.selected], view.selected, document.width, document.height);
+        editor.list.show(document, view.selected, view.selection);
+        editor.panel.show(document.sources[view.selected], view.selected, document.width, document.height, document.sources.length);
+        showSummary(ui, document, view);
         showHandles(editor);
         ui.undo.disabled = !store.canUndo;
         ui.redo.disabled = !store.canRedo;
@@ -198,6 +222,8 @@ function viewsOfTheStore(editor) {
     return ({ document }, before, how, change) => {
         const was = before.document;
         if (how !== 'record') {
+            ui.stage.style.setProperty('--aspect', `${document.width} / ${document.height}`);
+            editor.files?.follow(document.width, document.height);
             if (picture.setSize(document.width, document.height)) {
                 firstPictureHere(editor);
             }
@@ -217,7 +243,7 @@ function viewsOfTheStore(editor) {
             typed = how === BY_TEXT;
         }
         if (change.record && (how === 'record' || how === BY_STORAGE || document.text !== was.text ||
-                              document.width !== was.width || document.height !== was.height)) {
+                              document.width !== was.width || document.height !== was.height || document.hidden !== was.hidden)) {
             address.show(store.document, how === BY_ADDRESS);
         }
         if (change.record) {
@@ -255,7 +281,7 @@ function onSizeChange(editor) {
     }
 }
 
-function act(editor, action, i) {
+function act(editor, action, i, { shift = false } = {}) {
     const { store, status, handling } = editor;
     editor.readText();
     const { sources, hidden } = store.document;
@@ -269,7 +295,7 @@ function act(editor, action, i) {
     switch (action) {
     case 'select':
         status.lastColour(sources[i]);
-        store.change({ view: { selected: i, handle: 'centre' } });
+        store.change({ view: { selected: i, handle: 'centre', ...(shift ? { selection: [...store.view.selection, i] } : {}) } });
         break;
     case 'show':
     case 'hide':
@@ -288,6 +314,61 @@ function act(editor, action, i) {
         handling.remove(i);
         break;
     default:
+    }
+}
+
+// Sources added after the others, selected.
+function addSources(editor, added) {
+    const { sources, hidden } = editor.store.document;
+    const indices = added.map((_, k) => sources.length + k);
+    editor.edit({
+        document: { sources: [...sources, ...added], hidden: [...hidden, ...added.map(() => false)] },
+        view: { selected: indices[indices.length - 1], selection: indices, handle: 'centre' },
+    }, { record: true });
+}
+
+function newScene(editor) {
+    editor.readText();
+    editor.edit({ document: { sources: [], hidden: [] }, view: { selected: -1 } }, { record: true });
+    editor.status.say('A new, empty scene');
+}
+
+// The zoom and pan kept for a reload a moment after they change, and as the
+// page goes; a fitted picture is kept as fitted. Only a reload takes them
+// back: a new address starts fitted.
+function keepZoom(picture, now = false) {
+    clearTimeout(keepZoom.timer);
+    const keep = () => keepView(picture.fitted ? { fitted: true, zoom: 1, panX: 0, panY: 0 }
+                                                : { zoom: picture.zoom, panX: picture.panX, panY: picture.panY });
+    if (now) {
+        keep();
+    } else {
+        keepZoom.timer = setTimeout(keep, 250);
+    }
+}
+
+function restoreZoom(picture) {
+    if (performance.getEntriesByType('navigation')[0]?.type !== 'reload') {
+        return;
+    }
+    const view = keptView();
+    if (view && !view.fitted) {
+        picture.zoomTo(view.zoom, 0, 0);
+        picture.panBy(view.panX - picture.panX, view.panY - picture.panY);
+    }
+}
+
+async function copyLink({ address, status }) {
+    const link = address.link();
+    if (!new URLSearchParams(new URL(link).hash.slice(1)).has('scene')) {
+        status.say('The scene is too long for a link: save it as a file, and share that');
+        return;
+    }
+    try {
+        await navigator.clipboard.writeText(link);
+        status.say(`Copied the link (${link.length} characters) to the clipboard`);
+    } catch {
+        status.say('The browser refused the clipboard: copy the link from the address bar');
     }
 }
 
@@ -364,6 +445,16 @@ function wire(editor, examples) {
     ui.width.addEventListener('change', () => onSizeChange(editor));
     ui.height.addEventListener('change', () => onSizeChange(editor));
     ui.showHandles.addEventListener('change', () => showHandles(editor));
+    ui.allRings.addEventListener('change', () => showHandles(editor));
+    ui.newScene.addEventListener('click', () => newScene(editor));
+    ui.copyLink.addEventListener('click', () => copyLink(editor));
+    window.addEventListener('pagehide', () => keepZoom(picture, true));
+    // Where the pointer is a finger, the help says tap.
+    if (matchMedia('(pointer: coarse)').matches) {
+        for (const word of document.querySelectorAll('.tap-word')) {
+            word.textContent = word.textContent.replace('ouble-click', 'ouble-tap');
+        }
+    }
     ui.zoomIn.addEventListener('click', () => picture.zoomBy(Math.SQRT2));
     ui.zoomOut.addEventListener('click', () => picture.zoomBy(Math.SQRT1_2));
     ui.zoomFit.addEventListener('click', () => picture.fit());
@@ -405,12 +496,13 @@ async function start() {
     // render workers, started before this page loads its own engine, so that
     // they load theirs meanwhile.
     editor.list = new SourceList({ list: ui.sources, pages: ui.pages, label: ui.pageLabel, back: ui.pageBack, next: ui.pageNext },
-                                 (action, i) => act(editor, action, i));
+                                 (action, i, how) => act(editor, action, i, how));
     editor.list.onTurn = () => showHandles(editor);
     editor.picture = new PictureView(ui.stage, ui.canvas, ui.svg, {
         onChange: () => {
             ui.zoomLevel.value = `${Math.round(editor.picture.zoom * 1000) / 10} %`;
             showHandles(editor);
+            keepZoom(editor.picture);
         },
     });
     editor.renderer = new Renderer(WORKER_URL, {
@@ -419,7 +511,7 @@ async function start() {
         onPicture: pictureShown,
         onError: status.say,
         onBusy: (busy) => {
-            status.busy(busy, store.document);
+            status.busy(busy);
             editor.showIdle();
         },
     }, renderOptions());
@@ -449,7 +541,8 @@ async function start() {
         largest: MOST_LIVE_SIDE,
         onNavigate: (saved) => {
             const { document } = store;
-            if (saved.text === document.text && saved.width === document.width && saved.height === document.height) {
+            if (saved.text === document.text && saved.width === document.width && saved.height === document.height &&
+                saved.hidden === hiddenText(document.hidden)) {
                 editor.reader.cancel();
                 return;
             }
@@ -466,10 +559,13 @@ async function start() {
     });
     editor.handling = new Handling({
         store, picture: editor.picture, edit: editor.edit, readText: editor.readText,
-        indices: () => handleIndices(editor), status: status.say, lastColour: status.lastColour,
+        indices: () => handleIndices(editor), ringed: (i) => ringed(editor, i), onHover: () => showHandles(editor),
+        status: status.say, lastColour: status.lastColour,
     });
     new Inspector(ui.inspector, { store, picture: editor.picture, engine: editor.engine });
-    new Files(ui, {
+    new SourceClipboard({ store, reader: editor.reader, readText: editor.readText, remove: (indices) => editor.handling.remove(indices),
+                          add: (sources) => addSources(editor, sources), status: status.say });
+    editor.files = new Files(ui, {
         reader: editor.reader,
         take: (document) => store.change({ document }, { how: BY_FILE, record: true }),
         scene: () => store.document,
@@ -492,11 +588,12 @@ async function start() {
         takeText(editor, first?.scene ?? '', BY_FILE, { width: first?.width ?? 640, height: first?.height ?? 480 });
     }
     firstPictureHere(editor);
+    restoreZoom(editor.picture);
 }
 
 function takeSaved(editor, saved, how) {
     editor.ui.sizeMessage.textContent = saved.problem ?? '';
-    takeText(editor, saved.text, how, { width: saved.width, height: saved.height });
+    takeText(editor, saved.text, how, { width: saved.width, height: saved.height, hidden: saved.hidden });
 }
 
 start().catch((error) => {

@@ -242,8 +242,8 @@ export class PictureView {
     }
 
     // Draws the handles of the sources listed in indices (a hidden source
-    // has none), the selected one marked.
-    drawHandles(sources, hidden, indices, selected) {
+    // has none), the selected ones marked, and the rings of those ringed(i).
+    drawHandles(sources, hidden, indices, selected, ringed = () => true) {
         const { clientWidth: width, clientHeight: height } = this.stage;
         this.svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
         const shapes = [];
@@ -253,11 +253,11 @@ export class PictureView {
                 continue;
             }
             const at = this.toStage(source.x + 0.5, source.y + 0.5);
-            const mark = i === selected ? 'selected' : '';
+            const mark = selected.includes(i) ? 'selected' : '';
             if (movesX(source) && movesY(source)) {
                 shapes.push(['circle', { cx: at.x, cy: at.y, r: HANDLE_RADIUS }, mark]);
                 const reach = Math.abs(source.radius) * this.zoom;
-                if (hasReach(source) && reach > 0 && reach < 1e6) {
+                if (hasReach(source) && reach > 0 && reach < 1e6 && ringed(i)) {
                     shapes.push(['circle', { cx: at.x, cy: at.y, r: reach }, `${mark} ring`]);
                 }
             } else if (movesY(source)) {

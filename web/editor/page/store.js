@@ -24,7 +24,10 @@ const sameDocument = (a, b) => a.text === b.text && a.width === b.width && a.hei
 export class Store {
     constructor() {
         this.document = { sources: [], hidden: [], width: 640, height: 480, text: '', error: null };
-        this.view = { selected: -1, handle: 'centre', page: 0 };
+        // selected is the source the panel shows and the keys move; selection
+        // every source a drag, Delete, duplicate or copy acts on (selected
+        // among them).
+        this.view = { selected: -1, selection: [], handle: 'centre', page: 0 };
         this._history = new History(sameDocument);
         this._views = [];
     }
@@ -53,8 +56,16 @@ export class Store {
             next = { ...next, text: sceneText(next.sources), error: null };
         }
         this.document = next;
-        const selected = Math.min(view.selected ?? this.view.selected, next.sources.length - 1);
-        this.view = { ...this.view, ...view, selected };
+        const count = next.sources.length;
+        const selected = Math.min(view.selected ?? this.view.selected, count - 1);
+        // A new selected source without a selection given is the selection
+        // alone; indices past the end fall away.
+        let selection = view.selection ?? ('selected' in view ? [selected] : this.view.selection);
+        selection = [...new Set(selection)].filter((i) => i >= 0 && i < count);
+        if (selected >= 0 && !selection.includes(selected)) {
+            selection = [...selection, selected];
+        }
+        this.view = { ...this.view, ...view, selected, selection: selected < 0 ? [] : selection };
         this.show(before, how, { ...options, changed: changedSources(before.document, next), record: record || how !== BY_HAND });
         if (record) {
             this.record();

@@ -12,6 +12,7 @@ import { test } from 'node:test';
 import { session } from './session.mjs';
 import './editor_tests.mjs';
 import './hostile_tests.mjs';
+import './habits_tests.mjs';
 import './stream_tests.mjs';
 
 test('no request left 127.0.0.1 and the console showed no error', () => {
