@@ -2,6 +2,9 @@
 
 #include "scenes.h"
 
+#include <cstdlib>
+#include <random>
+
 void build_heavy_scene(GradientSourceList* list) {
     source_list_init(list);
     source_list_add(list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.5f, 100, 80, 200, 40, 10, 300);
@@ -43,8 +46,42 @@ void build_pow_scene(GradientSourceList* list) {
     source_list_add(list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.5f, 960, 540, 120, 60, 200, 1150);
 }
 
-int scene_width(const std::string& name) { return name == "big" || name == "pow" ? 1920 : 640; }
-int scene_height(const std::string& name) { return name == "big" || name == "pow" ? 1080 : 480; }
+void build_random_scene(unsigned seed, GradientSourceList* list) {
+    source_list_init(list);
+    std::mt19937 random(seed);
+    const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto real = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    const int points = between(6, 14);
+    for (int k = 0; k < points; ++k) {
+        const int kind_of_exponent = between(0, 9);
+        const float exponent =
+            kind_of_exponent == 0 ? 1.0f : kind_of_exponent == 1 ? 2.0f : static_cast<float>(real(0.5, 3.0));
+        source_list_add(list, SOURCE_POINT, between(0, 3) == 0 ? BLEND_SUBTRACT : BLEND_ADD,
+                        static_cast<float>(real(0.5, 1.0)), exponent, between(0, 1919), between(0, 1079),
+                        between(0, 255), between(0, 255), between(0, 255), between(200, 2600));
+    }
+    source_list_add(list, SOURCE_HORIZONTAL, BLEND_ADD, 1.0f, static_cast<float>(real(0.5, 3.0)), 0,
+                    between(0, 1079), between(0, 120), between(0, 120), between(0, 120), between(100, 800));
+    source_list_add(list, SOURCE_CONSTANT, BLEND_ADD, 1.0f, 1.0f, between(5, 40), 0, 80, 80, 80, 0);
+}
+
+void build_radial_scene(unsigned seed, GradientSourceList* list) {
+    source_list_init(list);
+    std::mt19937 random(seed);
+    const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int k = 0; k < 16; ++k) {
+        source_list_add(list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, between(0, 3839), between(0, 2159),
+                        between(0, 255), between(0, 255), between(0, 255), between(400, 5200));
+    }
+}
+
+namespace {
+bool is_random(const std::string& name) { return name.rfind("random:", 0) == 0; }
+bool is_large(const std::string& name) { return name == "big" || name == "pow" || is_random(name); }
+}  // namespace
+
+int scene_width(const std::string& name) { return is_large(name) ? 1920 : 640; }
+int scene_height(const std::string& name) { return is_large(name) ? 1080 : 480; }
 
 bool build_named_scene(const std::string& name, GradientSourceList* list) {
     if (name == "first") {
@@ -57,6 +94,8 @@ bool build_named_scene(const std::string& name, GradientSourceList* list) {
         build_big_scene(list);
     } else if (name == "pow") {
         build_pow_scene(list);
+    } else if (is_random(name)) {
+        build_random_scene(static_cast<unsigned>(std::strtoul(name.c_str() + 7, nullptr, 10)), list);
     } else {
         return false;
     }

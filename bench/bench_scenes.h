@@ -19,7 +19,20 @@ void build_big_scene(GradientSourceList* list);
 // reaches every pixel: pow at each pixel for a straightforward reading.
 void build_pow_scene(GradientSourceList* list);
 
-// "first", "second", "heavy", "big" or "pow"; false for another name.
+// A scene drawn at random from seed over a 1920 x 1080 picture: 6 to 14
+// point sources anywhere in it, radii 200 to 2600, exponents 0.5 to 3 (1
+// and 2 among them now and then), scales 0.5 to 1, either mode, with a
+// horizontal line and a constant.
+void build_random_scene(unsigned seed, GradientSourceList* list);
+
+// Sixteen additive radial gradients drawn at random from seed over a 3840 x
+// 2160 picture: point sources of exponent 1 and scale 1, anywhere in it,
+// radii 400 to 5200, colours at random; what a browser's canvas draws as 16
+// radial gradients added together (bench/canvas.mjs).
+void build_radial_scene(unsigned seed, GradientSourceList* list);
+
+// "first", "second", "heavy", "big", "pow" or "random:SEED"; false for
+// another name.
 bool build_named_scene(const std::string& name, GradientSourceList* list);
 
 // The picture size a scene is measured at.

@@ -18,7 +18,9 @@
 //     reach spans at either place.
 // Prints one line a scene: path scene width height sources pixels_ms
 // parallel_ms render_gradient_ms makecol_putpixel_ms straightforward_ms
-// floor_ms workers_ms drag_ms pow_floor_ms. Usage: path_report SCENE...;
+// floor_ms workers_ms drag_ms pow_floor_ms (a scene drawn at random,
+// random:SEED, has its render_gradient, makecol_putpixel, straightforward
+// and drag figures 0: not measured). Usage: path_report SCENE...;
 // path_report --paths prints the names of every vector path of the table.
 #include "bench_scenes.h"
 #include "divider_probe.h"
@@ -99,6 +101,9 @@ void report(const std::string& scene, const DividerCost& divider) {
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
     BITMAP* bitmap = create_bitmap_ex(32, width, height);
     const int rounds = width * height > 1000000 ? 5 : 15;
+    // Scenes drawn at random are measured for the pixel renderer and the
+    // threads alone (the other figures print as 0).
+    const bool every_renderer = scene.rfind("random:", 0) != 0;
 
     // A drag step, as an interactive program takes it: the scene's first
     // point source is taken away from the kept sums at its place and added
@@ -142,6 +147,13 @@ void report(const std::string& scene, const DividerCost& divider) {
             timed([&] { gradient_render_parallel(&list, pixels.data(), width, height, 4 * width, 0); }));
         lasting.push_back(
             timed([&] { gradient_workers_render(workers, &list, pixels.data(), width, height, 4 * width, 0, 0); }));
+        if (!every_renderer) {
+            drag.push_back(0);
+            gradient.push_back(0);
+            alone.push_back(0);
+            straightforward.push_back(0);
+            continue;
+        }
         drag.push_back(timed([&] { drag_step(round % 2 == 0 ? 1 : -1); }));
         gradient.push_back(timed([&] { render_gradient(bitmap, &list); }));
         alone.push_back(timed([&] { makecol_putpixel_alone(bitmap, pixels); }));

@@ -59,8 +59,33 @@
 //   Every operation that returns int32_t returns 0 on success and -1 on
 //   failure: arguments that are not valid, or memory that cannot be had (the
 //   list's records, a rendering's plan of the picture); gradient_picture_count,
-//   which returns a count, is the one exception. A call that fails changes
-//   nothing.
+//   which returns a count, is the one exception. Those that return a pointer
+//   return null on failure. A call that fails changes nothing.
+//
+// Refusals
+//   Every call that returns -1 or null for a failure first leaves its reason
+//   for gradient_refusal: one short sentence in English that names the
+//   argument and the rule it breaks, with the values given ("width must be
+//   at least 1, not 0", "the region from (2147483642, 0) of 10 x 1 goes
+//   beyond 32-bit coordinates", "threads must be from 0 to 256, not 300",
+//   "memory for the sums of 1920 x 1080 pixels could not be had"). Faces in
+//   other languages say this text rather than check again. The reason is
+//   kept one a thread, as errno is: a call that succeeds leaves it as it
+//   was, so it is only meaningful right after a failure.
+//
+// Limits
+//   The bounds that the calls hold arguments to, beyond their types:
+//     GRADIENT_THREADS_MAX     the most threads for workers and for
+//                              gradient_render_parallel
+//     GRADIENT_PIXELS_WIDTH_MAX the widest picture of pixels: a row's stride
+//                              of 4 bytes a pixel is an int32_t
+//     GRADIENT_SUMS_WIDTH_MAX  the widest region of channel sums, so of a
+//                              kept picture too: a row's stride of 12 bytes a
+//                              pixel is an int32_t
+//     GRADIENT_LEVEL_MAX       a constant source's levels run from 0 to it
+//   A region's far edges, left + width and top + height, are at most
+//   INT32_MAX; a picture's bytes, (height - 1) * stride + the bytes of a row,
+//   at most what the platform's pointer differences hold (PTRDIFF_MAX).
 //
 // Threads
 //   The list is only read while rendering. Several threads may render
@@ -70,6 +95,12 @@
 #define GRADIENT_CORE_H
 
 #include <stdint.h>
+
+// The limits (see Limits above).
+#define GRADIENT_THREADS_MAX 256
+#define GRADIENT_PIXELS_WIDTH_MAX (INT32_MAX / 4)
+#define GRADIENT_SUMS_WIDTH_MAX (INT32_MAX / 12)
+#define GRADIENT_LEVEL_MAX 100
 
 #ifdef __cplusplus
 extern "C" {
@@ -144,7 +175,9 @@ int32_t source_list_clear(GradientSourceList* list);
 // scale, exponent and radius share one computation: at most 16 bytes a
 // pixel of the picture and 64 MiB. Past that bound, or without the second
 // allocation, the sources left are computed pixel by pixel, with the same
-// pixels. Both are freed before the call returns.
+// pixels. The first is freed before the call returns; the second is kept
+// for the process's later calls, a few such blocks and at most 96 MiB
+// together, so that they find its pages already mapped.
 
 // Writes the width x height picture into pixels: pixel (x, y) is the
 // uint32_t at byte offset y * stride + 4 * x. Bytes between the end of one
@@ -221,8 +254,9 @@ typedef struct GradientBox {
 // pixel is (left, top). The sources are copied (the list may change or be
 // cleared afterwards) and numbered in the order they were added, 0 the
 // oldest; count records are visited, and a chain that ends early ends the
-// copy. Null for what gradient_render_region refuses or memory that cannot
-// be had. The caller owns the picture and frees it with gradient_picture_stop.
+// copy. Null for what gradient_render_region refuses of the region, a width
+// beyond GRADIENT_SUMS_WIDTH_MAX or memory that cannot be had. The caller
+// owns the picture and frees it with gradient_picture_stop.
 GradientPicture* gradient_picture_start(const GradientSourceList* list, int32_t width, int32_t height,
                                         int32_t left, int32_t top);
 
@@ -268,11 +302,15 @@ typedef struct GradientWorkers GradientWorkers;
 // rendering among them (0: one a usable core, those of the process's
 // affinity mask within its processor quota where the system sets one). A
 // thread that cannot be started is no error: the others render its bands.
-// Returns null for a negative threads or when the record cannot be had.
+// Returns null for threads outside 0 to GRADIENT_THREADS_MAX or when the
+// record cannot be had.
 GradientWorkers* gradient_workers_start(int32_t threads);
 
 // gradient_render_region in bands of rows on the workers; the same results,
 // and the same -1 for a null workers too. Returns when every band is done.
+// A picture takes as many of the workers' threads as its work (its pixels
+// and the pixels its point sources reach) pays for, at least the calling
+// thread.
 int32_t gradient_workers_render(GradientWorkers* workers, const GradientSourceList* list,
                                 uint32_t* pixels, int32_t width, int32_t height, int32_t stride,
                                 int32_t left, int32_t top);
@@ -280,10 +318,12 @@ int32_t gradient_workers_render(GradientWorkers* workers, const GradientSourceLi
 // Ends the workers' threads and frees them; null is fine.
 void gradient_workers_stop(GradientWorkers* workers);
 
-// The same picture as gradient_render_pixels, on threads threads (0: one a
-// usable core) started for this call and stopped before it returns: a start,
-// a render and a stop. Returns 0, or -1 with nothing written for the
-// arguments that gradient_render_pixels refuses and for a negative threads.
+// The same picture as gradient_render_pixels, on at most threads threads
+// (0: one a usable core), as many as the picture's work pays for, started
+// for this call and stopped before it returns: a start, a render and a stop.
+// Returns 0, or -1 with nothing written for the arguments that
+// gradient_render_pixels refuses and for threads outside 0 to
+// GRADIENT_THREADS_MAX.
 int32_t gradient_render_parallel(const GradientSourceList* list, uint32_t* pixels,
                                  int32_t width, int32_t height, int32_t stride,
                                  int32_t threads);
@@ -294,6 +334,20 @@ int32_t gradient_render_parallel(const GradientSourceList* list, uint32_t* pixel
 // a narrower one (a path the CPU lacks is never taken). Every path gives
 // the same pixels.
 const char* gradient_simd_path(void);
+
+// Checks that ask the core what it takes before a face allocates: the same
+// rules and the same refusals as the calls they stand for, and nothing
+// changed or allocated. gradient_check_region: 0 when gradient_render_region
+// takes a width x height picture at (left, top) in rows of 4 * width bytes,
+// so width at most GRADIENT_PIXELS_WIDTH_MAX, else -1. gradient_check_threads:
+// 0 when workers and gradient_render_parallel take threads, else -1.
+int32_t gradient_check_region(int32_t width, int32_t height, int32_t left, int32_t top);
+int32_t gradient_check_threads(int32_t threads);
+
+// The reason for the last call on this thread that returned -1 or null for
+// a failure (see Refusals above); "" before any. The text is the library's
+// and lasts until the next refusal on the same thread.
+const char* gradient_refusal(void);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -36,6 +36,19 @@ struct Avx2Lanes {
     // The lanes in the opposite order.
     static Doubles reversed(Doubles a) { return _mm256_permute4x64_pd(a, 0x1B); }
 
+    // For the vector pow (vector_pow.h): equality, a choice by mask, and the
+    // lanes' bits as 64-bit integers, combined and shifted.
+    static Mask equal(Doubles a, Doubles b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+    static Doubles chosen(Mask m, Doubles a, Doubles b) { return _mm256_blendv_pd(b, a, m); }
+    static Doubles bits_and(Doubles a, Doubles b) { return _mm256_and_pd(a, b); }
+    static Doubles bits_or(Doubles a, Doubles b) { return _mm256_or_pd(a, b); }
+    static Doubles bits_left_52(Doubles a) {
+        return _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_castpd_si256(a), 52));
+    }
+    static Doubles bits_right_52(Doubles a) {
+        return _mm256_castsi256_pd(_mm256_srli_epi64(_mm256_castpd_si256(a), 52));
+    }
+
     static Ints broadcast_ints(int32_t value) { return _mm_set1_epi32(value); }
     static Ints lane_numbers() { return _mm_set_epi32(3, 2, 1, 0); }
     static Ints sub_ints(Ints a, Ints b) { return _mm_sub_epi32(a, b); }

@@ -35,6 +35,24 @@ struct Avx512Lanes {
     // The lanes in the opposite order.
     static Doubles reversed(Doubles a) { return _mm512_permutexvar_pd(_mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7), a); }
 
+    // For the vector pow (vector_pow.h): equality, a choice by mask, and the
+    // lanes' bits as 64-bit integers, combined and shifted (AVX-512F has the
+    // integer forms only).
+    static Mask equal(Doubles a, Doubles b) { return _mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ); }
+    static Doubles chosen(Mask m, Doubles a, Doubles b) { return _mm512_mask_blend_pd(m, b, a); }
+    static Doubles bits_and(Doubles a, Doubles b) {
+        return _mm512_castsi512_pd(_mm512_and_epi64(_mm512_castpd_si512(a), _mm512_castpd_si512(b)));
+    }
+    static Doubles bits_or(Doubles a, Doubles b) {
+        return _mm512_castsi512_pd(_mm512_or_epi64(_mm512_castpd_si512(a), _mm512_castpd_si512(b)));
+    }
+    static Doubles bits_left_52(Doubles a) {
+        return _mm512_castsi512_pd(_mm512_slli_epi64(_mm512_castpd_si512(a), 52));
+    }
+    static Doubles bits_right_52(Doubles a) {
+        return _mm512_castsi512_pd(_mm512_srli_epi64(_mm512_castpd_si512(a), 52));
+    }
+
     static Ints broadcast_ints(int32_t value) { return _mm256_set1_epi32(value); }
     static Ints lane_numbers() { return _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0); }
     static Ints sub_ints(Ints a, Ints b) { return _mm256_sub_epi32(a, b); }

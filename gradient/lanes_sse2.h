@@ -34,6 +34,15 @@ struct Sse2Lanes {
     // The lanes in the opposite order.
     static Doubles reversed(Doubles a) { return _mm_shuffle_pd(a, a, 1); }
 
+    // For the vector pow (vector_pow.h): equality, a choice by mask, and the
+    // lanes' bits as 64-bit integers, combined and shifted.
+    static Mask equal(Doubles a, Doubles b) { return _mm_cmpeq_pd(a, b); }
+    static Doubles chosen(Mask m, Doubles a, Doubles b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
+    static Doubles bits_and(Doubles a, Doubles b) { return _mm_and_pd(a, b); }
+    static Doubles bits_or(Doubles a, Doubles b) { return _mm_or_pd(a, b); }
+    static Doubles bits_left_52(Doubles a) { return _mm_castsi128_pd(_mm_slli_epi64(_mm_castpd_si128(a), 52)); }
+    static Doubles bits_right_52(Doubles a) { return _mm_castsi128_pd(_mm_srli_epi64(_mm_castpd_si128(a), 52)); }
+
     static Ints broadcast_ints(int32_t value) { return _mm_set1_epi32(value); }
     static Ints lane_numbers() { return _mm_set_epi32(3, 2, 1, 0); }
     static Ints sub_ints(Ints a, Ints b) { return _mm_sub_epi32(a, b); }

@@ -40,6 +40,15 @@ struct Wasm128Lanes {
     // The lanes in the opposite order.
     static Doubles reversed(Doubles a) { return wasm_i64x2_shuffle(a, a, 1, 0); }
 
+    // For the vector pow (vector_pow.h): equality, a choice by mask, and the
+    // lanes' bits as 64-bit integers, combined and shifted.
+    static Mask equal(Doubles a, Doubles b) { return wasm_f64x2_eq(a, b); }
+    static Doubles chosen(Mask m, Doubles a, Doubles b) { return wasm_v128_bitselect(a, b, m); }
+    static Doubles bits_and(Doubles a, Doubles b) { return wasm_v128_and(a, b); }
+    static Doubles bits_or(Doubles a, Doubles b) { return wasm_v128_or(a, b); }
+    static Doubles bits_left_52(Doubles a) { return wasm_i64x2_shl(a, 52); }
+    static Doubles bits_right_52(Doubles a) { return wasm_u64x2_shr(a, 52); }
+
     static Ints broadcast_ints(int32_t value) { return wasm_i32x4_splat(value); }
     static Ints lane_numbers() { return wasm_i32x4_make(0, 1, 2, 3); }
     static Ints sub_ints(Ints a, Ints b) { return wasm_i32x4_sub(a, b); }

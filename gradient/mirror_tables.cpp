@@ -9,6 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 // The bound that core.h states.
@@ -28,6 +37,149 @@ constexpr int64_t row_unit = 8;
 // chunk_padding at least.
 int64_t half_row(int64_t reach) {
     return (reach + 1 + gradient::chunk_padding + row_unit - 1) / row_unit * row_unit;
+}
+
+// A piece of a table to fill holds about this many values: enough that
+// taking it costs little beside its roots and divisions, few enough that
+// the threads of a picture share a table evenly.
+constexpr int64_t piece_values = 16384;
+
+// Table memory kept between plans, newest last: a fresh block's pages are
+// mapped in by their first writes, which cost as much as a good part of the
+// rendering; a kept block's are there already. Each block starts with its
+// size.
+constexpr int most_kept = 4;
+constexpr uint64_t block_header = 64;
+struct KeptBlocks {
+    unsigned char* blocks[most_kept];
+    int count;
+    uint64_t bytes;
+};
+KeptBlocks kept_blocks{};
+#ifdef _WIN32
+SRWLOCK kept_guard = SRWLOCK_INIT;
+void lock_kept() { AcquireSRWLockExclusive(&kept_guard); }
+void unlock_kept() { ReleaseSRWLockExclusive(&kept_guard); }
+#else
+pthread_mutex_t kept_guard = PTHREAD_MUTEX_INITIALIZER;
+void lock_kept() { pthread_mutex_lock(&kept_guard); }
+void unlock_kept() { pthread_mutex_unlock(&kept_guard); }
+#endif
+
+uint64_t block_size(const unsigned char* block) {
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, block, sizeof bytes);
+    return bytes;
+}
+
+// A new block of bytes bytes after its header. Where the system maps memory
+// in huge pages on request (Linux), a large block is mapped on its own,
+// aligned to one, and asks for them: its first writes then fault in a page
+// of 2 MiB at a time instead of 512 of 4 KiB, each of which costs
+// microseconds, a lot beside the work of the values written there.
+#ifdef __linux__
+constexpr uint64_t huge_page = uint64_t{2} << 20;
+constexpr uint64_t mapped_from = uint64_t{256} << 10;
+#endif
+
+unsigned char* new_block(uint64_t bytes) {
+    if (bytes + block_header + (uint64_t{4} << 20) > static_cast<uint64_t>(SIZE_MAX)) {
+        return nullptr;
+    }
+    unsigned char* block = nullptr;
+#ifdef __linux__
+    if (bytes + block_header >= mapped_from) {
+        bytes = (bytes + block_header + huge_page - 1) / huge_page * huge_page - block_header;
+        const size_t whole = static_cast<size_t>(bytes + block_header);
+        void* mapped = mmap(nullptr, whole + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
+            return nullptr;
+        }
+        auto* start = static_cast<unsigned char*>(mapped);
+        const size_t before = (huge_page - reinterpret_cast<uintptr_t>(start) % huge_page) % huge_page;
+        if (before > 0) {
+            munmap(start, before);
+        }
+        munmap(start + before + whole, huge_page - before);
+        block = start + before;
+        madvise(block, whole, MADV_HUGEPAGE);
+        std::memcpy(block, &bytes, sizeof bytes);
+        return block;
+    }
+#endif
+    block = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes + block_header)));
+    if (block != nullptr) {
+        std::memcpy(block, &bytes, sizeof bytes);
+    }
+    return block;
+}
+
+void free_block(unsigned char* block) {
+#ifdef __linux__
+    const uint64_t bytes = block_size(block);
+    if (bytes + block_header >= mapped_from) {
+        munmap(block, static_cast<size_t>(bytes + block_header));
+        return;
+    }
+#endif
+    std::free(block);
+}
+
+// A block of at least bytes usable bytes after its header: the smallest
+// kept one that is large enough, or a new one (null without memory).
+unsigned char* take_block(uint64_t bytes) {
+    lock_kept();
+    int best = -1;
+    for (int k = 0; k < kept_blocks.count; ++k) {
+        const uint64_t size = block_size(kept_blocks.blocks[k]);
+        if (size >= bytes && (best < 0 || size < block_size(kept_blocks.blocks[best]))) {
+            best = k;
+        }
+    }
+    unsigned char* block = nullptr;
+    if (best >= 0) {
+        block = kept_blocks.blocks[best];
+        kept_blocks.bytes -= block_size(block);
+        for (int k = best + 1; k < kept_blocks.count; ++k) {
+            kept_blocks.blocks[k - 1] = kept_blocks.blocks[k];
+        }
+        --kept_blocks.count;
+    }
+    unlock_kept();
+    if (block != nullptr) {
+        return block;
+    }
+    // Sizes rounded up to a sixteenth of their power of two, so that plans
+    // of about one size fit each other's blocks.
+    uint64_t unit = 64;
+    while (unit * 16 < bytes) {
+        unit *= 2;
+    }
+    return new_block((bytes + unit - 1) / unit * unit);
+}
+
+// Keeps block for later plans, the oldest kept ones freed to make room, or
+// frees it when it alone is beyond the bound.
+void give_block(unsigned char* block) {
+    const uint64_t bytes = block_size(block);
+    if (bytes > gradient::kept_table_bytes) {
+        free_block(block);
+        return;
+    }
+    lock_kept();
+    while (kept_blocks.count > 0 &&
+           (kept_blocks.count == most_kept || kept_blocks.bytes + bytes > gradient::kept_table_bytes)) {
+        unsigned char* oldest = kept_blocks.blocks[0];
+        kept_blocks.bytes -= block_size(oldest);
+        free_block(oldest);
+        for (int k = 1; k < kept_blocks.count; ++k) {
+            kept_blocks.blocks[k - 1] = kept_blocks.blocks[k];
+        }
+        --kept_blocks.count;
+    }
+    kept_blocks.blocks[kept_blocks.count++] = block;
+    kept_blocks.bytes += bytes;
+    unlock_kept();
 }
 
 int64_t magnitude(int64_t v) { return v < 0 ? -v : v; }
@@ -155,44 +307,82 @@ void plan_mirror_tables(PicturePlan* plan, PlanPoint* points, int32_t top, int32
         return;
     }
 
-    // One allocation: the records, then each table from a cache line's start.
-    const uint64_t records_bytes = (taken * sizeof(MirrorTable) + 63) / 64 * 64;
-    auto* memory = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(records_bytes + used + 63)));
-    if (memory == nullptr) {
+    // One block: the records, the fills, then each table from a cache
+    // line's start.
+    const uint64_t records_bytes = (taken * (sizeof(MirrorTable) + sizeof(TableFill)) + 63) / 64 * 64;
+    unsigned char* block = take_block(records_bytes + used + 63);
+    if (block == nullptr) {
         return;
     }
-    plan->table_memory = memory;
+    plan->table_memory = block;
+    unsigned char* memory = block + block_header;
     auto* records = reinterpret_cast<MirrorTable*>(memory);
+    auto* fills = reinterpret_cast<TableFill*>(memory + taken * sizeof(MirrorTable));
     unsigned char* values = memory + records_bytes;
     values += (64 - reinterpret_cast<uintptr_t>(values) % 64) % 64;
-    const PathKernels& kernels = path_kernels();
     int made = 0;
+    int32_t pieces = 0;
     for (int s = 0; s < shape_count; ++s) {
         const Shape& shape = shapes[s];
         if (!shape.taken) {
             continue;
         }
-        // Each row's value after its right half, never read, is set too.
         const auto half = static_cast<int32_t>(half_row(shape.reach));
         const ptrdiff_t stride = 2 * static_cast<ptrdiff_t>(half);
         double* middle = reinterpret_cast<double*>(values) + half - 1;
         values += shape.bytes;
-        kernels.fill_table(points[shape.first], 0, static_cast<int32_t>(shape.rows), half, middle, stride);
-        for (int64_t b = 0; b < shape.rows; ++b) {
-            middle[b * stride + half] = 0.0;
-        }
+        const auto rows = static_cast<int32_t>(shape.rows);
+        const auto piece_rows = static_cast<int32_t>(larger(1, smaller(rows, piece_values / half)));
+        fills[made] = TableFill{&points[shape.first], middle, stride, half, rows, piece_rows, pieces};
+        pieces += (rows + piece_rows - 1) / piece_rows;
         MirrorTable* table = &records[made++];
-        *table = MirrorTable{middle, static_cast<int32_t>(shape.reach), static_cast<int32_t>(shape.rows), stride};
+        *table = MirrorTable{middle, static_cast<int32_t>(shape.reach), rows, stride};
         for (int32_t k = shape.first; k < plan->point_count; ++k) {
             int64_t reach = 0;
-            int64_t rows = 0;
+            int64_t need_rows = 0;
             double pixels = 0;
             if (same_shape(points[k], points[shape.first]) &&
-                table_need(points[k], first_column, last_column, first_row, last_row, &reach, &rows, &pixels)) {
+                table_need(points[k], first_column, last_column, first_row, last_row, &reach, &need_rows,
+                           &pixels)) {
                 points[k].table = table;
             }
         }
     }
+    plan->table_fills = fills;
+    plan->table_fill_count = made;
+    plan->table_pieces = pieces;
+}
+
+void fill_mirror_table_piece(const PicturePlan& plan, int32_t piece) {
+    int32_t f = 0;
+    while (f + 1 < plan.table_fill_count && plan.table_fills[f + 1].first_piece <= piece) {
+        ++f;
+    }
+    const TableFill& fill = plan.table_fills[f];
+    const int32_t first = (piece - fill.first_piece) * fill.piece_rows;
+    const int32_t rows = fill.rows - first < fill.piece_rows ? fill.rows - first : fill.piece_rows;
+    double* middle = fill.middle + first * fill.stride;
+    path_kernels().fill_table(*fill.shape, first, rows, fill.half, middle, fill.stride);
+    // Each row's value after its right half, never read, is set too.
+    for (int32_t b = 0; b < rows; ++b) {
+        middle[b * fill.stride + fill.half] = 0.0;
+    }
+}
+
+void fill_mirror_tables(const PicturePlan& plan) {
+    for (int32_t piece = 0; piece < plan.table_pieces; ++piece) {
+        fill_mirror_table_piece(plan, piece);
+    }
+}
+
+void release_mirror_tables(PicturePlan* plan) {
+    if (plan->table_memory != nullptr) {
+        give_block(static_cast<unsigned char*>(plan->table_memory));
+    }
+    plan->table_memory = nullptr;
+    plan->table_fills = nullptr;
+    plan->table_fill_count = 0;
+    plan->table_pieces = 0;
 }
 
 }  // namespace gradient

@@ -49,14 +49,43 @@ struct MirrorTable {
     ptrdiff_t stride;
 };
 
+// What is left to fill of one table: rows 0 .. rows - 1 centred at middle,
+// stride doubles apart, half values on each side of it (the middle one
+// shared), filled in pieces of piece_rows rows from piece first_piece of
+// the plan's on.
+struct TableFill {
+    const PlanPoint* shape;
+    double* middle;
+    ptrdiff_t stride;
+    int32_t half;
+    int32_t rows;
+    int32_t piece_rows;
+    int32_t first_piece;
+};
+
 // The most memory that tables may take for a picture of pixels pixels.
 uint64_t mirror_table_budget(uint64_t pixels);
 
 // Makes the tables of plan's point sources that are worth one, within the
 // budget, for the picture rows top .. top + height - 1 of the plan's
 // columns, and points those sources' records at them; their memory is
-// plan->table_memory. Without memory, no source gets one.
+// plan->table_memory, taken from what earlier plans of the process gave
+// back where it is large enough (release_mirror_tables). Without memory, no
+// source gets one. The tables' values are left to fill_mirror_tables, or
+// piece by piece to fill_mirror_table_piece, before any rendering of the
+// plan.
 void plan_mirror_tables(PicturePlan* plan, PlanPoint* points, int32_t top, int32_t height);
+
+// Fills piece piece (0 to plan.table_pieces - 1) of the plan's tables: a
+// few rows of one table, none written by another piece, so that threads may
+// fill the pieces at once.
+void fill_mirror_table_piece(const PicturePlan& plan, int32_t piece);
+void fill_mirror_tables(const PicturePlan& plan);
+
+// Gives the plan's table memory back for later plans of the process: a few
+// blocks are kept, at most kept_table_bytes together, the others freed.
+void release_mirror_tables(PicturePlan* plan);
+constexpr uint64_t kept_table_bytes = uint64_t{96} << 20;
 
 }  // namespace gradient
 

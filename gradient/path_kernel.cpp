@@ -23,6 +23,11 @@ void fill_table_here(const gradient::PlanPoint& shape, int32_t first_row, int32_
     PointKernel<GRADIENT_LANES>::fill(shape, first_row, rows, columns, middle, rows_apart);
 }
 
+int64_t falloffs_here(float scale, float exponent, const float* distance, int64_t count, float* falloff) {
+    return VectorPow<GRADIENT_LANES>::law_falloffs(scale, exponent, distance, count, falloff);
+}
+
 }  // namespace
 
-const gradient::PathKernels gradient::GRADIENT_KERNELS_NAME(GRADIENT_PATH) = {render_span_here, fill_table_here};
+const gradient::PathKernels gradient::GRADIENT_KERNELS_NAME(GRADIENT_PATH) = {render_span_here, fill_table_here,
+                                                                              falloffs_here};

@@ -3,6 +3,7 @@
 // source that is changed floats: its kept contributions (point_tile.h) stand
 // apart from the sums of the others, which the steps of a drag only read,
 // and go into the sums when another source is changed.
+#include "arguments.h"
 #include "core.h"
 #include "law.h"
 #include "picture_rows.h"
@@ -179,30 +180,31 @@ bool change(GradientPicture* p, int32_t index, const GradientSource* old, const 
 
 GradientPicture* gradient_picture_start(const GradientSourceList* list, int32_t width, int32_t height,
                                         int32_t left, int32_t top) {
-    if (list == nullptr || width < 1 || height < 1 || static_cast<int64_t>(left) + width > INT32_MAX ||
-        static_cast<int64_t>(top) + height > INT32_MAX) {
+    if (!gradient::present(list, "list") || !gradient::valid_size(width, height) ||
+        !gradient::within_coordinates(width, height, left, top)) {
         return nullptr;
     }
     // The sums' rows are passed to the accumulation with a 32-bit stride.
-    if (width > INT32_MAX / 12) {
-        return nullptr;
-    }
-    const uint64_t sum_bytes = 12u * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-    if (sum_bytes > static_cast<uint64_t>(PTRDIFF_MAX)) {
+    if (width > GRADIENT_SUMS_WIDTH_MAX) {
+        gradient::refuse("width must be at most %d for the sums of a kept picture, not %d", GRADIENT_SUMS_WIDTH_MAX,
+                         width);
         return nullptr;
     }
     int32_t count = 0;
     for (const GradientSource* s = list->head; count < list->count && s != nullptr; s = s->next) {
         ++count;
     }
+    const uint64_t sum_bytes = 12u * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
     auto* p = static_cast<GradientPicture*>(std::malloc(sizeof(GradientPicture)));
-    if (p == nullptr) {
-        return nullptr;
+    if (p != nullptr) {
+        *p = GradientPicture{width, height, left, top, nullptr, nullptr, count, count, -1, gradient::no_tile};
+        if (sum_bytes <= static_cast<uint64_t>(PTRDIFF_MAX)) {
+            p->sums = static_cast<int32_t*>(std::malloc(static_cast<size_t>(sum_bytes)));
+        }
+        p->sources = count > 0 ? static_cast<GradientSource*>(std::malloc(sizeof(GradientSource) * count)) : nullptr;
     }
-    *p = GradientPicture{width, height, left, top, nullptr, nullptr, count, count, -1, gradient::no_tile};
-    p->sums = static_cast<int32_t*>(std::malloc(static_cast<size_t>(sum_bytes)));
-    p->sources = count > 0 ? static_cast<GradientSource*>(std::malloc(sizeof(GradientSource) * count)) : nullptr;
-    if (p->sums == nullptr || (count > 0 && p->sources == nullptr)) {
+    if (p == nullptr || p->sums == nullptr || (count > 0 && p->sources == nullptr)) {
+        gradient::refuse("memory for the sums of %d x %d pixels could not be had", width, height);
         gradient_picture_stop(p);
         return nullptr;
     }
@@ -224,11 +226,22 @@ int32_t gradient_picture_count(const GradientPicture* picture) { return picture 
 int32_t gradient_picture_set(GradientPicture* picture, int32_t index, const GradientSource* source,
                              GradientBox* changed) {
     GradientPicture* p = picture;
-    if (p == nullptr || index < 0 || index > p->count || (index == p->count && source == nullptr)) {
+    if (!gradient::present(p, "picture")) {
         return -1;
     }
     const bool adding = index == p->count;
+    if (index < 0 || index > p->count || (adding && source == nullptr)) {
+        if (source != nullptr) {
+            gradient::refuse("index must be from 0 to %d, not %d", p->count, index);
+        } else if (p->count > 0) {
+            gradient::refuse("index must be from 0 to %d to remove a source, not %d", p->count - 1, index);
+        } else {
+            gradient::refuse("the picture has no source to remove");
+        }
+        return -1;
+    }
     if (adding && p->count == INT32_MAX) {
+        gradient::refuse("the picture holds %d sources, as many as it can", INT32_MAX);
         return -1;
     }
     if (!adding && source != nullptr && same_source(p->sources[index], *source)) {
@@ -241,6 +254,7 @@ int32_t gradient_picture_set(GradientPicture* picture, int32_t index, const Grad
         const int32_t capacity = p->capacity < INT32_MAX / 2 ? 2 * p->capacity + 4 : INT32_MAX;
         void* grown = std::realloc(p->sources, sizeof(GradientSource) * static_cast<size_t>(capacity));
         if (grown == nullptr) {
+            gradient::refuse("memory for %d sources could not be had", capacity);
             return -1;
         }
         p->sources = static_cast<GradientSource*>(grown);
@@ -278,16 +292,18 @@ int32_t gradient_picture_set(GradientPicture* picture, int32_t index, const Grad
 
 int32_t gradient_picture_resolve(const GradientPicture* picture, const GradientBox* box, uint32_t* pixels,
                                  int32_t stride) {
-    if (picture == nullptr || pixels == nullptr) {
+    if (!gradient::present(picture, "picture") || !gradient::present(pixels, "pixels")) {
         return -1;
     }
     const GradientPicture* p = picture;
     const GradientBox b = box != nullptr ? *box : GradientBox{0, 0, p->width, p->height};
     if (b.width < 1 || b.height < 1 || b.left < 0 || b.top < 0 || b.left > p->width - b.width ||
         b.top > p->height - b.height) {
+        gradient::refuse("the box from (%d, %d) of %d x %d is not inside the picture of %d x %d", b.left, b.top,
+                         b.width, b.height, p->width, p->height);
         return -1;
     }
-    if (stride < 0 || stride / 4 < b.width || stride % 4 != 0) {
+    if (!gradient::valid_region(pixels, b.width, b.height, stride, 4, 0, 0)) {
         return -1;
     }
     const GradientSource* floating = p->floating >= 0 ? &p->sources[p->floating] : nullptr;

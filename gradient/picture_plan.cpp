@@ -2,6 +2,7 @@
 // need, the uniform and the columns' sums worked out.
 #include "picture_plan.h"
 
+#include "arguments.h"
 #include "chunk_output.h"
 #include "mirror_tables.h"
 
@@ -73,9 +74,9 @@ uint64_t reserve(uint64_t* used, uint64_t n) {
 namespace gradient {
 
 bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, int32_t top, int32_t height,
-                  PicturePlan* plan) {
-    *plan = PicturePlan{left,    width,   top,     height,  {0, 0, 0}, nullptr, 0,
-                        nullptr, nullptr, nullptr, nullptr, 0,         nullptr, nullptr};
+                  PicturePlan* plan, bool fill_tables) {
+    *plan = PicturePlan{left,    width,   top,     height,  {0, 0, 0}, nullptr, 0,       nullptr, nullptr,
+                        nullptr, nullptr, 0,       nullptr, nullptr,   nullptr, 0,       0};
     // One walk counts what each kind needs, a second fills it in.
     int32_t horizontal = 0;
     int32_t vertical = 0;
@@ -94,14 +95,10 @@ bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, i
     const uint64_t horizontal_at = reserve<const GradientSource*>(&used, static_cast<uint64_t>(horizontal));
     const size_t column_values = vertical > 0 ? static_cast<size_t>(width) + chunk_padding : 0;
     const uint64_t columns_at = reserve<int32_t>(&used, 3 * static_cast<uint64_t>(column_values));
-    if (used > static_cast<uint64_t>(PTRDIFF_MAX)) {
+    if (used > static_cast<uint64_t>(PTRDIFF_MAX) ||
+        (used > 0 && (plan->memory = std::malloc(static_cast<size_t>(used))) == nullptr)) {
+        refuse("memory for the plan of %d x %d pixels could not be had", width, height);
         return false;
-    }
-    if (used > 0) {
-        plan->memory = std::malloc(static_cast<size_t>(used));
-        if (plan->memory == nullptr) {
-            return false;
-        }
     }
     auto* bytes = static_cast<unsigned char*>(plan->memory);
     auto* point_records = reinterpret_cast<PlanPoint*>(bytes + points_at);
@@ -144,12 +141,14 @@ bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, i
     plan->points = point_records;
     plan->point_count = points;
     plan_mirror_tables(plan, point_records, top, height);
+    if (fill_tables) {
+        fill_mirror_tables(*plan);
+    }
     return true;
 }
 
 void release_plan(PicturePlan* plan) {
-    std::free(plan->table_memory);
-    plan->table_memory = nullptr;
+    release_mirror_tables(plan);
     std::free(plan->memory);
     plan->memory = nullptr;
 }

@@ -15,6 +15,7 @@
 namespace gradient {
 
 struct MirrorTable;
+struct TableFill;
 
 // A point source as the kernel meets it: every value it needs, already in
 // double where the law takes it in double.
@@ -59,6 +60,11 @@ struct PicturePlan {
     int32_t point_count;
     void* memory;        // the one allocation behind the arrays
     void* table_memory;  // the tables' allocation, or null
+    // The tables' values still to be computed (mirror_tables.h): table_fill_count
+    // records, in table_pieces pieces together.
+    const TableFill* table_fills;
+    int32_t table_fill_count;
+    int32_t table_pieces;
 };
 
 // Plans the picture columns left .. left + width - 1, rows top .. top +
@@ -66,9 +72,11 @@ struct PicturePlan {
 // fewer when the chain ends early. Sources that contribute nothing anywhere
 // (an unlisted mode, radius 0) are left out. Every rendering of the plan
 // stays within those rows and columns. false when its memory cannot be had;
-// release_plan frees it.
+// release_plan frees it. The tables' values are computed before it returns,
+// or, with fill_tables false, left to the caller (fill_mirror_table_piece)
+// before any rendering.
 bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, int32_t top, int32_t height,
-                  PicturePlan* plan);
+                  PicturePlan* plan, bool fill_tables = true);
 void release_plan(PicturePlan* plan);
 
 }  // namespace gradient

@@ -24,27 +24,9 @@ int32_t render_into(const GradientSourceList* list, void* buffer, int32_t width,
 
 }  // namespace
 
-bool gradient::valid_region(const void* buffer, int32_t width, int32_t height, int32_t stride,
-                            int32_t unit_bytes, int32_t left, int32_t top) {
-    if (buffer == nullptr || width < 1 || height < 1) {
-        return false;
-    }
-    if (stride < 0 || stride / unit_bytes < width || stride % 4 != 0) {
-        return false;
-    }
-    if (static_cast<int64_t>(left) + width > INT32_MAX || static_cast<int64_t>(top) + height > INT32_MAX) {
-        return false;
-    }
-    // The extent in bytes, in 64 bits where it cannot overflow (below 2^63),
-    // against what a pointer difference can hold.
-    const uint64_t extent = static_cast<uint64_t>(height - 1) * static_cast<uint64_t>(stride) +
-                            static_cast<uint64_t>(unit_bytes) * static_cast<uint64_t>(width);
-    return extent <= static_cast<uint64_t>(PTRDIFF_MAX);
-}
-
 int32_t gradient_render_region(const GradientSourceList* list, uint32_t* pixels, int32_t width, int32_t height,
                                int32_t stride, int32_t left, int32_t top) {
-    if (list == nullptr || !gradient::valid_region(pixels, width, height, stride, 4, left, top)) {
+    if (!gradient::present(list, "list") || !gradient::valid_region(pixels, width, height, stride, 4, left, top)) {
         return -1;
     }
     return render_into(list, pixels, width, height, stride, left, top, gradient::OUTPUT_PIXELS);
@@ -57,8 +39,11 @@ int32_t gradient_render_pixels(const GradientSourceList* list, uint32_t* pixels,
 
 int32_t gradient_accumulate_region(const GradientSourceList* list, int32_t* sums, int32_t width, int32_t height,
                                    int32_t sums_stride, int32_t left, int32_t top, int32_t sign) {
-    if (list == nullptr || (sign != 1 && sign != -1) ||
-        !gradient::valid_region(sums, width, height, sums_stride, 12, left, top)) {
+    if (!gradient::present(list, "list") || !gradient::valid_region(sums, width, height, sums_stride, 12, left, top)) {
+        return -1;
+    }
+    if (sign != 1 && sign != -1) {
+        gradient::refuse("sign must be 1 or -1, not %d", sign);
         return -1;
     }
     return render_into(list, sums, width, height, sums_stride, left, top,

@@ -17,6 +17,7 @@
 #include "chunk_output.h"
 #include "picture_plan.h"
 #include "row_steps.h"
+#include "vector_pow.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -31,26 +32,23 @@ struct PointKernel {
     static constexpr unsigned all_lanes = (1u << L::count) - 1u;
     static constexpr int batch_capacity = 16;
 
-    // The power of each lane's distance by the source's rule (see
-    // power_rule); pow only for the lanes that count (bit i of counted for
-    // lane i).
-    static Doubles power(const gradient::PlanPoint& p, Doubles distance, unsigned counted) {
+    // The falloff of each lane's distance by the source's rule (see
+    // power_rule): the powers known exactly, or the vector pow
+    // (vector_pow.h), which gives the platform's pow's falloff, for the
+    // lanes that count (bit i of counted for lane i).
+    static Doubles falloff(const gradient::PlanPoint& p, Doubles distance, Doubles scale, unsigned counted) {
         switch (p.power) {
         case gradient::POWER_ONE:
-            return distance;
+            return L::rounded_to_single(L::mul(scale, distance));
         case gradient::POWER_TWO:
-            return L::mul(distance, distance);
+            return L::rounded_to_single(L::mul(scale, L::mul(distance, distance)));
         case gradient::POWER_ZERO:
-            return L::broadcast(1.0);
+            return L::rounded_to_single(scale);
         default:
             break;
         }
-        double lanes[L::count];
-        L::store(lanes, distance);
-        for (int i = 0; i < L::count; ++i) {
-            lanes[i] = (counted >> i) & 1u ? pow(lanes[i], p.exponent) : 0.0;
-        }
-        return L::load(lanes);
+        unsigned fallen = 0;
+        return VectorPow<L>::falloffs(distance, scale, p.scale, p.exponent, counted, &fallen);
     }
 
     // The truncated contributions of products, by the scalar rule lane by
@@ -123,10 +121,9 @@ struct PointKernel {
         if (*counted == 0) {
             return L::broadcast(0.0);
         }
-        const Doubles falloff =
-            plain ? distance : L::rounded_to_single(L::mul(scale, power(s, distance, *counted)));
+        const Doubles falloffs = plain ? distance : falloff(s, distance, scale, *counted);
         // A lane that does not count gets intensity 0, so contributes 0.
-        return L::only(L::sub(L::broadcast(1.0), L::div(falloff, radius)), counts);
+        return L::only(L::sub(L::broadcast(1.0), L::div(falloffs, radius)), counts);
     }
 
     // Adds the contributions of intensities to the sums; known tells that

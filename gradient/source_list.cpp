@@ -1,5 +1,6 @@
 // The source list: a newest-first chain of heap records behind a header that
 // the caller owns.
+#include "arguments.h"
 #include "core.h"
 
 #include <cstdint>
@@ -12,8 +13,8 @@ constexpr int32_t constant_radius = 100;
 // 100 - level in wrapping 32-bit arithmetic. Only levels 0 to 100 land in
 // 0 to 100; every other level acts as level 0.
 int32_t constant_remainder(int32_t level) {
-    const int32_t remainder = static_cast<int32_t>(100u - static_cast<uint32_t>(level));
-    return (remainder < 0 || remainder > 100) ? 100 : remainder;
+    const int32_t remainder = static_cast<int32_t>(uint32_t{GRADIENT_LEVEL_MAX} - static_cast<uint32_t>(level));
+    return (remainder < 0 || remainder > GRADIENT_LEVEL_MAX) ? GRADIENT_LEVEL_MAX : remainder;
 }
 
 // The magnitude of radius; INT32_MIN has none in 32 bits and is kept.
@@ -39,6 +40,7 @@ int32_t source_list_add(GradientSourceList* list, int32_t kind, int32_t mode,
     GradientSource* const older = list->head;
     auto* source = static_cast<GradientSource*>(std::malloc(sizeof(GradientSource)));
     if (source == nullptr) {
+        gradient::refuse("memory for a source could not be had");
         return -1;
     }
 

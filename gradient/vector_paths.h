@@ -46,11 +46,18 @@ using RenderSpan = void (*)(const PicturePlan& plan, int32_t top, int32_t rows, 
 using FillTable = void (*)(const PlanPoint& shape, int32_t first_row, int32_t rows, int32_t columns,
                            double* middle, ptrdiff_t rows_apart);
 
+// The law's falloffs (source_falloff) of count distances for one scale and
+// exponent, by the path's vector pow (vector_pow.h) whatever the exponent,
+// into falloff; returns how many took the platform's pow. For the tests
+// and measurements of that pow.
+using Falloffs = int64_t (*)(float scale, float exponent, const float* distance, int64_t count, float* falloff);
+
 // What a path's file (path_kernel.cpp) gives: its kernels, compiled for its
 // instruction set.
 struct PathKernels {
     RenderSpan render_span;
     FillTable fill_table;
+    Falloffs falloffs;
 };
 
 #define GRADIENT_DECLARE_PATH_KERNELS(name, lanes, feature, options) extern const PathKernels name##_kernels;

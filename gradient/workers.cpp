@@ -1,11 +1,13 @@
 // Workers that last: threads started once and handed one picture after
-// another. A picture is planned once by the caller's thread; its bands of
-// rows go out through one atomic counter to the workers and the caller's
-// thread, which renders too, so a worker that could not be started leaves
-// its share to the others. gradient_render_parallel is a start, a render
-// and a stop.
+// another. A picture is planned once by the caller's thread, its tables'
+// values left to fill; as many threads as its work pays for (the caller's
+// among them) fill the tables' pieces, then render its bands of rows, each
+// taken through an atomic counter, so a worker that could not be started or
+// is slow to wake leaves its share to the others. gradient_render_parallel
+// plans first and starts only the threads the picture pays for.
 #include "arguments.h"
 #include "core.h"
+#include "mirror_tables.h"
 #include "picture_plan.h"
 #include "usable_cores.h"
 #include "vector_paths.h"
@@ -18,6 +20,7 @@
 #include <windows.h>
 #else
 #include <pthread.h>
+#include <sched.h>
 #endif
 
 namespace {
@@ -25,7 +28,37 @@ namespace {
 // More bands than threads, so that the last ones to finish wait little for
 // a slow one.
 constexpr int32_t bands_per_thread = 4;
-constexpr int32_t most_threads = 256;
+
+double picture_work(const gradient::PicturePlan& plan) {
+    const double pixels = static_cast<double>(plan.width) * plan.height;
+    double work = pixels;
+    const int64_t right = static_cast<int64_t>(plan.left) + plan.width;
+    const int64_t bottom = static_cast<int64_t>(plan.top) + plan.height;
+    for (int32_t k = 0; k < plan.point_count; ++k) {
+        const gradient::PlanPoint& p = plan.points[k];
+        // A radius beyond the picture's extent reaches all of it.
+        const double r = p.radius < 4.0e9 ? p.radius : 4.0e9;
+        const double left = static_cast<double>(p.x) - r > plan.left ? static_cast<double>(p.x) - r : plan.left;
+        const double top = static_cast<double>(p.y) - r > plan.top ? static_cast<double>(p.y) - r : plan.top;
+        const double last = static_cast<double>(p.x) + r + 1 < right ? static_cast<double>(p.x) + r + 1 : right;
+        const double end = static_cast<double>(p.y) + r + 1 < bottom ? static_cast<double>(p.y) + r + 1 : bottom;
+        if (last > left && end > top) {
+            work += (last - left) * (end - top);
+        }
+    }
+    return work;
+}
+
+// The threads, the caller's among them, that a plan's work pays for: at
+// least 1, at most most.
+int32_t threads_for(const gradient::PicturePlan& plan, double work_per_thread, int32_t most) {
+    const double work = picture_work(plan);
+    if (work >= work_per_thread * most) {
+        return most;
+    }
+    const double worth = work / work_per_thread;
+    return worth < 2 ? 1 : static_cast<int32_t>(worth);
+}
 
 struct Job {
     const gradient::PicturePlan* plan;
@@ -34,10 +67,26 @@ struct Job {
     int32_t top;
     int32_t height;
     int32_t band_rows;
+    std::atomic<int32_t> next_piece;
+    std::atomic<int32_t> pieces_done;
     std::atomic<int32_t> next_band;
 };
 
+void yield_core();
+
+// The tables' pieces first, every one of them filled before any band is
+// rendered, then the bands.
 void render_bands(Job* job) {
+    const int32_t pieces = job->plan->table_pieces;
+    for (int32_t piece = job->next_piece.fetch_add(1, std::memory_order_relaxed); piece < pieces;
+         piece = job->next_piece.fetch_add(1, std::memory_order_relaxed)) {
+        gradient::fill_mirror_table_piece(*job->plan, piece);
+        job->pieces_done.fetch_add(1, std::memory_order_release);
+    }
+    // Each piece left is being filled by a thread that has it.
+    while (job->pieces_done.load(std::memory_order_acquire) < pieces) {
+        yield_core();
+    }
     for (;;) {
         const int32_t band = job->next_band.fetch_add(1, std::memory_order_relaxed);
         const int64_t first = static_cast<int64_t>(band) * job->band_rows;
@@ -65,6 +114,7 @@ void lock(Lock* l) { AcquireSRWLockExclusive(l); }
 void unlock(Lock* l) { ReleaseSRWLockExclusive(l); }
 void wait(Signal* s, Lock* l) { SleepConditionVariableSRW(s, l, INFINITE, 0); }
 void wake_all(Signal* s) { WakeAllConditionVariable(s); }
+void yield_core() { SwitchToThread(); }
 #else
 using Thread = pthread_t;
 using Lock = pthread_mutex_t;
@@ -81,19 +131,22 @@ void lock(Lock* l) { pthread_mutex_lock(l); }
 void unlock(Lock* l) { pthread_mutex_unlock(l); }
 void wait(Signal* s, Lock* l) { pthread_cond_wait(s, l); }
 void wake_all(Signal* s) { pthread_cond_broadcast(s); }
+void yield_core() { sched_yield(); }
 #endif
 
 }  // namespace
 
 struct GradientWorkers {
     int32_t started;  // threads beside the caller's
-    Thread threads[most_threads];
+    Thread threads[GRADIENT_THREADS_MAX];
     Lock guard;
     Signal changed;
-    // Under guard: a new job is published by a new generation; busy counts the
-    // workers still on it.
+    // Under guard: a new job is published by a new generation with openings
+    // for so many workers, each taking one at most; busy counts the workers
+    // that took one and have not finished, and the openings left.
     uint64_t generation;
     Job* job;
+    int32_t openings;
     int32_t busy;
     bool stopping;
 };
@@ -104,13 +157,14 @@ void work(GradientWorkers* w) {
     uint64_t seen = 0;
     lock(&w->guard);
     for (;;) {
-        while (w->generation == seen && !w->stopping) {
+        while ((w->generation == seen || w->openings == 0) && !w->stopping) {
             wait(&w->changed, &w->guard);
         }
         if (w->stopping) {
             break;
         }
         seen = w->generation;
+        --w->openings;
         Job* job = w->job;
         unlock(&w->guard);
         render_bands(job);
@@ -144,24 +198,65 @@ bool start_thread(Thread* thread, GradientWorkers* w) { return pthread_create(th
 void join_thread(Thread thread) { pthread_join(thread, nullptr); }
 #endif
 
+// Renders plan into pixels on the calling thread and helpers of the
+// workers at most, its tables filled first.
+void render_plan(GradientWorkers* workers, const gradient::PicturePlan& plan, uint32_t* pixels, int32_t stride,
+                 int32_t helpers) {
+    const int32_t bands = (helpers + 1) * bands_per_thread;
+    const int32_t height = plan.height;
+    Job job{&plan, reinterpret_cast<unsigned char*>(pixels), stride, plan.top, height,
+            height / bands + (height % bands != 0 ? 1 : 0), {0}, {0}, {0}};
+    // Workers only for pictures of more than one band.
+    const bool shared = helpers > 0 && job.band_rows < height;
+    if (shared) {
+        lock(&workers->guard);
+        workers->job = &job;
+        workers->openings = helpers;
+        workers->busy = helpers;
+        ++workers->generation;
+        wake_all(&workers->changed);
+        unlock(&workers->guard);
+    }
+    render_bands(&job);
+    if (shared) {
+        // The openings no worker has taken yet are closed: the job is done
+        // but for the workers on it.
+        lock(&workers->guard);
+        workers->busy -= workers->openings;
+        workers->openings = 0;
+        while (workers->busy > 0) {
+            wait(&workers->changed, &workers->guard);
+        }
+        workers->job = nullptr;
+        unlock(&workers->guard);
+    }
+}
+
 }  // namespace
 
+// A thread started costs some tens of microseconds before its first pixel,
+// a worker woken some; a unit of work costs about a nanosecond on the
+// narrowest path. Measured with bench/run on the second example (a
+// picture of about a millisecond) and at 1080p, on 2 cores and on 8.
+gradient::ThreadWorth gradient::thread_worth{1.5e6, 6e5};
+
 GradientWorkers* gradient_workers_start(int32_t threads) {
-    if (threads < 0) {
+    if (!gradient::valid_threads(threads)) {
         return nullptr;
     }
     auto* w = static_cast<GradientWorkers*>(std::malloc(sizeof(GradientWorkers)));
     if (w == nullptr) {
+        gradient::refuse("memory for the workers could not be had");
         return nullptr;
     }
     w->started = 0;
     w->generation = 0;
     w->job = nullptr;
+    w->openings = 0;
     w->busy = 0;
     w->stopping = false;
     make_sync(&w->guard, &w->changed);
-    const int32_t wanted =
-        threads == 0 ? gradient::usable_cores(most_threads) : (threads > most_threads ? most_threads : threads);
+    const int32_t wanted = threads == 0 ? gradient::usable_cores(GRADIENT_THREADS_MAX) : threads;
     while (w->started < wanted - 1 && start_thread(&w->threads[w->started], w)) {
         ++w->started;
     }
@@ -170,35 +265,16 @@ GradientWorkers* gradient_workers_start(int32_t threads) {
 
 int32_t gradient_workers_render(GradientWorkers* workers, const GradientSourceList* list, uint32_t* pixels,
                                 int32_t width, int32_t height, int32_t stride, int32_t left, int32_t top) {
-    if (workers == nullptr || list == nullptr ||
+    if (!gradient::present(workers, "workers") || !gradient::present(list, "list") ||
         !gradient::valid_region(pixels, width, height, stride, 4, left, top)) {
         return -1;
     }
     gradient::PicturePlan plan;
-    if (!gradient::plan_picture(list, left, width, top, height, &plan)) {
+    if (!gradient::plan_picture(list, left, width, top, height, &plan, false)) {
         return -1;
     }
-    const int32_t bands = (workers->started + 1) * bands_per_thread;
-    Job job{&plan, reinterpret_cast<unsigned char*>(pixels), stride, top, height,
-            height / bands + (height % bands != 0 ? 1 : 0), {0}};
-    // Workers only for pictures of more than one band.
-    const bool shared = workers->started > 0 && job.band_rows < height;
-    if (shared) {
-        lock(&workers->guard);
-        workers->job = &job;
-        workers->busy = workers->started;
-        ++workers->generation;
-        wake_all(&workers->changed);
-        unlock(&workers->guard);
-    }
-    render_bands(&job);
-    if (shared) {
-        lock(&workers->guard);
-        while (workers->busy > 0) {
-            wait(&workers->changed, &workers->guard);
-        }
-        unlock(&workers->guard);
-    }
+    const int32_t threads = threads_for(plan, gradient::thread_worth.woken, workers->started + 1);
+    render_plan(workers, plan, pixels, stride, threads - 1);
     gradient::release_plan(&plan);
     return 0;
 }
@@ -220,14 +296,27 @@ void gradient_workers_stop(GradientWorkers* workers) {
 
 int32_t gradient_render_parallel(const GradientSourceList* list, uint32_t* pixels, int32_t width, int32_t height,
                                  int32_t stride, int32_t threads) {
-    if (threads < 0 || list == nullptr || !gradient::valid_region(pixels, width, height, stride, 4, 0, 0)) {
+    if (!gradient::valid_threads(threads) || !gradient::present(list, "list") ||
+        !gradient::valid_region(pixels, width, height, stride, 4, 0, 0)) {
         return -1;
     }
-    GradientWorkers* workers = gradient_workers_start(threads);
-    if (workers == nullptr) {
-        return gradient_render_pixels(list, pixels, width, height, stride);
+    gradient::PicturePlan plan;
+    if (!gradient::plan_picture(list, 0, width, 0, height, &plan, false)) {
+        return -1;
     }
-    const int32_t result = gradient_workers_render(workers, list, pixels, width, height, stride, 0, 0);
+    // The usable cores are asked of the system (files to read) only for a
+    // picture that pays for more than one thread.
+    int32_t wanted = threads_for(plan, gradient::thread_worth.started,
+                                 threads == 0 || threads > most_threads ? most_threads : threads);
+    if (wanted > 1 && threads == 0) {
+        const int32_t cores = gradient::usable_cores(most_threads);
+        wanted = wanted < cores ? wanted : cores;
+    }
+    // Without workers, or where one thread is all the picture pays for, the
+    // calling thread renders it alone.
+    GradientWorkers* workers = wanted > 1 ? gradient_workers_start(wanted) : nullptr;
+    render_plan(workers, plan, pixels, stride, workers != nullptr ? workers->started : 0);
     gradient_workers_stop(workers);
-    return result;
+    gradient::release_plan(&plan);
+    return 0;
 }

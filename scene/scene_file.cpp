@@ -5,6 +5,8 @@
 // arrived, is read again from its start once more has come.
 #include "scene_file.h"
 
+#include "scene_names.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -294,17 +296,6 @@ public:
     }
 
 private:
-    struct Name {
-        const char* name;
-        int32_t value;
-    };
-    static constexpr Name kind_names[] = {{"SOURCE_CONSTANT", SOURCE_CONSTANT},
-                                          {"SOURCE_POINT", SOURCE_POINT},
-                                          {"SOURCE_HORIZONTAL", SOURCE_HORIZONTAL},
-                                          {"SOURCE_VERTICAL", SOURCE_VERTICAL},
-                                          {nullptr, 0}};
-    static constexpr Name mode_names[] = {{"BLEND_ADD", BLEND_ADD}, {"BLEND_SUBTRACT", BLEND_SUBTRACT}, {nullptr, 0}};
-
     Step outcome() const { return more_ ? Step::more : Step::error; }
 
     // One statement, up to and including its ';', which stays the current
@@ -318,13 +309,15 @@ private:
         }
         if (token_.text == "source_list_add") {
             *added = true;
-            return advance() && expect("(") && list_argument() && expect(",") &&
-                   enumerator(kind_names, "a source kind", &source->kind) && expect(",") &&
-                   enumerator(mode_names, "a blend mode", &source->mode) && expect(",") && real(&source->scale) &&
-                   expect(",") && real(&source->exponent) && expect(",") && integer(&source->x) && expect(",") &&
-                   integer(&source->y) && expect(",") && integer(&source->red) && expect(",") &&
-                   integer(&source->green) && expect(",") && integer(&source->blue) && expect(",") &&
-                   integer(&source->radius) && expect(")") && last(";");
+            if (!(advance() && expect("(") && list_argument())) {
+                return false;
+            }
+            for (const SceneField& field : scene_fields) {
+                if (!(expect(",") && value(field, source))) {
+                    return false;
+                }
+            }
+            return expect(")") && last(";");
         }
         if (token_.text == "source_list_init") {
             return fail("source_list_init may only stand first; expected source_list_add");
@@ -403,11 +396,33 @@ private:
         return advance();
     }
 
-    bool enumerator(const Name* names, const char* what, int32_t* value) {
+    // One field of a call into source, read as its kind of value says.
+    bool value(const SceneField& field, SceneSource* source) {
+        auto* at = reinterpret_cast<unsigned char*>(source) + field.offset;
+        if (field.value == SceneValue::real) {
+            float real_value = 0.0f;
+            if (!real(&real_value)) {
+                return false;
+            }
+            std::memcpy(at, &real_value, sizeof real_value);
+            return true;
+        }
+        int32_t integer_value = 0;
+        const bool read = field.value == SceneValue::kind   ? enumerator(scene_kinds, "a source kind", &integer_value)
+                          : field.value == SceneValue::mode ? enumerator(scene_modes, "a blend mode", &integer_value)
+                                                            : integer(&integer_value);
+        if (read) {
+            std::memcpy(at, &integer_value, sizeof integer_value);
+        }
+        return read;
+    }
+
+    template <size_t count>
+    bool enumerator(const SceneName (&names)[count], const char* what, int32_t* value) {
         if (token_.kind == TokenKind::identifier) {
-            for (const Name* n = names; n->name != nullptr; ++n) {
-                if (token_.text == n->name) {
-                    *value = n->value;
+            for (const SceneName& n : names) {
+                if (token_.text == n.name) {
+                    *value = n.value;
                     return advance();
                 }
             }

@@ -5,6 +5,7 @@
 // pixel renderer, the channel sums and workers whose bands split the
 // sources' rows, against the oracle.
 #include "core_picture.h"
+#include "every_thread.h"
 #include "failing_malloc.h"
 #include "reference_law.h"
 
@@ -18,7 +19,9 @@
 
 namespace {
 
+// The tables' pieces and the bands spread over every thread.
 RgbImage workers_picture(const RegionCase& c) {
+    const EveryThread every_thread;
     const ScopedList scene(c.sources);
     std::vector<uint32_t> pixels(static_cast<size_t>(c.width) * c.height, canary_pixel);
     GradientWorkers* workers = gradient_workers_start(3);
@@ -115,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                   shape_at(1, 1, beyond_exact + 3, {{beyond_exact + 10, 5}, {20, beyond_exact + 2}}), -40, 0, 80, 8},
         RegionCase{"more shapes than the budget holds tables for, and more than the plan groups", many_shapes(40), 0,
                   0, 64, 60},
+        RegionCase{"a wide source whose table the threads fill in pieces of a few rows",
+                  shape_at(1, 1.5f, 300, {{300, 150}, {280, 170}}), 0, 0, 600, 300},
         RegionCase{"one row and one column of a picture", shape_at(1, 2, 30, {{20, 0}, {0, 12}}), 0, 0, 40, 1}),
     [](const ::testing::TestParamInfo<RegionCase>& info) { return "case" + std::to_string(info.index); });
 

@@ -2,6 +2,7 @@
 // any number of threads, one set of workers reused across pictures of every
 // size, and the arguments refused with not one byte written.
 #include "core_picture.h"
+#include "every_thread.h"
 #include "failing_malloc.h"
 #include "random_scene.h"
 
@@ -17,6 +18,7 @@ namespace {
 // Several threads, and more threads than rows, give the one-thread picture;
 // a source's reach ends on a band edge (bands of 2 rows for 2 threads here).
 TEST(WorkersTest, ParallelEqualsTheOneThreadPicture) {
+    const EveryThread every_thread;
     const ScopedList scene({{SOURCE_POINT, BLEND_ADD, 1, 1, 30, 10, 255, 120, 0, 6},
                             {SOURCE_HORIZONTAL, BLEND_ADD, 1, 1.5f, 0, 7, 0, 90, 200, 4},
                             {SOURCE_VERTICAL, BLEND_SUBTRACT, 1, 1, 45, 0, 30, 30, 30, 20},
@@ -37,13 +39,18 @@ TEST(WorkersTest, ParallelEqualsTheOneThreadPicture) {
 // One set of workers, started with one thread a usable core, with more
 // threads than any machine here has cores, and with one, renders picture
 // after picture of changing size, region and scene: each equals the
-// one-thread picture, the bytes between rows untouched.
+// one-thread picture, the bytes between rows untouched. The work a thread
+// must have changes from round to round, so that the workers take every
+// thread, some, and as many as the picture pays for.
 TEST(WorkersTest, ReusedAcrossPicturesOfEverySize) {
+    const EveryThread every_thread;
+    const gradient::ThreadWorth worths[] = {{0, 0}, {0, 2e4}, every_thread.kept};
     for (int32_t threads : {0, 1, 2, 9}) {
         GradientWorkers* workers = gradient_workers_start(threads);
         ASSERT_NE(workers, nullptr) << threads;
         std::mt19937 random(static_cast<unsigned>(threads) + 100);
         for (int round = 0; round < 60; ++round) {
+            gradient::thread_worth = worths[round % 3];
             const int width = 1 + static_cast<int>(random() % (round % 10 == 0 ? 1000 : 90));
             const int height = 1 + static_cast<int>(random() % (round % 7 == 0 ? 300 : 12));
             const int row_pixels = width + static_cast<int>(random() % 3);
@@ -79,13 +86,16 @@ TEST(WorkersTest, StopWhileIdle) {
 }
 
 // gradient_render_parallel whose workers cannot be had renders on the
-// calling thread alone: the same picture.
+// calling thread alone: the same picture. The source, in a corner, has no
+// table (one would hold as many values as it reaches pixels), so the
+// plan's is the first allocation, the workers' record the second.
 TEST(WorkersTest, ParallelWithoutWorkersRendersAlone) {
-    const ScopedList scene({{SOURCE_POINT, BLEND_ADD, 1, 1.5f, 9, 4, 255, 120, 0, 12}});
+    const EveryThread every_thread;
+    const ScopedList scene({{SOURCE_POINT, BLEND_ADD, 1, 1.5f, 0, 0, 255, 120, 0, 30}});
     std::vector<uint32_t> expected(20 * 10, canary_pixel);
     ASSERT_EQ(gradient_render_pixels(&scene.list, expected.data(), 20, 10, 80), 0);
     std::vector<uint32_t> pixels(expected.size(), canary_pixel);
-    fail_nth_allocation(1);
+    fail_nth_allocation(2);
     const int32_t result = gradient_render_parallel(&scene.list, pixels.data(), 20, 10, 80, 2);
     allow_allocations();
     EXPECT_EQ(result, 0);

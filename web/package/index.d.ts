@@ -8,6 +8,12 @@ export declare const BLEND_ADD: 0;
 export declare const BLEND_SUBTRACT: 1;
 /** The largest side of a picture: 32768. */
 export declare const MAX_SIDE: 32768;
+/**
+ * RGBA bytes in an ArrayBuffer of their own, as ImageData and
+ * crypto.subtle take them. (TypeScript before 5.7, whose typed arrays name
+ * no buffer, reads these types with Uint8ClampedArray here.)
+ */
+export type Pixels = Uint8ClampedArray<ArrayBuffer>;
 export declare const SOURCE_FIELDS: readonly ['kind', 'mode', 'scale', 'exponent', 'x', 'y', 'red', 'green', 'blue', 'radius'];
 
 /**
@@ -32,7 +38,8 @@ export interface Source {
 /**
  * The picture, or the part of a larger picture whose top-left pixel is
  * (left, top). Each side 1 to 32768 (default 640 x 480); left and top
- * (default 0) int32, with the region inside 32-bit coordinates.
+ * (default 0) int32, with the region inside 32-bit coordinates. Any other
+ * key is refused (a TypeError naming it and these four).
  */
 export interface RenderOptions {
     width?: number;
@@ -41,11 +48,11 @@ export interface RenderOptions {
     top?: number;
 }
 
-/** RGBA bytes, row after row: usable as ImageData. */
+/** RGBA bytes, row after row: new ImageData(picture.data, picture.width, picture.height). */
 export interface Picture {
     width: number;
     height: number;
-    data: Uint8ClampedArray;
+    data: Pixels;
 }
 
 /** A scene that does not parse; message is "LINE:COLUMN: reason". */
@@ -75,13 +82,16 @@ export interface Box {
 
 /** A box's RGBA bytes, row after row, 4 * width bytes a row. */
 export interface BoxPicture extends Box {
-    data: Uint8ClampedArray;
+    data: Pixels;
 }
 
 /**
  * A picture kept inside the module for changes source by source (see
  * Engine.keep). Sources are numbered in their order, 0 the oldest. Every
- * resolved pixel equals render's of the sources kept at that moment.
+ * resolved pixel equals render's of the sources kept at that moment. Its
+ * memory inside the module is released by free(), or after the garbage
+ * collector has dropped the picture: free() gives it back at once, which
+ * matters for large pictures made in quick succession.
  */
 export interface KeptPicture {
     readonly width: number;
@@ -105,8 +115,11 @@ export interface KeptPicture {
      * a view of its start), so that one buffer serves every call; otherwise
      * data is new. A box not inside the picture is a RangeError.
      */
-    resolve(box?: Box, into?: Uint8ClampedArray): BoxPicture;
-    /** Releases the picture inside the module; again is fine, any other call afterwards throws. */
+    resolve(box?: Box, into?: Pixels): BoxPicture;
+    /**
+     * Releases the picture inside the module now rather than once it is
+     * collected; again is fine, any other call afterwards throws.
+     */
     free(): void;
 }
 
@@ -120,7 +133,7 @@ export interface Term {
     blue: number;
 }
 
-/** Channel sums kept between calls; see Engine.createSums. */
+/** Channel sums kept between calls, on a kept picture (see Engine.createSums); reclaimed as it is. */
 export interface ChannelSums {
     readonly width: number;
     readonly height: number;
@@ -154,7 +167,8 @@ export interface Engine {
     /**
      * The picture of a scene, its text, its bytes or its sources, pixel for
      * pixel as gradient_render makes it. Throws SceneError for a scene that
-     * does not parse; TypeError for options that are not an object, a value
+     * does not parse; TypeError for a scene of another type, options that
+     * are not an object or hold a key that is not an option, a value
      * that is not a number where one is due, and a source that is a hole in
      * the array, null or not an object (the message names its index);
      * RangeError for a refused size, region or field.
@@ -184,5 +198,28 @@ export interface Engine {
     sourceAt(source: Source, x: number, y: number): Term;
 }
 
-/** Instantiates the module; no file access and no network. */
-export declare function load(): Promise<Engine>;
+/**
+ * Where the module comes from: a compiled module (compile's, or one a
+ * page sent a worker by postMessage), its address (relative to the page),
+ * or its bytes.
+ */
+export type ModuleSource = WebAssembly.Module | URL | string | ArrayBuffer | ArrayBufferView;
+
+export interface LoadOptions {
+    /** The module to instantiate; by default gradient_engine.wasm beside the package's script. */
+    module?: ModuleSource;
+}
+
+/**
+ * The compiled module: by default gradient_engine.wasm beside the
+ * package's script (streamed where the server gives application/wasm). A
+ * page that hands it to its workers has it fetched and compiled once.
+ */
+export declare function compile(source?: ModuleSource): Promise<WebAssembly.Module>;
+
+/**
+ * An engine with an instance of the module of its own. Without a module,
+ * the file beside the package's script, compiled once for every engine of
+ * the page or worker. An option other than module is a TypeError.
+ */
+export declare function load(options?: LoadOptions | null): Promise<Engine>;

@@ -20,6 +20,7 @@ const TYPES = {
     '.json': 'application/json; charset=utf-8',
     '.png': 'image/png',
     '.svg': 'image/svg+xml',
+    '.wasm': 'application/wasm',
 };
 
 const SECURITY = {

@@ -204,7 +204,7 @@ test('every slider of the selected source changes the text and the picture exact
     await settled(page());
     const coloured = await sceneText();
     assert.match(coloured, /1\.05f, 1\.05f, 60, 50, 16, 255, 128, 71\);/);
-    assert.equal(await page().getByLabel('Colour as hex').textContent(), '#10ff80');
+    assert.equal(await page().getByRole('textbox', { name: 'Hex', exact: true }).inputValue(), '#10ff80');
     await assertCanvasIs(coloured, 160, 120);
     await page().locator('#undo').click();
     await settled(page());
@@ -460,6 +460,14 @@ test('from the keyboard alone every control takes the focus and shows it, and th
             seen.add('chosen');
             await page().keyboard.press('Enter');
             assert.equal(await selectedIndex(), 0);
+            // The list is one tab stop: its row's other controls by arrow.
+            const focusedName = () => page().evaluate(() => document.activeElement.getAttribute('aria-label'));
+            await page().keyboard.press('ArrowRight');
+            seen.add(await focusedName());
+            await page().keyboard.press('ArrowLeft');
+            await page().keyboard.press('ArrowLeft');
+            seen.add(await focusedName());
+            await page().keyboard.press('ArrowRight');
         }
     }
     for (const id of ['examples', 'open', 'save', 'copy-c', 'show-keys', 'width', 'height', 'show-handles', 'zoom-in', 'zoom-fit',

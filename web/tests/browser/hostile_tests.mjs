@@ -180,20 +180,22 @@ test('through a quick run of new scenes, the canvas holds one scene\'s whole pic
         const digest = new Function(`return ${digestSource}`)();
         const canvas = document.getElementById('picture');
         const context = canvas.getContext('2d');
-        const put = context.putImageData;
         let queued = false;
         window.drawnDigests = [];
-        // Once the task that drew has run to its end.
-        context.putImageData = function (...args) {
-            put.apply(this, args);
-            if (!queued) {
-                queued = true;
-                queueMicrotask(() => {
-                    queued = false;
-                    window.drawnDigests.push(digest(context.getImageData(0, 0, canvas.width, canvas.height).data));
-                });
-            }
-        };
+        // Once the task that drew has run to its end, whichever way it drew.
+        for (const name of ['putImageData', 'drawImage']) {
+            const draw = context[name];
+            context[name] = function (...args) {
+                draw.apply(this, args);
+                if (!queued) {
+                    queued = true;
+                    queueMicrotask(() => {
+                        queued = false;
+                        window.drawnDigests.push(digest(context.getImageData(0, 0, canvas.width, canvas.height).data));
+                    });
+                }
+            };
+        }
     }, digest.toString());
     const hashes = scenes.map((text) => new URL(addressOf(session.editor.origin, text, width, height)).hash);
     await page().evaluate(async (order) => {

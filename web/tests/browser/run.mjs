@@ -12,12 +12,14 @@ import { test } from 'node:test';
 import { session } from './session.mjs';
 import './editor_tests.mjs';
 import './hostile_tests.mjs';
+import './habits_tests.mjs';
+import './stream_tests.mjs';
 
 test('no request left 127.0.0.1 and the console showed no error', () => {
     const { editor } = session;
     const foreign = editor.record.requests.filter((url) => !url.startsWith(`${editor.origin}/`) &&
                                                            !url.startsWith('data:') && !url.startsWith('blob:'));
     assert.deepEqual(foreign, []);
-    assert.ok(editor.record.requests.some((url) => url.endsWith('/render_worker.js')));
+    assert.ok(editor.record.requests.some((url) => url.endsWith('/engine_worker.js')));
     assert.deepEqual(editor.record.problems, []);
 });

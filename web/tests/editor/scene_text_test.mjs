@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { cFunction, formatFloat, sceneText } from '../../editor/scene_text.js';
+import { cFunction, formatFloat, sceneText } from '../../editor/shared/scene_text.js';
 
 const { load } = await import(pathToFileURL(join(process.env.GRADIENT_ENGINE_DIR, 'index.js')));
 const engine = await load();

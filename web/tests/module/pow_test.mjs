@@ -17,7 +17,9 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-const { default: createGradientModule } = await import(pathToFileURL(join(process.env.GRADIENT_ENGINE_DIR, 'gradient_engine_wasm.js')));
+const engineDir = process.env.GRADIENT_ENGINE_DIR;
+const { default: createGradientModule } = await import(pathToFileURL(join(engineDir, 'gradient_engine_wasm.js')));
+const wasmBinary = readFileSync(join(engineDir, 'gradient_engine.wasm'));
 
 function argumentPairs() {
     const exponents = [0.5, 1.5, 1.25, 0.75, 3, -0.5, -1, -2.5, 0.3, 2.7182817, 1e-3, 7.5, 0.999, 1.001];
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
         };
         const native = nativePowers({});
         const withoutFma = nativePowers({ GLIBC_TUNABLES: 'glibc.cpu.hwcaps=-AVX2,-FMA' });
-        return createGradientModule().then((m) => {
+        return createGradientModule({ wasmBinary }).then((m) => {
             const count = pairs.length;
             const bases = m._malloc(8 * count);
             const exponents = m._malloc(8 * count);

@@ -1,6 +1,8 @@
 // A TypeScript program of a user's own against the package's types: it must
-// compile under --strict, and the calls marked @ts-expect-error must not.
-import { BLEND_ADD, load, SceneError, SOURCE_POINT, type Box, type BoxPicture, type Engine, type KeptPicture, type Picture,
+// compile under --strict, on the TypeScript the project pins and on the
+// oldest the package supports, and the calls marked @ts-expect-error must
+// not.
+import { BLEND_ADD, compile, load, SceneError, SOURCE_POINT, type Box, type BoxPicture, type Engine, type KeptPicture, type Picture,
          type Source, type Term } from 'gradient-engine';
 
 async function main(): Promise<void> {
@@ -8,6 +10,13 @@ async function main(): Promise<void> {
     const scene = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 320, 240, 255, 150, 40, 300);';
     const image: Picture = engine.render(scene, { width: 640, height: 480, left: 0, top: 0 });
     const bytes: Uint8ClampedArray = image.data;
+    // The pixels as the platform takes them.
+    const imageData: ImageData = new ImageData(image.data, image.width, image.height);
+    const digest: Promise<ArrayBuffer> = crypto.subtle.digest('SHA-256', image.data);
+    // A module compiled once, for another engine (a worker's, by postMessage).
+    const module: WebAssembly.Module = await compile();
+    const other: Engine = await load({ module });
+    await load({ module: new URL('./gradient_engine.wasm', import.meta.url) });
     const sources: Source[] = engine.parse(scene);
     const fromFile: Source[] = engine.parse(new TextEncoder().encode(scene));
     const moved: Source = { ...sources[0], kind: SOURCE_POINT, mode: BLEND_ADD, x: 10 };
@@ -45,11 +54,15 @@ async function main(): Promise<void> {
     engine.render(42);
     // @ts-expect-error options are an object
     engine.render(scene, '640x480');
+    // @ts-expect-error an option is spelt as the call's
+    engine.render(scene, { widht: 10 });
+    // @ts-expect-error load takes a module
+    await load({ modules: module });
     // @ts-expect-error the sign is 1 or -1
     sums.add(sources, 2);
     // @ts-expect-error a source has every field
     engine.render([{ kind: 1, mode: 0 }]);
-    console.log(bytes.length, left, engine.simdPath, fromFile.length, drawn.width, whole.length, counts);
+    console.log(bytes.length, imageData.width, await digest, other.simdPath, left, engine.simdPath, fromFile.length, drawn.width, whole.length, counts);
 }
 
 void main();

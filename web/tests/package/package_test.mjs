@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
-import { BLEND_SUBTRACT, load, SceneError, SOURCE_CONSTANT, SOURCE_FIELDS, SOURCE_POINT } from 'gradient-engine';
+import { BLEND_SUBTRACT, compile, load, SceneError, SOURCE_CONSTANT, SOURCE_FIELDS, SOURCE_POINT } from 'gradient-engine';
 
 import { firstDifference } from './support/png.mjs';
 import { nativeRender, nativeSourceTerms } from './support/native.mjs';
@@ -227,6 +227,43 @@ test('options that are not an object of numbers are refused, saying what they ar
     }
     // No options, or null, is the default picture.
     assert.equal(engine.render(scene, null).width, 640);
+});
+
+test('an option that is not one of the call\'s is refused, naming it and the ones that are', async () => {
+    const scene = 'source_list_add(&list, 1, 0, 1, 1, 1, 2, 3, 4, 5, 6);';
+    const region = /"widht" is not an option of \w+; its options are width, height, left, top$/;
+    const cases = [
+        [() => engine.render(scene, { widht: 10 }), region],
+        [() => engine.render(scene, { width: 10, widht: 10 }), region],
+        [() => engine.keep([], { widht: 10 }), region],
+        [() => engine.createSums({ widht: 10 }), region],
+    ];
+    for (const [call, reason] of cases) {
+        assert.throws(call, (error) => error instanceof TypeError && reason.test(error.message), reason.source);
+    }
+    await assert.rejects(load({ modules: null }), /"modules" is not an option of load; its options are module$/);
+    // A scene of no accepted kind names them all.
+    for (const [scene, what] of [[42, 'the number 42'], [{}, 'an object'], [new Uint16Array(2), 'a Uint16Array']]) {
+        assert.throws(() => engine.render(scene), new RegExp(`^TypeError: a scene is a string, a Uint8Array of its ` +
+                      `bytes or an array of sources, not ${what}$`));
+    }
+});
+
+test('an engine is loaded from a compiled module, an address or the bytes, each on an instance of its own', async () => {
+    const file = new URL('gradient_engine.wasm', import.meta.resolve('gradient-engine'));
+    const compiled = await compile();
+    const scene = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 3, 2, 255, 150, 40, 30);';
+    const expected = engine.render(scene, { width: 8, height: 8 });
+    for (const module of [compiled, file, file.href, readFileSync(file)]) {
+        const other = await load({ module });
+        assert.equal(firstDifference(other.render(scene, { width: 8, height: 8 }), expected), null);
+    }
+    // Memory of one engine is not another's.
+    const kept = (await load({ module: compiled })).keep([], { width: 64, height: 64 });
+    assert.equal(engine.keep([], { width: 4, height: 4 }).count, 0);
+    kept.free();
+    await assert.rejects(compile(42), /the module is a WebAssembly.Module, its address \(a URL or a string\) or its bytes, not the number 42/);
+    await assert.rejects(load({ module: new Uint8Array([0, 97, 115, 109]) }), WebAssembly.CompileError);
 });
 
 test('channel sums too large for the module are refused at once', () => {

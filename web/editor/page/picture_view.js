@@ -1,0 +1,276 @@
+// The picture on its stage: the canvas holds the whole picture at its own
+// size, and zoom and pan change only how it is shown (a CSS transform);
+// fitted by default, and fitted again as the stage changes size until the
+// person zooms. Zoom with Ctrl + wheel or a pinch about the pointer, pan with
+// the wheel, space + drag, the middle button or two fingers. Handles are
+// drawn over it in screen pixels, so they keep their size at any zoom.
+import { hasReach, movesX, movesY } from '../shared/kinds.js';
+
+const SVG = 'http://www.w3.org/2000/svg';
+const LEAST_ZOOM = 1 / 64;
+const MOST_ZOOM = 64;
+export const HANDLE_RADIUS = 6;
+
+function element(name, attributes) {
+    const node = document.createElementNS(SVG, name);
+    for (const [key, value] of Object.entries(attributes)) {
+        node.setAttribute(key, value);
+    }
+    return node;
+}
+
+export class PictureView {
+    constructor(stage, canvas, svg, { onChange }) {
+        this.stage = stage;
+        this.canvas = canvas;
+        this.svg = svg;
+        this.zoom = 1;
+        this.panX = 0;
+        this.panY = 0;
+        this.fitted = true;
+        // Raised whenever the canvas is cleared, so that boxes rendered for an
+        // older canvas are not drawn on the new one.
+        this.epoch = 0;
+        this._onChange = onChange;
+        this._context = canvas.getContext('2d', { willReadFrequently: true });
+        this._context.imageSmoothingEnabled = false;
+        this._pan = null;
+        this._touches = new Map();
+        this._space = false;
+        new ResizeObserver(() => (this.fitted ? this.fit() : this._apply())).observe(stage);
+        stage.addEventListener('wheel', (event) => this._wheel(event), { passive: false });
+        stage.addEventListener('pointerdown', (event) => this._down(event), true);
+        stage.addEventListener('pointermove', (event) => this._move(event), true);
+        stage.addEventListener('pointerup', (event) => this._up(event), true);
+        stage.addEventListener('pointercancel', (event) => this._up(event), true);
+        window.addEventListener('keydown', (event) => {
+            if (event.key === ' ' && event.target === stage) {
+                event.preventDefault();
+                this._space = true;
+                stage.classList.add('panning');
+            }
+        });
+        window.addEventListener('keyup', (event) => {
+            if (event.key === ' ') {
+                this._space = false;
+                stage.classList.remove('panning');
+            }
+        });
+    }
+
+    get width() {
+        return this.canvas.width;
+    }
+
+    get height() {
+        return this.canvas.height;
+    }
+
+    // Whether a pan or a pinch holds the pointer: then it is no edit.
+    get gesturing() {
+        return this._pan !== null || this._touches.size > 1;
+    }
+
+    setSize(width, height) {
+        if (this.canvas.width === width && this.canvas.height === height) {
+            return false;
+        }
+        this.canvas.width = width;
+        this.canvas.height = height;
+        this._context.imageSmoothingEnabled = false;
+        ++this.epoch;
+        this.fit();
+        return true;
+    }
+
+    // Draws the boxes of a step rendered for this canvas, each an
+    // ImageBitmap or RGBA bytes; a bitmap is closed once drawn or dropped.
+    drawBoxes({ epoch, width, height }, boxes) {
+        const current = epoch === this.epoch && width === this.canvas.width && height === this.canvas.height;
+        for (const box of boxes) {
+            if (current && box.width > 0 && box.height > 0) {
+                if (box.bitmap) {
+                    this._context.drawImage(box.bitmap, box.left, box.top);
+                } else {
+                    this._context.putImageData(new ImageData(new Uint8ClampedArray(box.buffer), box.width, box.height), box.left, box.top);
+                }
+            }
+            box.bitmap?.close();
+        }
+    }
+
+    drawPicture(image) {
+        this._context.putImageData(new ImageData(image.data, image.width, image.height), 0, 0);
+    }
+
+    // The canvas's red, green and blue at picture pixel (x, y).
+    pixel(x, y) {
+        const [red, green, blue] = this._context.getImageData(x, y, 1, 1).data;
+        return { red, green, blue };
+    }
+
+    // The picture point under a pointer (fractional picture pixels).
+    toPicture(clientX, clientY) {
+        const box = this.stage.getBoundingClientRect();
+        return { x: (clientX - box.left - this.stage.clientLeft - this.panX) / this.zoom,
+                 y: (clientY - box.top - this.stage.clientTop - this.panY) / this.zoom };
+    }
+
+    // The stage point (CSS pixels from its top left) of a picture point.
+    toStage(x, y) {
+        return { x: this.panX + x * this.zoom, y: this.panY + y * this.zoom };
+    }
+
+    fit() {
+        const { clientWidth, clientHeight } = this.stage;
+        if (clientWidth === 0 || clientHeight === 0) {
+            return;
+        }
+        this.zoom = Math.min(clientWidth / this.width, clientHeight / this.height);
+        this.panX = (clientWidth - this.width * this.zoom) / 2;
+        this.panY = (clientHeight - this.height * this.zoom) / 2;
+        this.fitted = true;
+        this._apply();
+    }
+
+    // One picture pixel per device pixel, about the stage's centre.
+    actualSize() {
+        this.zoomTo(1 / (window.devicePixelRatio || 1), this.stage.clientWidth / 2, this.stage.clientHeight / 2);
+    }
+
+    // Zooms by factor about the stage point (x, y).
+    zoomBy(factor, x = this.stage.clientWidth / 2, y = this.stage.clientHeight / 2) {
+        this.zoomTo(this.zoom * factor, x, y);
+    }
+
+    zoomTo(zoom, x, y) {
+        const next = Math.max(LEAST_ZOOM, Math.min(MOST_ZOOM, zoom));
+        this.panX = x - ((x - this.panX) * next) / this.zoom;
+        this.panY = y - ((y - this.panY) * next) / this.zoom;
+        this.zoom = next;
+        this.fitted = false;
+        this._apply();
+    }
+
+    panBy(dx, dy) {
+        this.panX += dx;
+        this.panY += dy;
+        this.fitted = false;
+        this._apply();
+    }
+
+    // Keeps some of the picture on the stage, and whole device pixels at 1:1.
+    _apply() {
+        const { clientWidth, clientHeight } = this.stage;
+        const margin = 32;
+        this.panX = Math.min(clientWidth - margin, Math.max(margin - this.width * this.zoom, this.panX));
+        this.panY = Math.min(clientHeight - margin, Math.max(margin - this.height * this.zoom, this.panY));
+        if (Math.abs(this.zoom * (window.devicePixelRatio || 1) - 1) < 1e-9) {
+            this.panX = Math.round(this.panX);
+            this.panY = Math.round(this.panY);
+        }
+        this.canvas.style.transform = `translate(${this.panX}px, ${this.panY}px) scale(${this.zoom})`;
+        this.stage.dataset.zoom = String(this.zoom);
+        this._onChange?.();
+    }
+
+    _stagePoint(event) {
+        const box = this.stage.getBoundingClientRect();
+        return { x: event.clientX - box.left - this.stage.clientLeft, y: event.clientY - box.top - this.stage.clientTop };
+    }
+
+    _wheel(event) {
+        event.preventDefault();
+        const unit = event.deltaMode === 1 ? 16 : event.deltaMode === 2 ? this.stage.clientHeight : 1;
+        if (event.ctrlKey || event.metaKey) {
+            const point = this._stagePoint(event);
+            this.zoomBy(Math.exp((-event.deltaY * unit) / 300), point.x, point.y);
+        } else {
+            this.panBy(-event.deltaX * unit, -event.deltaY * unit);
+        }
+    }
+
+    _down(event) {
+        if (event.pointerType === 'touch') {
+            this._touches.set(event.pointerId, this._stagePoint(event));
+            if (this._touches.size === 2) {
+                this._pinch = this._pinchState();
+                event.stopImmediatePropagation();
+            }
+            return;
+        }
+        if (event.button === 1 || (event.button === 0 && this._space)) {
+            event.preventDefault();
+            event.stopImmediatePropagation();
+            this.stage.setPointerCapture(event.pointerId);
+            this._pan = { id: event.pointerId, x: event.clientX, y: event.clientY };
+        }
+    }
+
+    _pinchState() {
+        const [a, b] = [...this._touches.values()];
+        return { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2, distance: Math.hypot(a.x - b.x, a.y - b.y) || 1 };
+    }
+
+    _move(event) {
+        if (this._touches.has(event.pointerId)) {
+            this._touches.set(event.pointerId, this._stagePoint(event));
+            if (this._touches.size === 2) {
+                event.stopImmediatePropagation();
+                const next = this._pinchState();
+                this.panBy(next.x - this._pinch.x, next.y - this._pinch.y);
+                this.zoomBy(next.distance / this._pinch.distance, next.x, next.y);
+                this._pinch = next;
+            }
+            return;
+        }
+        if (this._pan && this._pan.id === event.pointerId) {
+            event.stopImmediatePropagation();
+            this.panBy(event.clientX - this._pan.x, event.clientY - this._pan.y);
+            this._pan.x = event.clientX;
+            this._pan.y = event.clientY;
+        }
+    }
+
+    _up(event) {
+        const pinching = this._touches.size === 2;
+        this._touches.delete(event.pointerId);
+        if (pinching || (this._pan && this._pan.id === event.pointerId)) {
+            event.stopImmediatePropagation();
+            this._pan = null;
+        }
+    }
+
+    // Draws the handles of the sources listed in indices (a hidden source
+    // has none), the selected ones marked, and the rings of those ringed(i).
+    drawHandles(sources, hidden, indices, selected, ringed = () => true) {
+        const { clientWidth: width, clientHeight: height } = this.stage;
+        this.svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
+        const shapes = [];
+        for (const i of indices) {
+            const source = sources[i];
+            if (hidden[i]) {
+                continue;
+            }
+            const at = this.toStage(source.x + 0.5, source.y + 0.5);
+            const mark = selected.includes(i) ? 'selected' : '';
+            if (movesX(source) && movesY(source)) {
+                shapes.push(['circle', { cx: at.x, cy: at.y, r: HANDLE_RADIUS }, mark]);
+                const reach = Math.abs(source.radius) * this.zoom;
+                if (hasReach(source) && reach > 0 && reach < 1e6 && ringed(i)) {
+                    shapes.push(['circle', { cx: at.x, cy: at.y, r: reach }, `${mark} ring`]);
+                }
+            } else if (movesY(source)) {
+                shapes.push(['line', { x1: 0, x2: width, y1: at.y, y2: at.y }, mark]);
+            } else if (movesX(source)) {
+                shapes.push(['line', { y1: 0, y2: height, x1: at.x, x2: at.x }, mark]);
+            }
+        }
+        const nodes = [];
+        for (const [name, attributes, mark] of shapes) {
+            nodes.push(element(name, { ...attributes, class: `shadow ${mark}` }));
+            nodes.push(element(name, { ...attributes, class: mark }));
+        }
+        this.svg.replaceChildren(...nodes);
+    }
+}

@@ -1,0 +1,176 @@
+// The live picture as a stream of exact pictures: one worker a core (up to
+// four), each keeping a band of the picture's rows, brought together to
+// each step of the scene. A step goes to every band at once, and the next
+// goes only when every band has answered: per worker at most one step in
+// flight and the newest waiting, the steps asked for meanwhile coalesced
+// into it (their changed sources joined), and a step that a band began is
+// finished, never dropped half way. The boxes of a step, one a band as an
+// ImageBitmap made in its worker, are drawn together in one animation
+// frame; steps finished since the last frame are drawn in their order, as
+// each holds only what changed from the one before.
+import { WorkerBridge } from '../shared/bridge.js';
+
+const MOST_WORKERS = 4;
+// A band is at least about a megapixel: below that, a step's boxes are
+// small, and a second worker's messages and boxes cost more than its share
+// of the work saves (web/bench/run measures both).
+const LEAST_BAND_PIXELS = 1 << 20;
+const ABANDON_MS = 250;
+
+export class Renderer {
+    // onReady(simdPath) when every worker's engine has loaded; draw(step,
+    // boxes) draws a step's boxes ({ left, top, width, height, bitmap |
+    // buffer }) for the picture of step.width x step.height in step.epoch,
+    // in an animation frame; onPicture(extras) after the frame that drew a
+    // step, with the extras of every request it answers; onBusy(busy);
+    // onError(reason). workers: how many (default one a core); pixels:
+    // 'bitmap' or 'bytes', how the boxes come.
+    constructor(url, { onReady, draw, onPicture, onBusy, onError }, { workers = 0, pixels = 'bitmap' } = {}) {
+        const cores = Math.min(MOST_WORKERS, navigator.hardwareConcurrency || 1);
+        const count = Math.max(1, Math.min(MOST_WORKERS, workers > 0 ? workers : cores));
+        Object.assign(this, { _draw: draw, _onPicture: onPicture, _onBusy: onBusy, _onError: onError, _pixels: pixels });
+        this._url = url;
+        this._count = count;
+        this._onReady = onReady;
+        this._waiting = null;
+        this._flight = null;
+        this._toDraw = [];
+        this._frame = 0;
+        this._abandon = 0;
+        this._startWorkers();
+    }
+
+    _startWorkers() {
+        this._ready = 0;
+        // Per worker, the band it keeps ({ width, height, top, rows, epoch }),
+        // or null when it must be sent the whole list.
+        this._bands = [];
+        this._workers = [];
+        for (let i = 0; i < this._count; ++i) {
+            this._workers.push(new WorkerBridge(this._url, {
+                onReady: (path) => {
+                    if (++this._ready === this._count) {
+                        this._onReady?.(path);
+                        this._onReady = null;
+                        this._next();
+                    }
+                },
+                onFailure: this._onError,
+            }));
+            this._bands.push(null);
+        }
+    }
+
+    // A step that keeps bands anew from a whole list can take long (a large
+    // picture of many sources). When a newer step has waited for it for
+    // ABANDON_MS, the workers are ended and started afresh, and the newer
+    // step goes to them: a new scene replaces a rendering in progress. A
+    // step of changes (a drag's) is always finished.
+    _abandonLater() {
+        const flight = this._flight;
+        if (!flight?.whole || this._abandon) {
+            return;
+        }
+        this._abandon = setTimeout(() => {
+            this._abandon = 0;
+            if (this._flight !== flight || !this._waiting) {
+                this._abandonLater();
+                return;
+            }
+            for (const worker of this._workers) {
+                worker.end();
+            }
+            this._flight = null;
+            this._waiting.changed = null;
+            this._startWorkers();
+        }, Math.max(0, flight.started + ABANDON_MS - performance.now()));
+    }
+
+    get ready() {
+        return this._ready === this._workers.length;
+    }
+
+    get idle() {
+        return this.ready && !this._waiting && !this._flight && this._toDraw.length === 0;
+    }
+
+    // Asks for the picture of sources (null for a hidden source) at width x
+    // height in epoch; changed: the indices of the sources that differ from
+    // the list of the request before, or null when any may (a new list).
+    // extra comes back with the frame that shows this picture or a newer one.
+    request(sources, changed, width, height, epoch, extra = null) {
+        const older = this._waiting;
+        const joined = older && changed && older.changed && older.width === width && older.height === height &&
+            older.epoch === epoch ? new Set([...older.changed, ...changed]) : null;
+        this._waiting = {
+            sources, width, height, epoch,
+            changed: older ? joined : (changed && new Set(changed)),
+            extras: [...(older?.extras ?? []), ...(extra ? [extra] : [])],
+        };
+        this._onBusy(true);
+        this._next();
+        this._abandonLater();
+    }
+
+    // Sends the waiting step to every band, when none is in flight.
+    _next() {
+        if (!this._waiting || this._flight || !this.ready) {
+            return;
+        }
+        const step = this._waiting;
+        this._waiting = null;
+        const flight = { whole: false, started: performance.now() };
+        this._flight = flight;
+        const { width, height, epoch, sources, changed } = step;
+        // Bands of whole rows, as even as the rows allow; a picture with
+        // fewer rows than workers, or too few pixels for them, takes fewer.
+        const count = Math.min(this._workers.length, height, Math.ceil((width * height) / LEAST_BAND_PIXELS));
+        const answers = [];
+        for (let i = 0; i < count; ++i) {
+            const top = Math.floor((i * height) / count);
+            const rows = Math.floor(((i + 1) * height) / count) - top;
+            const band = { width, height, top, rows, epoch };
+            const kept = this._bands[i];
+            const same = kept && changed && Object.keys(band).every((key) => kept[key] === band[key]);
+            this._bands[i] = band;
+            const list = same ? { changes: [...changed].map((index) => [index, sources[index]]) } : { sources };
+            flight.whole ||= !same;
+            answers.push(this._workers[i].call('step', { ...band, ...list, pixels: this._pixels }).then((answer) => answer?.box));
+        }
+        for (let i = count; i < this._workers.length; ++i) {
+            this._bands[i] = null;
+        }
+        Promise.allSettled(answers).then((settled) => {
+            if (this._flight !== flight) {
+                return;
+            }
+            this._flight = null;
+            const failed = settled.find((answer) => answer.status === 'rejected');
+            if (failed) {
+                // The next step sends every band the whole list again.
+                this._bands.fill(null);
+                this._onError(`the picture could not be rendered: ${failed.reason.message}`);
+            } else {
+                this._toDraw.push({ step, boxes: settled.map((answer) => answer.value).filter(Boolean) });
+                this._frame ||= requestAnimationFrame(() => this._drawFrame());
+            }
+            this._next();
+            this._showBusy();
+        });
+    }
+
+    _drawFrame() {
+        this._frame = 0;
+        const drawn = this._toDraw;
+        this._toDraw = [];
+        for (const { step, boxes } of drawn) {
+            this._draw(step, boxes);
+        }
+        this._onPicture(drawn.flatMap(({ step }) => step.extras));
+        this._showBusy();
+    }
+
+    _showBusy() {
+        this._onBusy(!this.idle);
+    }
+}

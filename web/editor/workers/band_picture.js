@@ -1,0 +1,96 @@
+// A worker's band of the live picture: its rows kept inside the module
+// (engine.keep) with the list of sources it shows, and brought to each step
+// of the scene whole, never left half way, so that every band of a step
+// holds that step's picture when it answers.
+//
+// A step names the sources that changed, by index into the list (the page
+// knows them from the store's change); only those are set anew and only the
+// box the engine names for them is resolved. A step whose changes hide or
+// show a source, or change more than half the list (a changed source costs
+// two passes over its reach, away and back, a source kept anew one), keeps
+// the band anew from the whole list, as does a step of a new size, band or
+// epoch (the canvas cleared) or one that sends the whole list.
+
+// The box that holds both (either may be null or empty).
+function union(a, b) {
+    const empty = (box) => !box || box.width === 0 || box.height === 0;
+    if (empty(a)) {
+        return empty(b) ? null : b;
+    }
+    if (empty(b)) {
+        return a;
+    }
+    const left = Math.min(a.left, b.left);
+    const top = Math.min(a.top, b.top);
+    return { left, top, width: Math.max(a.left + a.width, b.left + b.width) - left,
+             height: Math.max(a.top + a.height, b.top + b.height) - top };
+}
+
+export class BandPicture {
+    constructor(engine) {
+        this._engine = engine;
+        this._key = '';
+        this._list = [];
+        this._kept = null;
+    }
+
+    // Brings the band to a step: { width, height, top, rows, epoch } and
+    // either sources (the whole list, null for a hidden source) or changes
+    // ([[index, source], ...] to the list of the step before). Returns the
+    // box whose pixels changed, { left, top, width, height, data } in the
+    // picture's pixels with its RGBA bytes, or null when none did.
+    step({ width, height, top, rows, epoch, sources, changes }) {
+        const key = `${width} ${height} ${top} ${rows} ${epoch}`;
+        const before = this._list;
+        const list = sources ?? [...before];
+        for (const [index, source] of changes ?? []) {
+            list[index] = source;
+        }
+        this._list = list;
+        const shownAt = this._kept && key === this._key && !sources ? this._shownIndices(before, changes) : null;
+        if (shownAt === null) {
+            this._keepAnew(key, width, top, rows);
+            return { ...this._kept.resolve(), left: 0, top };
+        }
+        let box = null;
+        for (const [index, source] of changes) {
+            if (source !== null) {
+                box = union(box, this._kept.set(shownAt[index], source));
+            }
+        }
+        if (box === null) {
+            return null;
+        }
+        const picture = this._kept.resolve(box);
+        return { ...picture, top: top + picture.top };
+    }
+
+    // Where each changed source stands among the shown ones, or null when the
+    // band is better kept anew.
+    _shownIndices(before, changes) {
+        const shown = before.filter((source) => source !== null).length;
+        if (changes.length > Math.floor(shown / 2) ||
+            changes.some(([index, source]) => index >= before.length || (before[index] === null) !== (source === null))) {
+            return null;
+        }
+        const shownAt = [];
+        let count = 0;
+        for (const source of before) {
+            shownAt.push(count);
+            count += source === null ? 0 : 1;
+        }
+        return shownAt;
+    }
+
+    _keepAnew(key, width, top, rows) {
+        this.free();
+        this._kept = this._engine.keep(this._list.filter((source) => source !== null), { width, height: rows, left: 0, top });
+        this._key = key;
+    }
+
+    free() {
+        this._kept?.free();
+        this._kept = null;
+        this._key = '';
+    }
+}

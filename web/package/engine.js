@@ -1,0 +1,184 @@
+// The engine: scenes read into sources, pictures rendered in bands inside
+// the module, pictures kept for changes, one source's term at a pixel.
+import { ChannelSums } from './channel_sums.js';
+import { KeptPicture } from './kept_picture.js';
+import { checkedRegion, checkInteger, described, INT32_MAX, INT32_MIN, readRecord, RECORD_FIELDS } from './values.js';
+import { alloc, check, recordViews, withRecords } from './wasm_module.js';
+
+// Pixels rendered at once inside the module when a picture is rendered in
+// bands: the module's memory stays small for a picture of any size.
+const BAND_PIXELS = 1 << 20;
+
+// A scene that does not parse: line and column (from 1; the column counts
+// bytes, as gradient_render reports it), index (the place as an offset into
+// the JavaScript string, or into the bytes for a scene given as bytes) and
+// reason (the reader's message).
+export class SceneError extends Error {
+    constructor(line, column, index, reason) {
+        super(`${line}:${column}: ${reason}`);
+        this.name = 'SceneError';
+        this.line = line;
+        this.column = column;
+        this.index = index;
+        this.reason = reason;
+    }
+}
+
+const encoder = new TextEncoder();
+
+// The offset into bytes of the byte column on the line (both from 1).
+function byteIndex(bytes, line, column) {
+    let index = 0;
+    for (let l = 1; l < line; ++l) {
+        const next = bytes.indexOf(0x0a, index);
+        if (next < 0) {
+            return bytes.length;
+        }
+        index = next + 1;
+    }
+    return Math.min(bytes.length, index + column - 1);
+}
+
+// The offset into text of the byte column on the line (both from 1).
+function stringIndex(text, line, column) {
+    let index = 0;
+    for (let l = 1; l < line; ++l) {
+        const next = text.indexOf('\n', index);
+        if (next < 0) {
+            return text.length;
+        }
+        index = next + 1;
+    }
+    let bytes = 1;
+    while (bytes < column && index < text.length) {
+        const code = text.codePointAt(index);
+        bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        index += code >= 0x10000 ? 2 : 1;
+    }
+    return index;
+}
+
+
+// The sources of a scene given to render: its text or bytes read by parse,
+// or an array of sources as they are; anything else is named as what it is.
+function sourcesOf(scene, parse) {
+    if (typeof scene === 'string' || scene instanceof Uint8Array) {
+        return parse(scene);
+    }
+    if (!Array.isArray(scene)) {
+        throw new TypeError('a scene is a string, a Uint8Array of its bytes or an array of sources, ' +
+                            `not ${described(scene)}`);
+    }
+    return scene;
+}
+
+export class Engine {
+    #module;
+
+    constructor(module) {
+        this.#module = module;
+        this.simdPath = module.UTF8ToString(module._engine_simd_path());
+    }
+
+    // The sources of a scene, in the order of its calls: a text, or the
+    // bytes of a file, read as they are (as gradient_render reads a file:
+    // no decoding, so that a byte-order mark or a byte that is not UTF-8 is
+    // where gradient_render finds it); throws a SceneError where it does
+    // not parse.
+    parse(scene) {
+        let bytes;
+        if (typeof scene === 'string') {
+            bytes = encoder.encode(scene);
+        } else if (scene instanceof Uint8Array) {
+            bytes = scene;
+        } else {
+            throw new TypeError(`a scene to parse is a string or a Uint8Array of its bytes, not ${described(scene)}`);
+        }
+        const m = this.#module;
+        const at = alloc(m, bytes.length + 1, 'the scene');
+        let count;
+        try {
+            m.HEAPU8.set(bytes, at);
+            count = m._engine_parse(at, bytes.length);
+        } finally {
+            m._free(at);
+        }
+        if (count === -2) {
+            throw new RangeError(`no memory inside the module to read a scene of ${bytes.length} bytes`);
+        }
+        if (count < 0) {
+            const line = m._engine_error_line();
+            const column = m._engine_error_column();
+            const index = typeof scene === 'string' ? stringIndex(scene, line, column) : byteIndex(bytes, line, column);
+            throw new SceneError(line, column, index, m.UTF8ToString(m._engine_error_message()));
+        }
+        const base = m._engine_parsed_sources();
+        const { ints, floats } = recordViews(m, base, count);
+        const sources = new Array(count);
+        for (let i = 0; i < count; ++i) {
+            sources[i] = readRecord(ints, floats, RECORD_FIELDS * i);
+        }
+        return sources;
+    }
+
+    // The picture of a scene (its text or bytes, or its sources as parse
+    // gives them): { width, height, data } with RGBA bytes, usable as
+    // ImageData.
+    render(scene, options) {
+        const region = checkedRegion(options, 'render');
+        const sources = sourcesOf(scene, (text) => this.parse(text));
+        const m = this.#module;
+        const data = new Uint8ClampedArray(region.width * region.height * 4);
+        withRecords(m, sources, (records, count) => {
+            const rows = Math.max(1, Math.min(region.height, Math.floor(BAND_PIXELS / region.width)));
+            const band = alloc(m, region.width * rows * 4, 'a band of the picture');
+            try {
+                for (let row = 0; row < region.height; row += rows) {
+                    const height = Math.min(rows, region.height - row);
+                    check(m._engine_render(records, count, band, region.width, height, region.left, region.top + row),
+                          'the picture');
+                    data.set(m.HEAPU8.subarray(band, band + region.width * height * 4), row * region.width * 4);
+                }
+            } finally {
+                m._free(band);
+            }
+        });
+        return { width: region.width, height: region.height, data };
+    }
+
+    // The picture of the sources kept inside the module, for a program that
+    // changes them one at a time (a drag, a recolour): set a source and
+    // resolve the box it returns, exactly the picture of the sources now
+    // kept. Release the memory with free().
+    keep(sources, options) {
+        return new KeptPicture(this.#module, sources, checkedRegion(options, 'keep'));
+    }
+
+    // One source's term of the law at picture pixel (x, y): whether it
+    // counts there, and what it adds to each channel's sum (negative where
+    // it takes away, 0 where it does not count), wrapping as the sums do.
+    sourceAt(source, x, y) {
+        checkInteger(x, 'x', INT32_MIN, INT32_MAX);
+        checkInteger(y, 'y', INT32_MIN, INT32_MAX);
+        const m = this.#module;
+        return withRecords(m, [source], (record) => {
+            const out = alloc(m, 16, 'a term');
+            try {
+                check(m._engine_source_at(record, x, y, out), 'the source');
+                const [reached, red, green, blue] = new Int32Array(m.HEAPU8.buffer, out, 4);
+                return { reached: reached === 1, red, green, blue };
+            } finally {
+                m._free(out);
+            }
+        }, 'the source');
+    }
+
+    // Channel sums kept between calls: add the sources that stay once, then
+    // for each change take the old sources away (sign -1), add the new ones
+    // and resolve. Exactly the picture of the whole list, since the sums wrap
+    // as the engine's do. Kept for the programs written for it; built on
+    // keep. Release the memory with free().
+    createSums(options) {
+        return new ChannelSums(this, checkedRegion(options, 'createSums'));
+    }
+}

@@ -1,0 +1,142 @@
+// A picture kept inside the module (the core's GradientPicture) for changes
+// source by source. Its memory there is released by free(), or once the
+// garbage collector has dropped the object, whichever comes first.
+import { checkInteger, described, INT32_MAX } from './values.js';
+import { alloc, check, withRecords } from './wasm_module.js';
+
+// What a kept picture holds inside its module. The registry holds this
+// record and not the picture, so that the picture can be collected.
+function release(held) {
+    const m = held.module;
+    m._engine_keep_stop(held.picture);
+    m._free(held.pixels);
+    m._free(held.box);
+    held.picture = 0;
+    held.pixels = 0;
+    held.box = 0;
+}
+
+const reclaimed = new FinalizationRegistry(release);
+
+// A box of a region as { left, top, width, height }, the one shape of box
+// everywhere; empty when width or height is 0.
+function boxAt(ints, at) {
+    const [left, top, width, height] = ints.subarray(at / 4, at / 4 + 4);
+    return width > 0 && height > 0 ? { left, top, width, height } : { left: 0, top: 0, width: 0, height: 0 };
+}
+
+// Sources are numbered in their order, 0 the oldest.
+export class KeptPicture {
+    // { module, picture, pixels (room for the region's RGBA bytes, for
+    // resolve), box (one GradientBox) }, 0 for what is not held.
+    #held;
+
+    // The room for resolve is sought first and the core's picture after it:
+    // the core knows what its picture takes and refuses what it cannot have,
+    // and room sought for a picture that is then refused was never written,
+    // so it holds no memory of the machine's.
+    constructor(module, sources, region) {
+        const held = { module, picture: 0, pixels: 0, box: 0 };
+        this.#held = held;
+        this.width = region.width;
+        this.height = region.height;
+        this.left = region.left;
+        this.top = region.top;
+        Object.freeze(this);
+        withRecords(module, sources, (records, count) => {
+            try {
+                held.box = alloc(module, 16, 'a box');
+                held.pixels = alloc(module, region.width * region.height * 4, 'room for the kept picture\'s pixels');
+                held.picture = module._engine_keep_start(records, count, region.width, region.height,
+                                                         region.left, region.top);
+                if (held.picture === 0) {
+                    throw new RangeError(`a kept picture of ${region.width} x ${region.height} and ${count} sources ` +
+                                         'needs more than the module\'s memory of 2 GiB can hold');
+                }
+            } catch (error) {
+                release(held);
+                throw error;
+            }
+        });
+        reclaimed.register(this, held, held);
+    }
+
+    // The number of sources kept.
+    get count() {
+        return this.#held.module._engine_keep_count(this.#live());
+    }
+
+    // index below the count with a source: that source becomes source. Below
+    // the count with null: it is removed, later ones move down. Equal to the
+    // count with a source: added as the newest. Returns the box whose pixels
+    // may differ from before ({ left, top, width, height } in this picture,
+    // width and height 0 when none can).
+    set(index, source) {
+        const picture = this.#live();
+        const { module: m, box } = this.#held;
+        const count = m._engine_keep_count(picture);
+        if (source === null && count === 0 && typeof index === 'number') {
+            throw new RangeError(`the kept picture holds no source to remove (index ${index})`);
+        }
+        checkInteger(index, 'index', 0, source === null ? count - 1 : count);
+        if (source === null) {
+            check(m._engine_keep_set(picture, index, 0, box), 'the change');
+        } else {
+            withRecords(m, [source], (record) => check(m._engine_keep_set(picture, index, record, box), 'the change'),
+                        `source ${index}`);
+        }
+        return boxAt(m.HEAP32, box);
+    }
+
+    // The pixels of box (the whole picture when it is not given): { left,
+    // top, width, height, data } with the box's RGBA bytes, row after row.
+    // into, when given, is a Uint8ClampedArray of at least 4 bytes a pixel
+    // of the box that receives them (data is then a view of its start), so
+    // that a caller can reuse one buffer; otherwise data is new. An empty
+    // box gives no bytes.
+    resolve(box, into) {
+        const picture = this.#live();
+        const { left, top, width, height } = box ?? { left: 0, top: 0, width: this.width, height: this.height };
+        for (const [name, value] of [['left', left], ['top', top], ['width', width], ['height', height]]) {
+            checkInteger(value, `box ${name}`, 0, INT32_MAX);
+        }
+        const empty = width === 0 || height === 0;
+        // Before the box's bytes are counted or sought: a box of any size
+        // outside the picture is refused as such.
+        if (!empty && (left + width > this.width || top + height > this.height)) {
+            throw new RangeError(`the box from (${left}, ${top}) of ${width} x ${height} is not inside the picture ` +
+                                 `of ${this.width} x ${this.height}`);
+        }
+        const bytes = empty ? 0 : width * height * 4;
+        if (into !== undefined && !(into instanceof Uint8ClampedArray)) {
+            throw new TypeError(`into must be a Uint8ClampedArray, not ${described(into)}`);
+        }
+        if (into !== undefined && into.length < bytes) {
+            throw new RangeError(`into holds ${into.length} bytes, fewer than the box's ${bytes}`);
+        }
+        const data = into === undefined ? new Uint8ClampedArray(bytes) : into.subarray(0, bytes);
+        if (empty) {
+            return { left, top, width, height, data };
+        }
+        const { module: m, box: at, pixels } = this.#held;
+        m.HEAP32.set([left, top, width, height], at / 4);
+        check(m._engine_keep_resolve(picture, at, pixels, width * 4), 'the box');
+        data.set(m.HEAPU8.subarray(pixels, pixels + bytes));
+        return { left, top, width, height, data };
+    }
+
+    // Releases the picture's memory inside the module now rather than when
+    // the collector drops it; again is fine, and any other call afterwards
+    // throws.
+    free() {
+        reclaimed.unregister(this.#held);
+        release(this.#held);
+    }
+
+    #live() {
+        if (this.#held.picture === 0) {
+            throw new Error('the kept picture has been freed');
+        }
+        return this.#held.picture;
+    }
+}

@@ -1,0 +1,131 @@
+// Describing and checking the values a caller gives: what a value is, for a
+// message; integers in their range; options that are the call's own; the
+// region of a picture; sources written into and read from records.
+
+// A source's fields in the order of source_list_add's arguments; scale and
+// exponent are floats, the others int32. Frozen: records are read and
+// written by it.
+export const SOURCE_FIELDS = Object.freeze(['kind', 'mode', 'scale', 'exponent', 'x', 'y', 'red', 'green', 'blue',
+                                            'radius']);
+const FLOAT_FIELDS = new Set(['scale', 'exponent']);
+
+// One record: ten 4-byte fields.
+export const RECORD_FIELDS = SOURCE_FIELDS.length;
+export const RECORD_BYTES = 4 * RECORD_FIELDS;
+
+// The largest side of a picture, as gradient_render takes it.
+export const MAX_SIDE = 32768;
+
+export const INT32_MIN = -2147483648;
+export const INT32_MAX = 2147483647;
+
+// What a value is, for a message: "the string "640"", "the number 5", "null",
+// "an array", "a Uint16Array", "an Int8Array", "an object".
+export function described(value) {
+    if (value === null || value === undefined) {
+        return String(value);
+    }
+    if (typeof value === 'string') {
+        return `the string ${JSON.stringify(value.length > 40 ? `${value.slice(0, 40)}...` : value)}`;
+    }
+    if (typeof value === 'number' || typeof value === 'bigint' || typeof value === 'boolean') {
+        return `the ${typeof value} ${value}`;
+    }
+    if (Array.isArray(value)) {
+        return 'an array';
+    }
+    const name = typeof value === 'object' ? value.constructor?.name : undefined;
+    const what = typeof name === 'string' && name !== '' && name !== 'Object' ? name : typeof value;
+    return `${/^[aeio]/i.test(what) ? 'an' : 'a'} ${what}`;
+}
+
+// A value that is no number is a TypeError; a number that is not an
+// integer or is out of range, a RangeError.
+export function checkInteger(value, name, low, high) {
+    if (typeof value !== 'number') {
+        throw new TypeError(`${name} must be an integer, not ${described(value)}`);
+    }
+    if (!Number.isInteger(value)) {
+        throw new RangeError(`${name} must be an integer, not ${value}`);
+    }
+    if (value < low || value > high) {
+        throw new RangeError(`${name} must be from ${low} to ${high}, not ${value}`);
+    }
+}
+
+// The options of call (undefined or null for none), refused unless they are
+// an object whose every key is one of names: a misspelt option is an error,
+// not a default taken in silence.
+export function checkedOptions(options, call, names) {
+    if (options === undefined || options === null) {
+        return {};
+    }
+    if (typeof options !== 'object' || Array.isArray(options)) {
+        throw new TypeError(`options must be an object such as { ${names.join(', ')} }, not ${described(options)}`);
+    }
+    for (const key of Object.keys(options)) {
+        if (!names.includes(key)) {
+            throw new TypeError(`${JSON.stringify(key)} is not an option of ${call}; its options are ${names.join(', ')}`);
+        }
+    }
+    return options;
+}
+
+const REGION_OPTIONS = ['width', 'height', 'left', 'top'];
+
+// The picture's size and place from the options of call, checked as
+// gradient_render checks them.
+export function checkedRegion(options, call) {
+    const { width = 640, height = 480, left = 0, top = 0 } = checkedOptions(options, call, REGION_OPTIONS);
+    checkInteger(width, 'width', 1, MAX_SIDE);
+    checkInteger(height, 'height', 1, MAX_SIDE);
+    checkInteger(left, 'left', INT32_MIN, INT32_MAX);
+    checkInteger(top, 'top', INT32_MIN, INT32_MAX);
+    if (left + width > INT32_MAX || top + height > INT32_MAX) {
+        throw new RangeError(`the region from (${left}, ${top}) of ${width} x ${height} goes beyond 32-bit coordinates`);
+    }
+    return { width, height, left, top };
+}
+
+// sources, refused unless an array.
+export function checkedSources(sources) {
+    if (!Array.isArray(sources)) {
+        throw new TypeError(`sources are an array of records, not ${described(sources)}`);
+    }
+    return sources;
+}
+
+// Writes sources[i] as the record at ints and floats (views of the same
+// bytes) from field offset, or throws naming it (name, "source i" unless
+// given): a hole or a value that is not an object is a TypeError, as is a
+// field that is not a number; an integer field outside int32 a RangeError.
+export function writeRecord(sources, i, ints, floats, offset, name = `source ${i}`) {
+    if (!(i in sources)) {
+        throw new TypeError(`${name} is a hole in the array, not a source`);
+    }
+    const source = sources[i];
+    if (source === null || typeof source !== 'object') {
+        throw new TypeError(`${name} is ${described(source)}, not a source`);
+    }
+    SOURCE_FIELDS.forEach((field, f) => {
+        const value = source[field];
+        if (FLOAT_FIELDS.has(field)) {
+            if (typeof value !== 'number') {
+                throw new TypeError(`${name}: ${field} must be a number, not ${described(value)}`);
+            }
+            floats[offset + f] = value;
+        } else {
+            checkInteger(value, `${name}: ${field}`, INT32_MIN, INT32_MAX);
+            ints[offset + f] = value;
+        }
+    });
+}
+
+// The source of the record at ints and floats from field offset.
+export function readRecord(ints, floats, offset) {
+    const source = {};
+    SOURCE_FIELDS.forEach((field, f) => {
+        source[field] = FLOAT_FIELDS.has(field) ? floats[offset + f] : ints[offset + f];
+    });
+    return source;
+}

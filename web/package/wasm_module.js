@@ -1,0 +1,130 @@
+// The WebAssembly module: its bytes found beside this script, compiled
+// (while they stream where the server says application/wasm), instantiated
+// with the glue emscripten writes, and blocks of its memory for the calls.
+import createGradientModule from './gradient_engine_wasm.js';
+
+import { checkedSources, described, RECORD_BYTES, RECORD_FIELDS, writeRecord } from './values.js';
+
+// Written as bundlers look for it (esbuild keeps it for a file beside the
+// bundle; Vite and webpack emit the file and put its address here).
+const MODULE_URL = new URL('./gradient_engine.wasm', import.meta.url);
+
+// The module's memory ends at 2 GiB (and a size crosses into it as 32
+// bits): a block this large or larger can never be had, and is refused
+// before the size could wrap. The one limit of the package's own.
+const MODULE_BYTES = 2 ** 31;
+
+// The bytes of the file at url, read as Node reads files (its fetch takes
+// no file: address).
+async function fileBytes(url) {
+    const files = globalThis.process?.getBuiltinModule?.('node:fs/promises');
+    if (files === undefined) {
+        return (await fetch(url)).arrayBuffer();
+    }
+    return files.readFile(url);
+}
+
+async function fetched(url) {
+    const response = await fetch(url, { credentials: 'same-origin' });
+    if (!response.ok) {
+        throw new Error(`the engine's module could not be had from ${url}: HTTP status ${response.status}`);
+    }
+    const type = response.headers.get('Content-Type') ?? '';
+    if (typeof WebAssembly.compileStreaming === 'function' && /^application\/wasm\s*(;|$)/i.test(type)) {
+        return WebAssembly.compileStreaming(response);
+    }
+    return WebAssembly.compile(await response.arrayBuffer());
+}
+
+// The compiled module from source: the file beside this script when it is
+// not given, a WebAssembly.Module as it is, an address (a URL or a string,
+// relative to the page), or the file's bytes.
+export async function compile(source = MODULE_URL) {
+    if (source instanceof WebAssembly.Module) {
+        return source;
+    }
+    if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) {
+        return WebAssembly.compile(source);
+    }
+    if (typeof source === 'string' || source instanceof URL) {
+        const url = new URL(source, globalThis.location?.href ?? MODULE_URL);
+        return url.protocol === 'file:' ? WebAssembly.compile(await fileBytes(url)) : fetched(url);
+    }
+    throw new TypeError('the module is a WebAssembly.Module, its address (a URL or a string) or its bytes, ' +
+                        `not ${described(source)}`);
+}
+
+// The module beside this script, compiled once for every engine of this
+// page or worker; asked again after a failure.
+let besideThis;
+
+export function compiledBesideThis() {
+    besideThis ??= compile().catch((error) => {
+        besideThis = undefined;
+        throw error;
+    });
+    return besideThis;
+}
+
+// An instance of compiled, with emscripten's runtime around it; every
+// instance has a memory of its own.
+export function instantiate(compiled) {
+    return new Promise((resolve, reject) => {
+        createGradientModule({
+            instantiateWasm(imports, receive) {
+                WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled), reject);
+                return {};
+            },
+        }).then(resolve, reject);
+    });
+}
+
+// A block of the module's memory for what, or a RangeError.
+export function alloc(module, bytes, what) {
+    if (!(bytes < MODULE_BYTES)) {
+        throw new RangeError(`${what} needs ${bytes} bytes, more than the module's memory of 2 GiB can hold`);
+    }
+    const at = module._malloc(bytes);
+    if (at === 0) {
+        throw new RangeError(`no memory for ${what} (${bytes} bytes) inside the module`);
+    }
+    return at;
+}
+
+// Views of count records from at in the module's memory, the same bytes
+// as int32 and as float32 fields.
+export function recordViews(module, at, count) {
+    return {
+        ints: new Int32Array(module.HEAPU8.buffer, at, count * RECORD_FIELDS),
+        floats: new Float32Array(module.HEAPU8.buffer, at, count * RECORD_FIELDS),
+    };
+}
+
+// Calls use(records, count) with the sources written as records into the
+// module's memory. Every element is read, holes too: a record left
+// unwritten would hold whatever the module's memory held before. name, when
+// given, names a lone source in messages instead of its index in sources.
+export function withRecords(module, sources, use, name = undefined) {
+    const count = checkedSources(sources).length;
+    const records = alloc(module, Math.max(1, count) * RECORD_BYTES, `${count} sources`);
+    try {
+        const { ints, floats } = recordViews(module, records, count);
+        for (let i = 0; i < count; ++i) {
+            writeRecord(sources, i, ints, floats, RECORD_FIELDS * i, name);
+        }
+        return use(records, count);
+    } finally {
+        module._free(records);
+    }
+}
+
+// A status of the bridge's: 0 done, -2 memory that could not be had, any
+// other the engine's refusal of what.
+export function check(status, what) {
+    if (status === -2) {
+        throw new RangeError('no memory for the sources inside the module');
+    }
+    if (status !== 0) {
+        throw new RangeError(`the engine refused ${what}`);
+    }
+}
