@@ -88,6 +88,12 @@ any language's foreign function interface.")
     set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
     set(CPACK_DEBIAN_PYTHON_PACKAGE_SHLIBDEPS OFF)
     set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-dask, python3-distributed, python3-zarr, python3-pil")
+    # Byte-compiled at installation and cleaned at removal by python3's own
+    # py3compile and py3clean, as dh_python3 has Debian's Python packages do.
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA
+      ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian/python3-gradient-engine/postinst
+      ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian/python3-gradient-engine/prerm)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
     set(CPACK_DEBIAN_PYTHON_DESCRIPTION "colour-gradient engine for Python
 The module gradient_engine renders lists of colour sources, or scene texts
 of source_list_add calls, into numpy arrays of RGB or RGBA bytes, on every

@@ -7,15 +7,19 @@
 
 #include "arguments.h"
 #include "core.h"
+#include "initialised.h"
 #include "rgb_tiles.h"
 #include "scene_text.h"
 #include "source_record.h"
 
 #include <pybind11/numpy.h>
 
+#include <chrono>
 #include <mutex>
 #include <new>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace py = pybind11;
@@ -24,21 +28,22 @@ namespace gradient_python {
 
 namespace {
 
-// The record that source_list_add stores for the call's arguments.
-GradientSource stored(const SourceRecord& source) {
-    const ScopedList list(std::vector<SourceRecord>{source});
-    GradientSource record = *list.get()->head;
-    record.next = nullptr;
-    return record;
-}
-
-const SourceRecord& source_argument(py::handle source) {
-    if (!py::isinstance<SourceRecord>(source)) {
+// The record that source_list_add stores for a Source's arguments.
+GradientSource stored_argument(py::handle source) {
+    const SourceRecord* arguments = source_of(source);
+    if (arguments == nullptr) {
         throw py::type_error("source must be a gradient_engine.Source, not " +
                              std::string(py::str(py::type::handle_of(source).attr("__name__"))));
     }
-    return source.cast<const SourceRecord&>();
+    GradientSource record{};
+    if (scene_source_record(arguments, &record) != 0) {
+        throw std::bad_alloc();
+    }
+    return record;
 }
+
+// The kept picture's sums are 12 bytes a pixel in rows of int32_t strides.
+constexpr int32_t widest_kept = INT32_MAX / 12;
 
 std::string box_text(const GradientBox& box) {
     return "(" + std::to_string(box.left) + ", " + std::to_string(box.top) + ", " + std::to_string(box.width) +
@@ -47,19 +52,68 @@ std::string box_text(const GradientBox& box) {
 
 // The kept picture with the lock that lets one thread at a time use it
 // while the GIL is released.
+//
+// Fork: a thread that holds a picture's lock holds it without the GIL and
+// lets it go before it takes the GIL again, so the thread that forks (with
+// the GIL) takes every live picture's lock first, and the child starts with
+// none held; a fork waits for the pictures' calls under way to end. The
+// set of live pictures is kept under the GIL.
+class KeptPicture;
+std::set<KeptPicture*> live_pictures;
+
 class KeptPicture {
 public:
     KeptPicture(py::handle scene, py::handle width, py::handle height, py::handle left, py::handle top)
         : region_(region_argument(width, height, left, top)) {
+        if (region_.width > widest_kept) {
+            throw py::value_error("a Picture's width must be at most " + std::to_string(widest_kept) +
+                                  " (INT32_MAX / 12: 12 bytes a pixel in rows of 32-bit strides), not " +
+                                  std::to_string(region_.width));
+        }
         const std::vector<SourceRecord> records = scene_records(scene);
-        py::gil_scoped_release unlocked;
-        const ScopedList list(records);
-        picture_ = gradient_picture_start(list.get(), region_.width, region_.height, region_.left, region_.top);
+        {
+            py::gil_scoped_release unlocked;
+            const ScopedList list(records);
+            picture_ = gradient_picture_start(list.get(), region_.width, region_.height, region_.left, region_.top);
+        }
         if (picture_ == nullptr) {
             throw std::bad_alloc();
         }
+        live_pictures.insert(this);
     }
-    ~KeptPicture() { gradient_picture_stop(picture_); }
+    ~KeptPicture() {
+        live_pictures.erase(this);
+        gradient_picture_stop(picture_);
+    }
+
+    // Every live picture's lock, taken with the GIL held: a lock that is
+    // busy is let go of again, with the others, while the GIL is released
+    // for the holder to end its call, so the set never changes under the
+    // loop and nothing waits for a lock with the GIL held.
+    static void lock_all() {
+        for (;;) {
+            std::vector<KeptPicture*> taken;
+            for (KeptPicture* picture : live_pictures) {
+                if (!picture->lock_.try_lock()) {
+                    break;
+                }
+                taken.push_back(picture);
+            }
+            if (taken.size() == live_pictures.size()) {
+                return;
+            }
+            for (KeptPicture* picture : taken) {
+                picture->lock_.unlock();
+            }
+            py::gil_scoped_release unlocked;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    static void unlock_all() {
+        for (KeptPicture* picture : live_pictures) {
+            picture->lock_.unlock();
+        }
+    }
     KeptPicture(const KeptPicture&) = delete;
     KeptPicture& operator=(const KeptPicture&) = delete;
 
@@ -73,7 +127,7 @@ public:
         GradientSource record{};
         const bool removal = source_value.is_none();
         if (!removal) {
-            record = stored(source_argument(source_value));
+            record = stored_argument(source_value);
         }
         GradientBox changed{};
         int32_t status = 0;
@@ -84,6 +138,9 @@ public:
             count = gradient_picture_count(picture_);
             const bool known = index >= 0 && (index < count || (index == count && !removal));
             status = known ? gradient_picture_set(picture_, index, removal ? nullptr : &record, &changed) : 1;
+        }
+        if (status == 1 && removal && count == 0) {
+            throw py::index_error("the picture has no source to remove, index " + std::to_string(index));
         }
         if (status == 1) {
             const int32_t last = removal ? count - 1 : count;
@@ -113,7 +170,7 @@ public:
                         const GradientBox tile{box.left + x, box.top + y, width, height};
                         return gradient_picture_resolve(picture_, &tile, words, 4 * width) == 0;
                     },
-                    layout);
+                    layout, Failure::partial);
         return std::move(array);
     }
 
@@ -146,21 +203,33 @@ private:
 }  // namespace
 
 void define_kept_picture(py::module_& module) {
-    py::class_<KeptPicture>(module, "Picture",
+    static const std::string doc =
         "The picture of a scene kept between changes: set(index, source or None) changes, adds (index "
         "len(picture)) or removes one source and returns the box (left, top, width, height) whose pixels "
         "may differ; resolve(box=None) gives the box's pixels (the whole picture by default) as a "
-        "(height, width, 3) uint8 array, always those of render of the current sources.")
+        "(height, width, 3) uint8 array, always those of render of the current sources. At most " +
+        std::to_string(widest_kept) + " pixels wide.";
+    py::class_<KeptPicture>(module, "Picture", doc.c_str())
         .def(py::init<py::handle, py::handle, py::handle, py::handle, py::handle>(), py::arg("scene"),
              py::arg("width"), py::arg("height"), py::kw_only(), py::arg("left") = 0, py::arg("top") = 0)
-        .def("__len__", &KeptPicture::count)
-        .def("set", &KeptPicture::set, py::arg("index"), py::arg("source"))
-        .def("resolve", &KeptPicture::resolve, py::arg("box") = py::none());
+        .def("__len__", [](py::handle self) { return initialised<KeptPicture>(self).count(); })
+        .def("set", [](py::handle self, py::handle index, py::handle source) {
+                 return initialised<KeptPicture>(self).set(index, source);
+             }, py::arg("index"), py::arg("source"))
+        .def("resolve", [](py::handle self, py::handle box) { return initialised<KeptPicture>(self).resolve(box); },
+             py::arg("box") = py::none());
+
+    // os.fork's handlers (see KeptPicture).
+    const py::cpp_function before([] { KeptPicture::lock_all(); });
+    const py::cpp_function after([] { KeptPicture::unlock_all(); });
+    py::module_::import("os").attr("register_at_fork")(py::arg("before") = before,
+                                                       py::arg("after_in_parent") = after,
+                                                       py::arg("after_in_child") = after);
 
     module.def(
         "source_at",
         [](py::handle source, py::handle x_value, py::handle y_value) {
-            const GradientSource record = stored(source_argument(source));
+            const GradientSource record = stored_argument(source);
             const int32_t x = int32_argument(x_value, "x");
             const int32_t y = int32_argument(y_value, "y");
             int32_t reached = 0;

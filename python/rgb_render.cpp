@@ -106,7 +106,7 @@ py::object render(py::handle scene, py::handle width, py::handle height, py::han
                                         : gradient_render_region(list.get(), words, width, height, 4 * width, left,
                                                                  top)) == 0;
                     },
-                    layout);
+                    layout, out.is_none() ? Failure::partial : Failure::unchanged);
     }
     return target;
 }

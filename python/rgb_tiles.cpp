@@ -3,6 +3,8 @@
 #include "rgb_tiles.h"
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -17,6 +19,9 @@ namespace {
 // Columns are bounded too, so that a tile's stride fits in int32_t.
 constexpr int64_t tile_pixels = 1 << 18;
 constexpr int32_t tile_columns = 1 << 16;
+// Signals are looked for after every tile, about this many seconds apart.
+constexpr double tile_time = 0.02;
+constexpr int64_t least_tile_pixels = 256;
 
 // The layout's fields are read into locals once: stores of bytes may alias
 // anything, the layout too, and would otherwise reload them every pixel.
@@ -68,25 +73,78 @@ py::array_t<uint8_t> new_rgb_array(int32_t width, int32_t height, ByteLayout* la
     return array;
 }
 
-void write_tiles(int32_t width, int32_t height, const TileWriter& write, const ByteLayout& layout) {
-    const int32_t columns = std::min(width, tile_columns);
-    const int32_t rows = static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(height, tile_pixels / columns)));
+namespace {
+
+// Python's signal handlers (Ctrl-C's KeyboardInterrupt), run between tiles
+// with the GIL taken for a moment; their exception is thrown on.
+void check_signals() {
+    py::gil_scoped_acquire locked;
+    if (PyErr_CheckSignals() != 0) {
+        throw py::error_already_set();
+    }
+}
+
+// A tile of the picture and where its words are in a picture's scratch.
+struct Tile {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+    size_t offset;
+};
+
+}  // namespace
+
+void write_tiles(int32_t width, int32_t height, const TileWriter& write, const ByteLayout& layout,
+                 Failure failure) {
+    const int32_t most_columns = std::min(width, tile_columns);
+    const int64_t most_rows = std::max<int64_t>(1, std::min<int64_t>(height, tile_pixels / most_columns));
+    const size_t most_words = static_cast<size_t>(most_columns) * static_cast<size_t>(most_rows);
     // Kept by the thread between calls: a buffer of a megabyte made and
     // freed each call would come back from the system with fresh pages
     // each time (with the picture's own array, beyond what the allocator
-    // keeps), and their faults would cost more than the copy.
+    // keeps), and their faults would cost more than the copy. A picture
+    // left as it was on failure is rendered whole into a scratch of its
+    // own first, made before anything is written (uninitialised: each word
+    // is written before it is read).
     thread_local std::vector<uint32_t> scratch;
-    scratch.resize(std::max(scratch.size(), static_cast<size_t>(columns) * static_cast<size_t>(rows)));
-    uint32_t* const words = scratch.data();
-    for (int32_t y = 0; y < height; y += rows) {
-        const int32_t tile_height = std::min(rows, height - y);
+    std::unique_ptr<uint32_t[]> whole;
+    std::vector<Tile> tiles;
+    if (failure == Failure::unchanged) {
+        whole.reset(new uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
+    } else {
+        scratch.resize(std::max(scratch.size(), most_words));
+    }
+    // Tiles of about tile_time each, so that signals are looked for that
+    // often whatever a pixel costs: the pixels a tile are scaled by the
+    // last tile's time, from tile_pixels down to a few hundred.
+    int64_t pixels = tile_pixels;
+    size_t offset = 0;
+    for (int32_t y = 0; y < height;) {
+        const int32_t columns = static_cast<int32_t>(std::min<int64_t>(most_columns, pixels));
+        const int32_t rows = static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(height - y, pixels / columns)));
         for (int32_t x = 0; x < width; x += columns) {
-            const int32_t tile_width = std::min(columns, width - x);
-            if (!write(words, x, y, tile_width, tile_height)) {
+            const Tile tile{x, y, std::min(columns, width - x), rows, offset};
+            uint32_t* const words = whole ? whole.get() + offset : scratch.data();
+            const auto start = std::chrono::steady_clock::now();
+            if (!write(words, tile.x, tile.y, tile.width, tile.height)) {
                 throw std::bad_alloc();
             }
-            copy_tile(words, tile_width, tile_height, layout, x, y);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (whole) {
+                tiles.push_back(tile);
+                offset += static_cast<size_t>(tile.width) * static_cast<size_t>(tile.height);
+            } else {
+                copy_tile(words, tile.width, tile.height, layout, tile.x, tile.y);
+            }
+            const double scaled = static_cast<double>(tile.width) * tile.height * (tile_time / std::max(seconds, 1e-6));
+            pixels = static_cast<int64_t>(std::min<double>(tile_pixels, std::max<double>(least_tile_pixels, scaled)));
+            check_signals();
         }
+        y += rows;
+    }
+    for (const Tile& tile : tiles) {
+        copy_tile(whole.get() + tile.offset, tile.width, tile.height, layout, tile.x, tile.y);
     }
 }
 

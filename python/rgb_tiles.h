@@ -33,11 +33,19 @@ pybind11::array_t<uint8_t> new_rgb_array(int32_t width, int32_t height, ByteLayo
 // cannot be had.
 using TileWriter = std::function<bool(uint32_t* words, int32_t x, int32_t y, int32_t width, int32_t height)>;
 
+// What a write that fails leaves of the layout's pixels: the tiles written
+// so far (a new array, thrown away with the error), or nothing (a caller's
+// array, at the cost of 4 bytes a pixel of scratch).
+enum class Failure { partial, unchanged };
+
 // Fills the layout's width x height pixels tile by tile through write,
-// without the GIL's help. Each thread that calls it keeps its scratch
-// buffer, up to a megabyte, for its next call. Throws std::bad_alloc when
-// memory cannot be had.
-void write_tiles(int32_t width, int32_t height, const TileWriter& write, const ByteLayout& layout);
+// called without the GIL. Between tiles, about 20 ms apart, the GIL is taken
+// for a moment to run Python's signal handlers: an exception of theirs (the
+// KeyboardInterrupt of Ctrl-C) is thrown as pybind11::error_already_set.
+// Each thread that calls it keeps its scratch buffer, up to a megabyte, for
+// its next call. Throws std::bad_alloc when memory cannot be had.
+void write_tiles(int32_t width, int32_t height, const TileWriter& write, const ByteLayout& layout,
+                 Failure failure);
 
 }  // namespace gradient_python
 

@@ -2,6 +2,7 @@
 #include "source_record.h"
 
 #include "arguments.h"
+#include "initialised.h"
 
 #include <new>
 #include <string>
@@ -77,12 +78,15 @@ void define_source(py::module_& module) {
                }),
                py::arg("kind"), py::arg("mode"), py::arg("scale"), py::arg("exponent"), py::arg("x"), py::arg("y"),
                py::arg("red"), py::arg("green"), py::arg("blue"), py::arg("radius"));
+    // Every method takes its object as a handle and asks initialised() for
+    // the record: pybind11 would read an unbuilt one as it is.
     for (const Field& field : fields) {
         source.def_property(
-            field.name, [&field](const SourceRecord& record) { return get_field(record, field); },
-            [&field](SourceRecord& record, py::handle value) { set_field(record, field, value); });
+            field.name, [&field](py::handle self) { return get_field(initialised<SourceRecord>(self), field); },
+            [&field](py::handle self, py::handle value) { set_field(initialised<SourceRecord>(self), field, value); });
     }
-    source.def("__repr__", [](const SourceRecord& record) {
+    source.def("__repr__", [](py::handle self) {
+        const SourceRecord& record = initialised<SourceRecord>(self);
         std::string text = "Source(";
         for (size_t i = 0; i < field_count; ++i) {
             text += std::string(i == 0 ? "" : ", ") + fields[i].name + "=" +
@@ -90,21 +94,25 @@ void define_source(py::module_& module) {
         }
         return text + ")";
     });
-    source.def("__eq__", [](const SourceRecord& a, py::handle b) -> py::object {
+    source.def("__eq__", [](py::handle a, py::handle b) -> py::object {
         if (!py::isinstance<SourceRecord>(b)) {
             return py::reinterpret_borrow<py::object>(Py_NotImplemented);
         }
-        return py::bool_(same(a, b.cast<const SourceRecord&>()));
+        return py::bool_(same(initialised<SourceRecord>(a), initialised<SourceRecord>(b)));
     });
     source.attr("__hash__") = py::none();
     // Pickled as the call's arguments, for other processes (Dask's workers).
-    source.def(py::pickle([](const SourceRecord& record) { return fields_of(record); },
+    source.def(py::pickle([](py::handle self) { return fields_of(initialised<SourceRecord>(self)); },
                           [](const py::tuple& values) {
                               if (values.size() != field_count) {
                                   throw py::value_error("a Source is pickled as its ten fields");
                               }
                               return record_of(values);
                           }));
+}
+
+const SourceRecord* source_of(py::handle value) {
+    return py::isinstance<SourceRecord>(value) ? &initialised<SourceRecord>(value) : nullptr;
 }
 
 std::vector<SourceRecord> records_of(py::handle sources) {
@@ -114,11 +122,12 @@ std::vector<SourceRecord> records_of(py::handle sources) {
     }
     std::vector<SourceRecord> records;
     for (py::handle item : py::reinterpret_borrow<py::iterable>(sources)) {
-        if (!py::isinstance<SourceRecord>(item)) {
+        const SourceRecord* record = source_of(item);
+        if (record == nullptr) {
             throw py::type_error("a scene's items are gradient_engine.Source, not " +
                                  std::string(py::str(py::type::handle_of(item).attr("__name__"))));
         }
-        records.push_back(item.cast<const SourceRecord&>());
+        records.push_back(*record);
     }
     return records;
 }

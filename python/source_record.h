@@ -19,6 +19,10 @@ using SourceRecord = SceneSource;
 // Defines Source in the module.
 void define_source(pybind11::module_& module);
 
+// The record of value where it is a Source, null where it is not;
+// TypeError for a Source made without __init__.
+const SourceRecord* source_of(pybind11::handle value);
+
 // The records of a sequence of Source objects, in its order; TypeError for
 // anything else.
 std::vector<SourceRecord> records_of(pybind11::handle sources);

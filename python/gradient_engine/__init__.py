@@ -9,10 +9,15 @@ render(scene, width, height, *, left=0, top=0, threads=1, out=None)
     new (height, width, 3) uint8 array, or written into out, a writable
     uint8 array of shape (height, width, 3) or (height, width, 4) (alpha
     255), which may be a strided view. threads=0 renders on one thread a
-    usable core. The GIL is released while the engine renders.
+    usable core. The GIL is released while the engine renders, a tile at a
+    time: between tiles, about 20 ms apart, Python's signal handlers run,
+    and Ctrl-C stops the render with KeyboardInterrupt. A call that raises
+    (KeyboardInterrupt, MemoryError, anything) leaves out as it was: with
+    out, the picture is rendered into a scratch of 4 bytes a pixel first
+    and copied into out once it is whole.
 parse(text) -> list of Source
     The sources of a scene text; SceneError (a ValueError, with line, column
-    and reason) where it does not parse.
+    and reason) where it does not parse, a lone surrogate too.
 Source(kind, mode, scale, exponent, x, y, red, green, blue, radius)
     The arguments of one source_list_add call.
 Picture(scene, width, height, *, left=0, top=0)
@@ -22,7 +27,14 @@ Picture(scene, width, height, *, left=0, top=0)
     width, height) whose pixels may differ; picture.resolve(box=None) gives
     the box's pixels (the whole picture by default) as a (height, width, 3)
     array, always those of render of the current sources. A moved source
-    costs what it reaches.
+    costs what it reaches. At most 178956970 (INT32_MAX / 12) pixels wide:
+    its sums take 12 bytes a pixel in rows of 32-bit strides. A notebook
+    shows it (_repr_png_), picture.to_image() makes it a PIL.Image and
+    numpy.asarray(picture) an array, all of resolve()'s pixels:
+        ge.Picture(scene, 640, 480).to_image().save("picture.png")
+    One thread uses a picture at a time (others wait). os.fork waits for the
+    pictures' calls under way on other threads to end, so that the child
+    may use every picture.
 source_at(source, x, y) -> (reached, (red, green, blue))
     One source's term of the law at picture pixel (x, y): whether it counts
     there and what it adds to the channel sums (negative where it takes
@@ -53,6 +65,9 @@ from ._engine import (
     source_at,
 )
 
+from . import _picture_image
+
+_picture_image.attach(Picture)
 SceneError.__module__ = __name__
 Source.__module__ = __name__
 Picture.__module__ = __name__

@@ -52,3 +52,39 @@ def test_a_cluster_of_two_processes():
         assert len(holders) == 2, "the blocks were not spread over both workers"
         computed = picture.compute()
     numpy.testing.assert_array_equal(computed, ge.render(SCENE, 6000, 4000, threads=0))
+
+
+def test_names_follow_the_values():
+    """The array is the picture of the sources' values at the call: a Source
+    changed afterwards changes neither its pixels nor its name, and equal
+    values, size and chunks (only they) give one name."""
+    dask = pytest.importorskip("dask")
+    sources = ge.parse(SCENE)
+    before = ged.render(sources, 300, 200, chunks=128)
+    red = sources[0].red
+    sources[0].red = 255 - red
+    changed = ged.render(sources, 300, 200, chunks=128)
+    fresh = ged.render(ge.parse(SCENE), 300, 200, chunks=128)
+    assert before.name == fresh.name != changed.name
+    assert len({before.name, ged.render(SCENE, 300, 201, chunks=128).name, ged.render(SCENE, 300, 200).name,
+                ged.render(SCENE, 300, 200, chunks=(128, 64)).name}) == 4
+    first, second, third = dask.compute(before, changed, fresh)
+    numpy.testing.assert_array_equal(first, ge.render(SCENE, 300, 200))
+    numpy.testing.assert_array_equal(second, ge.render(sources, 300, 200))
+    numpy.testing.assert_array_equal(third, first)
+
+
+def test_graph_of_any_size():
+    """The largest picture's graph is one layer, made without its blocks;
+    a part of it computes; chunks that make more blocks than Dask can list
+    are refused at once, with the count."""
+    largest = ged.render(SCENE, 2**31 - 1, 2**31 - 1, chunks=2**21)
+    assert largest.numblocks == (1024, 1024, 1) and len(largest.dask.layers) == 1
+    wide = ged.render(SCENE, 200_000, 100_000, chunks=1000)
+    numpy.testing.assert_array_equal(wide[5:9, 150_998:151_004].compute(scheduler="sync"),
+                                     ge.render(SCENE, 6, 4, left=150_998, top=5))
+    with pytest.raises(ValueError, match="chunks 4096 make 274877906944 blocks of the 2147483647 x 2147483647 "
+                                         "picture, more than the 1048576"):
+        ged.render(SCENE, 2**31 - 1, 2**31 - 1)
+    with pytest.raises(ValueError, match="chunks must be at least 1 columns, not 0"):
+        ged.render(SCENE, 10, 10, chunks=(5, 0))

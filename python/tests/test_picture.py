@@ -7,7 +7,7 @@ import numpy
 import pytest
 
 import gradient_engine as ge
-from conftest import random_region, random_scenes, random_source, scene_text
+from conftest import gallery_scenes, random_region, random_scenes, random_source, scene_text
 
 
 def test_random_changes(reference):
@@ -89,3 +89,23 @@ def test_source_at_is_one_sources_picture():
         ge.source_at((1, 0, 1.0, 1.0, 0, 0, 0, 0, 0, 1), 0, 0)
     with pytest.raises(ValueError):
         ge.source_at(source, 2**31, 0)
+
+
+def test_picture_as_png_image_and_array(reference):
+    """A notebook's PNG, Pillow's image and numpy's array of a picture are
+    gradient_render's pixels, after a change too."""
+    import io
+    import PIL.Image
+    text = next(t for n, t, w, h in gallery_scenes() if n == "second_example")
+    picture = ge.Picture(text, 130, 70, left=-9, top=4)
+    picture.set(0, None)
+    expected = reference(scene_text([s.__getstate__() for s in ge.parse(text)[1:]]), 130, 70, -9, 4)
+    with PIL.Image.open(io.BytesIO(picture._repr_png_())) as image:
+        assert image.mode == "RGB"
+        numpy.testing.assert_array_equal(numpy.asarray(image), expected)
+    image = picture.to_image()
+    assert image.mode == "RGB" and image.size == (130, 70)
+    numpy.testing.assert_array_equal(numpy.asarray(image), expected)
+    numpy.testing.assert_array_equal(numpy.asarray(picture), expected)
+    assert numpy.asarray(picture, dtype=numpy.float32).dtype == numpy.float32
+    assert numpy.array(picture) is not numpy.array(picture)
