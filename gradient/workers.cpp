@@ -307,9 +307,9 @@ int32_t gradient_render_parallel(const GradientSourceList* list, uint32_t* pixel
     // The usable cores are asked of the system (files to read) only for a
     // picture that pays for more than one thread.
     int32_t wanted = threads_for(plan, gradient::thread_worth.started,
-                                 threads == 0 || threads > most_threads ? most_threads : threads);
+                                 threads == 0 || threads > GRADIENT_THREADS_MAX ? GRADIENT_THREADS_MAX : threads);
     if (wanted > 1 && threads == 0) {
-        const int32_t cores = gradient::usable_cores(most_threads);
+        const int32_t cores = gradient::usable_cores(GRADIENT_THREADS_MAX);
         wanted = wanted < cores ? wanted : cores;
     }
     // Without workers, or where one thread is all the picture pays for, the
