@@ -13,8 +13,9 @@ POINT = [ge.Source(ge.SOURCE_POINT, ge.BLEND_ADD, 1.0, 1.0, 2, 1, 255, 0, 0, 3)]
 
 
 @pytest.mark.parametrize("arguments, error, message", [
-    (dict(width=0), ValueError, "width must be from 1 to 2147483647, not 0"),
-    (dict(height=-3), ValueError, "height must be from 1 to 2147483647, not -3"),
+    (dict(width=0), ValueError, "width must be at least 1, not 0"),
+    (dict(height=-3), ValueError, "height must be at least 1, not -3"),
+    (dict(width=2**29), ValueError, "width must be at most 536870911 for rows of pixels, not 536870912"),
     (dict(width=2**31), ValueError, "width must be from -2147483648 to 2147483647, not 2147483648"),
     (dict(width=4.0), TypeError, "width must be an integer, not float"),
     (dict(height="3"), TypeError, "height must be an integer, not str"),
@@ -68,7 +69,7 @@ def test_limits_taken():
     assert not ge.render([], 4, 3).any()
 
 
-@pytest.mark.parametrize("width, height", [(INT32_MAX, 2**30), (INT32_MAX, INT32_MAX)])
+@pytest.mark.parametrize("width, height", [(2**29 - 1, 2**30), (2**29 - 1, INT32_MAX)])
 def test_memory_that_cannot_be_had(width, height):
     with pytest.raises(MemoryError):
         ge.render(POINT, width, height)
