@@ -1,6 +1,8 @@
 // arguments.cpp: Python values checked and converted to the engine's types.
 #include "arguments.h"
 
+#include "core.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -64,21 +66,20 @@ float float_argument(py::handle value, const char* name) {
 }
 
 Region region_argument(py::handle width, py::handle height, py::handle left, py::handle top) {
-    Region region{int32_argument(width, "width"), int32_argument(height, "height"), int32_argument(left, "left"),
-                  int32_argument(top, "top")};
-    if (region.width < 1) {
-        throw py::value_error("width must be from 1 to 2147483647, not " + std::to_string(region.width));
-    }
-    if (region.height < 1) {
-        throw py::value_error("height must be from 1 to 2147483647, not " + std::to_string(region.height));
-    }
-    constexpr int64_t largest = std::numeric_limits<int32_t>::max();
-    if (int64_t{region.left} + region.width > largest || int64_t{region.top} + region.height > largest) {
-        throw py::value_error("the region from (" + std::to_string(region.left) + ", " + std::to_string(region.top) +
-                              ") of " + std::to_string(region.width) + " x " + std::to_string(region.height) +
-                              " goes beyond 32-bit coordinates");
+    const Region region{int32_argument(width, "width"), int32_argument(height, "height"),
+                        int32_argument(left, "left"), int32_argument(top, "top")};
+    if (gradient_check_region(region.width, region.height, region.left, region.top) != 0) {
+        throw py::value_error(gradient_refusal());
     }
     return region;
+}
+
+int32_t threads_argument(py::handle threads) {
+    const int32_t count = int32_argument(threads, "threads");
+    if (gradient_check_threads(count) != 0) {
+        throw py::value_error(gradient_refusal());
+    }
+    return count;
 }
 
 }  // namespace gradient_python

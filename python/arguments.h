@@ -7,6 +7,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <string>
 
 namespace gradient_python {
 
@@ -18,9 +19,9 @@ int32_t int32_argument(pybind11::handle value, const char* name);
 // a finite value that rounds beyond float's range is refused.
 float float_argument(pybind11::handle value, const char* name);
 
-// A picture's size and place: width x height pixels from (left, top), each
-// side at least 1, every pixel's coordinates within int32_t, as the engine
-// takes them.
+// A picture's size and place: width x height pixels from (left, top), as
+// gradient_check_region takes them; ValueError with the core's reason
+// otherwise.
 struct Region {
     int32_t width;
     int32_t height;
@@ -30,6 +31,15 @@ struct Region {
 
 Region region_argument(pybind11::handle width, pybind11::handle height, pybind11::handle left,
                        pybind11::handle top);
+
+// A thread count as gradient_check_threads takes it (0: one a usable core);
+// ValueError with the core's reason otherwise.
+int32_t threads_argument(pybind11::handle threads);
+
+// Memory the core could not have, with its reason: MemoryError in Python.
+struct MemoryRefusal {
+    std::string reason;
+};
 
 }  // namespace gradient_python
 

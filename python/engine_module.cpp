@@ -1,12 +1,15 @@
 // engine_module.cpp: gradient_engine._engine, the extension behind the
-// Python package: the version, the vector path, the enumerations of core.h,
-// Source, parse, render, Picture and source_at. Everything here is what gradient_engine
-// exports; the package's __init__.py documents it.
+// Python package: the version, the vector path, the names of the kinds and
+// modes (scene/'s), Source, parse, write, render, Picture and source_at,
+// which gradient_engine exports and its __init__.py documents; and
+// check_region, private to gradient_engine.dask.
 #include "arguments.h"
 #include "core.h"
 #include "kept_picture.h"
 #include "rgb_render.h"
 #include "scene_text.h"
+#include "scene_names.h"
+#include "scene_write.h"
 #include "source_record.h"
 
 #include <pybind11/pybind11.h>
@@ -17,12 +20,23 @@ namespace py = pybind11;
 PYBIND11_MODULE(_engine, module) {
     module.attr("__version__") = GRADIENT_VERSION;
 
-    module.attr("SOURCE_CONSTANT") = static_cast<int>(SOURCE_CONSTANT);
-    module.attr("SOURCE_POINT") = static_cast<int>(SOURCE_POINT);
-    module.attr("SOURCE_HORIZONTAL") = static_cast<int>(SOURCE_HORIZONTAL);
-    module.attr("SOURCE_VERTICAL") = static_cast<int>(SOURCE_VERTICAL);
-    module.attr("BLEND_ADD") = static_cast<int>(BLEND_ADD);
-    module.attr("BLEND_SUBTRACT") = static_cast<int>(BLEND_SUBTRACT);
+    for (const SceneName& name : scene_kinds) {
+        module.attr(name.name) = name.value;
+    }
+    for (const SceneName& name : scene_modes) {
+        module.attr(name.name) = name.value;
+    }
+
+    // Memory the core could not have, said with its reason.
+    py::register_exception_translator([](std::exception_ptr thrown) {
+        try {
+            if (thrown) {
+                std::rethrow_exception(thrown);
+            }
+        } catch (const gradient_python::MemoryRefusal& refusal) {
+            PyErr_SetString(PyExc_MemoryError, refusal.reason.c_str());
+        }
+    });
 
     module.def("simd_path", [] { return gradient_simd_path(); },
                "The vector path the engine renders on: \"sse2\", \"avx2\" or \"avx512\".");
@@ -42,6 +56,22 @@ PYBIND11_MODULE(_engine, module) {
         py::arg("text"),
         "The sources of a scene text, the source_list_add calls that gradient_render reads, in their "
         "order; SceneError where it does not parse.");
+
+    module.def(
+        "write",
+        [](py::handle sources) {
+            const std::vector<gradient_python::SourceRecord> records = gradient_python::records_of(sources);
+            std::string text;
+            std::string error;
+            if (!scene_write(records.data(), records.size(), &text, &error)) {
+                throw py::value_error(error);
+            }
+            return text;
+        },
+        py::arg("sources"),
+        "The scene text of a sequence of Source, one source_list_add call a line, the shortest that parse "
+        "reads back to the same sources (gradient_render's reader, the gallery and the editor write the "
+        "same); ValueError for a scale or exponent that is not finite.");
 
     gradient_python::define_kept_picture(module);
 

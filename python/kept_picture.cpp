@@ -42,8 +42,7 @@ GradientSource stored_argument(py::handle source) {
     return record;
 }
 
-// The kept picture's sums are 12 bytes a pixel in rows of int32_t strides.
-constexpr int32_t widest_kept = INT32_MAX / 12;
+constexpr int32_t widest_kept = GRADIENT_SUMS_WIDTH_MAX;
 
 std::string box_text(const GradientBox& box) {
     return "(" + std::to_string(box.left) + ", " + std::to_string(box.top) + ", " + std::to_string(box.width) +
@@ -65,19 +64,23 @@ class KeptPicture {
 public:
     KeptPicture(py::handle scene, py::handle width, py::handle height, py::handle left, py::handle top)
         : region_(region_argument(width, height, left, top)) {
-        if (region_.width > widest_kept) {
-            throw py::value_error("a Picture's width must be at most " + std::to_string(widest_kept) +
-                                  " (INT32_MAX / 12: 12 bytes a pixel in rows of 32-bit strides), not " +
-                                  std::to_string(region_.width));
-        }
         const std::vector<SourceRecord> records = scene_records(scene);
+        std::string refusal;
         {
             py::gil_scoped_release unlocked;
             const ScopedList list(records);
             picture_ = gradient_picture_start(list.get(), region_.width, region_.height, region_.left, region_.top);
+            if (picture_ == nullptr) {
+                refusal = gradient_refusal();
+            }
+        }
+        // The region is one render takes: the core refuses a wider one than
+        // its sums hold, or memory.
+        if (picture_ == nullptr && region_.width > widest_kept) {
+            throw py::value_error(refusal);
         }
         if (picture_ == nullptr) {
-            throw std::bad_alloc();
+            throw MemoryRefusal{refusal};
         }
         live_pictures.insert(this);
     }
@@ -131,24 +134,25 @@ public:
         }
         GradientBox changed{};
         int32_t status = 0;
-        int32_t count = 0;
+        int32_t count_before = 0;
+        std::string refusal;
         {
             py::gil_scoped_release unlocked;
             std::lock_guard<std::mutex> held(lock_);
-            count = gradient_picture_count(picture_);
-            const bool known = index >= 0 && (index < count || (index == count && !removal));
-            status = known ? gradient_picture_set(picture_, index, removal ? nullptr : &record, &changed) : 1;
+            count_before = gradient_picture_count(picture_);
+            status = gradient_picture_set(picture_, index, removal ? nullptr : &record, &changed);
+            if (status != 0) {
+                refusal = gradient_refusal();
+            }
         }
-        if (status == 1 && removal && count == 0) {
-            throw py::index_error("the picture has no source to remove, index " + std::to_string(index));
-        }
-        if (status == 1) {
-            const int32_t last = removal ? count - 1 : count;
-            throw py::index_error("index must be from 0 to " + std::to_string(last) + (removal ? " to remove" : "") +
-                                  ", not " + std::to_string(index));
+        // A refused index is one the count does not hold; anything else
+        // refused is memory.
+        const bool known = index >= 0 && (index < count_before || (index == count_before && !removal));
+        if (status != 0 && !known) {
+            throw py::index_error(refusal);
         }
         if (status != 0) {
-            throw std::bad_alloc();
+            throw MemoryRefusal{refusal};
         }
         return py::make_tuple(changed.left, changed.top, changed.width, changed.height);
     }

@@ -61,15 +61,6 @@ ByteLayout out_layout(py::handle out, const Region& region) {
                       array.strides(2), static_cast<int>(array.shape(2))};
 }
 
-int32_t threads_argument(py::handle threads) {
-    const int32_t count = int32_argument(threads, "threads");
-    // As gradient_render takes them.
-    if (count < 0 || count > 256) {
-        throw py::value_error("threads must be from 0 to 256, not " + std::to_string(count));
-    }
-    return count;
-}
-
 }  // namespace
 
 py::object render(py::handle scene, py::handle width, py::handle height, py::handle left, py::handle top,
@@ -92,7 +83,7 @@ py::object render(py::handle scene, py::handle width, py::handle height, py::han
         if (thread_count != 1) {
             workers.reset(gradient_workers_start(thread_count));
             if (!workers) {
-                throw std::bad_alloc();
+                throw MemoryRefusal{gradient_refusal()};
             }
         }
         // The region and its tiles are ones the engine takes: a refusal is

@@ -2,6 +2,9 @@
 // tile at a time.
 #include "rgb_tiles.h"
 
+#include "arguments.h"
+#include "core.h"
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -128,7 +131,7 @@ void write_tiles(int32_t width, int32_t height, const TileWriter& write, const B
             uint32_t* const words = whole ? whole.get() + offset : scratch.data();
             const auto start = std::chrono::steady_clock::now();
             if (!write(words, tile.x, tile.y, tile.width, tile.height)) {
-                throw std::bad_alloc();
+                throw MemoryRefusal{gradient_refusal()};
             }
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (whole) {

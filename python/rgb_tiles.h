@@ -30,7 +30,7 @@ pybind11::array_t<uint8_t> new_rgb_array(int32_t width, int32_t height, ByteLayo
 
 // Writes the tile of width x height pixels whose top-left pixel is (x, y) of
 // the whole as ARGB words, rows 4 * width bytes apart; false when memory
-// cannot be had.
+// cannot be had, with gradient_refusal's reason.
 using TileWriter = std::function<bool(uint32_t* words, int32_t x, int32_t y, int32_t width, int32_t height)>;
 
 // What a write that fails leaves of the layout's pixels: the tiles written
@@ -43,7 +43,8 @@ enum class Failure { partial, unchanged };
 // for a moment to run Python's signal handlers: an exception of theirs (the
 // KeyboardInterrupt of Ctrl-C) is thrown as pybind11::error_already_set.
 // Each thread that calls it keeps its scratch buffer, up to a megabyte, for
-// its next call. Throws std::bad_alloc when memory cannot be had.
+// its next call. Throws std::bad_alloc when its scratch cannot be had, and
+// MemoryRefusal with the core's reason when write fails.
 void write_tiles(int32_t width, int32_t height, const TileWriter& write, const ByteLayout& layout,
                  Failure failure);
 

@@ -18,6 +18,9 @@ render(scene, width, height, *, left=0, top=0, threads=1, out=None)
 parse(text) -> list of Source
     The sources of a scene text; SceneError (a ValueError, with line, column
     and reason) where it does not parse, a lone surrogate too.
+write(sources) -> str
+    The scene text of a sequence of Source, one source_list_add call a
+    line, that parse reads back to the same sources.
 Source(kind, mode, scale, exponent, x, y, red, green, blue, radius)
     The arguments of one source_list_add call.
 Picture(scene, width, height, *, left=0, top=0)
@@ -42,9 +45,10 @@ source_at(source, x, y) -> (reached, (red, green, blue))
 simd_path()
     The engine's vector path: "sse2", "avx2" or "avx512".
 
-The enumerations are those of gradient/core.h. Sizes and regions the engine
-refuses raise ValueError with the reason, arguments of the wrong type
-TypeError, and memory that cannot be had MemoryError.
+The kinds' and modes' names are the scene syntax's. Sizes, regions and
+thread counts the engine refuses raise ValueError with the engine's own
+reason, arguments of the wrong type TypeError, and memory that cannot be
+had MemoryError, with the engine's reason where the engine could not have it.
 gradient_engine.dask renders pictures too large for one machine on Dask.
 """
 
@@ -63,6 +67,7 @@ from ._engine import (
     render,
     simd_path,
     source_at,
+    write,
 )
 
 from . import _picture_image
@@ -86,4 +91,5 @@ __all__ = [
     "render",
     "simd_path",
     "source_at",
+    "write",
 ]

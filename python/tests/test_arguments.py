@@ -7,14 +7,15 @@ import numpy
 import pytest
 
 import gradient_engine as ge
-from conftest import INT32_MAX, INT32_MIN
+from conftest import INT32_MAX, INT32_MIN, SOURCE_DIR, random_scenes
 
 POINT = [ge.Source(ge.SOURCE_POINT, ge.BLEND_ADD, 1.0, 1.0, 2, 1, 255, 0, 0, 3)]
 
 
 @pytest.mark.parametrize("arguments, error, message", [
-    (dict(width=0), ValueError, "width must be from 1 to 2147483647, not 0"),
-    (dict(height=-3), ValueError, "height must be from 1 to 2147483647, not -3"),
+    (dict(width=0), ValueError, "width must be at least 1, not 0"),
+    (dict(height=-3), ValueError, "height must be at least 1, not -3"),
+    (dict(width=2**29), ValueError, "width must be at most 536870911 for rows of pixels, not 536870912"),
     (dict(width=2**31), ValueError, "width must be from -2147483648 to 2147483647, not 2147483648"),
     (dict(width=4.0), TypeError, "width must be an integer, not float"),
     (dict(height="3"), TypeError, "height must be an integer, not str"),
@@ -68,7 +69,39 @@ def test_limits_taken():
     assert not ge.render([], 4, 3).any()
 
 
-@pytest.mark.parametrize("width, height", [(INT32_MAX, 2**30), (INT32_MAX, INT32_MAX)])
+@pytest.mark.parametrize("width, height", [(2**29 - 1, 2**30), (2**29 - 1, INT32_MAX)])
 def test_memory_that_cannot_be_had(width, height):
     with pytest.raises(MemoryError):
         ge.render(POINT, width, height)
+
+
+def refused_renderings():
+    table = (SOURCE_DIR / "tests" / "refusals" / "renderings.tsv").read_text().splitlines()
+    rows = [line.split("\t") for line in table if line and not line.startswith("#")]
+    return [(*map(int, row[:5]), row[5]) for row in rows]
+
+
+@pytest.mark.parametrize("width, height, left, top, threads, refusal", refused_renderings())
+def test_the_cores_words(width, height, left, top, threads, refusal):
+    """The table of refused renderings that every face shares: ValueError
+    with the core's words, from render, Picture and the Dask array."""
+    with pytest.raises(ValueError, match=f"^{re.escape(refusal)}$"):
+        ge.render(POINT, width, height, left=left, top=top, threads=threads)
+    if threads == 1:
+        with pytest.raises(ValueError, match=f"^{re.escape(refusal)}$"):
+            ge.Picture(POINT, width, height, left=left, top=top)
+
+
+def test_write_reads_back():
+    """ge.write's text of random sources parses back to the same sources,
+    one call a line."""
+    for text, sources, *_ in random_scenes(5, 20):
+        records = [ge.Source(*fields) for fields in sources]
+        written = ge.write(records)
+        assert ge.parse(written) == records
+        assert written.count("\n") == len(records)
+    assert ge.write([]) == ""
+    with pytest.raises(ValueError, match="exponent must be finite, not inf"):
+        ge.write([ge.Source(1, 0, 1.0, float("inf"), 0, 0, 0, 0, 0, 1)])
+    with pytest.raises(TypeError):
+        ge.write([None])

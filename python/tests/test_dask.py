@@ -33,7 +33,7 @@ def test_to_zarr(tmp_path):
 def test_errors_at_once():
     with pytest.raises(ge.SceneError):
         ged.render("source_list_add(", 10, 10)
-    with pytest.raises(ValueError, match="width must be from 1"):
+    with pytest.raises(ValueError, match="width must be at least 1, not 0"):
         ged.render(SCENE, 0, 10)
     with pytest.raises(TypeError):
         ged.render([None], 10, 10)
@@ -78,13 +78,13 @@ def test_graph_of_any_size():
     """The largest picture's graph is one layer, made without its blocks;
     a part of it computes; chunks that make more blocks than Dask can list
     are refused at once, with the count."""
-    largest = ged.render(SCENE, 2**31 - 1, 2**31 - 1, chunks=2**21)
-    assert largest.numblocks == (1024, 1024, 1) and len(largest.dask.layers) == 1
+    largest = ged.render(SCENE, 2**29 - 1, 2**31 - 1, chunks=2**21)
+    assert largest.numblocks == (1024, 256, 1) and len(largest.dask.layers) == 1
     wide = ged.render(SCENE, 200_000, 100_000, chunks=1000)
     numpy.testing.assert_array_equal(wide[5:9, 150_998:151_004].compute(scheduler="sync"),
                                      ge.render(SCENE, 6, 4, left=150_998, top=5))
-    with pytest.raises(ValueError, match="chunks 4096 make 274877906944 blocks of the 2147483647 x 2147483647 "
+    with pytest.raises(ValueError, match="chunks 4096 make 68719476736 blocks of the 536870911 x 2147483647 "
                                          "picture, more than the 1048576"):
-        ged.render(SCENE, 2**31 - 1, 2**31 - 1)
+        ged.render(SCENE, 2**29 - 1, 2**31 - 1)
     with pytest.raises(ValueError, match="chunks must be at least 1 columns, not 0"):
         ged.render(SCENE, 10, 10, chunks=(5, 0))

@@ -182,10 +182,10 @@ def test_lone_surrogate(text, line, column, reason):
 
 
 def test_kept_picture_words():
-    with pytest.raises(IndexError, match="the picture has no source to remove, index 0"):
+    with pytest.raises(IndexError, match="^the picture has no source to remove$"):
         ge.Picture([], 3, 3).set(0, None)
     widest = 2**31 // 12
-    with pytest.raises(ValueError, match=r"a Picture's width must be at most 178956970 \(INT32_MAX / 12.*not 178956971"):
+    with pytest.raises(ValueError, match="^width must be at most 178956970 for the sums of a kept picture, not 178956971$"):
         ge.Picture([POINT], widest + 1, 1)
 
 

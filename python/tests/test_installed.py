@@ -76,7 +76,7 @@ def test_installed_python_package(prefix, reference):
 import sys, numpy, gradient_engine as ge
 assert ge.__file__.startswith(sys.argv[1]), ge.__file__
 maps = open("/proc/self/maps").read()
-assert any(line.endswith("libgradient-core.so.1.0.0") and sys.argv[1] in line for line in maps.splitlines()), maps
+assert any("libgradient-core.so.1." in line and sys.argv[1] in line for line in maps.splitlines()), maps
 numpy.save(sys.stdout.buffer, ge.render(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), threads=0))
 """
     environment = {key: value for key, value in os.environ.items() if key not in ("PYTHONPATH", "LD_LIBRARY_PATH")}

@@ -54,7 +54,7 @@ def test_refused():
     point = ge.Source(1, 0, 1.0, 1.0, 0, 0, 0, 255, 0, 2)
     for index, source, message in [(2, point, "index must be from 0 to 1, not 2"),
                                    (-1, point, "index must be from 0 to 1, not -1"),
-                                   (1, None, "index must be from 0 to 0 to remove, not 1")]:
+                                   (1, None, "index must be from 0 to 0 to remove a source, not 1")]:
         with pytest.raises(IndexError, match=message):
             picture.set(index, source)
     with pytest.raises(TypeError, match="source must be a gradient_engine.Source, not tuple"):
@@ -63,7 +63,7 @@ def test_refused():
                        ((0, 0, 1), TypeError), ("0000", TypeError), ((0, 0, 1.0, 1), TypeError)]:
         with pytest.raises(error):
             picture.resolve(box)
-    with pytest.raises(ValueError, match="width must be from 1"):
+    with pytest.raises(ValueError, match="width must be at least 1, not 0"):
         ge.Picture([], 0, 4)
     with pytest.raises(ge.SceneError):
         ge.Picture("source_list_add(", 5, 4)
