@@ -25,10 +25,14 @@
 
 namespace {
 
-// More bands than threads, so that the last ones to finish wait little for
-// a slow one.
-constexpr int32_t bands_per_thread = 4;
+// Bands shrink as the picture nears its end: each takes this share of the
+// rows left over the threads, so that the last ones to finish wait little
+// for a thread that is slow (one that shares its core with other programs,
+// or woke late), since it holds a small band then.
+constexpr int32_t band_share = 3;
 
+// A plan's work in the units of gradient::thread_worth: its pixels, and for
+// each point source the pixels of the box its reach spans in the picture.
 double picture_work(const gradient::PicturePlan& plan) {
     const double pixels = static_cast<double>(plan.width) * plan.height;
     double work = pixels;
@@ -66,10 +70,10 @@ struct Job {
     ptrdiff_t stride;
     int32_t top;
     int32_t height;
-    int32_t band_rows;
+    int32_t threads;
     std::atomic<int32_t> next_piece;
     std::atomic<int32_t> pieces_done;
-    std::atomic<int32_t> next_band;
+    std::atomic<int32_t> next_row;
 };
 
 void yield_core();
@@ -87,17 +91,21 @@ void render_bands(Job* job) {
     while (job->pieces_done.load(std::memory_order_acquire) < pieces) {
         yield_core();
     }
+    const int32_t part = band_share * job->threads;
+    int32_t first = job->next_row.load(std::memory_order_relaxed);
     for (;;) {
-        const int32_t band = job->next_band.fetch_add(1, std::memory_order_relaxed);
-        const int64_t first = static_cast<int64_t>(band) * job->band_rows;
         if (first >= job->height) {
             return;
         }
-        const auto rows = static_cast<int32_t>(first + job->band_rows > job->height ? job->height - first
-                                                                                   : job->band_rows);
-        gradient::render_span(*job->plan, job->top + static_cast<int32_t>(first), rows, 0, job->plan->width,
+        const int32_t left = job->height - first;
+        const int32_t rows = left / part > 1 ? left / part : (left < 2 ? left : 2);
+        if (!job->next_row.compare_exchange_weak(first, first + rows, std::memory_order_relaxed)) {
+            continue;
+        }
+        gradient::render_span(*job->plan, job->top + first, rows, 0, job->plan->width,
                               gradient::Output{gradient::OUTPUT_PIXELS, job->pixels + first * job->stride,
                                                job->stride});
+        first = job->next_row.load(std::memory_order_relaxed);
     }
 }
 
@@ -202,12 +210,10 @@ void join_thread(Thread thread) { pthread_join(thread, nullptr); }
 // workers at most, its tables filled first.
 void render_plan(GradientWorkers* workers, const gradient::PicturePlan& plan, uint32_t* pixels, int32_t stride,
                  int32_t helpers) {
-    const int32_t bands = (helpers + 1) * bands_per_thread;
     const int32_t height = plan.height;
-    Job job{&plan, reinterpret_cast<unsigned char*>(pixels), stride, plan.top, height,
-            height / bands + (height % bands != 0 ? 1 : 0), {0}, {0}, {0}};
-    // Workers only for pictures of more than one band.
-    const bool shared = helpers > 0 && job.band_rows < height;
+    Job job{&plan, reinterpret_cast<unsigned char*>(pixels), stride, plan.top, height, helpers + 1, {0}, {0}, {0}};
+    // Workers only for pictures of more than one row.
+    const bool shared = helpers > 0 && height > 1;
     if (shared) {
         lock(&workers->guard);
         workers->job = &job;
@@ -307,7 +313,7 @@ int32_t gradient_render_parallel(const GradientSourceList* list, uint32_t* pixel
     // The usable cores are asked of the system (files to read) only for a
     // picture that pays for more than one thread.
     int32_t wanted = threads_for(plan, gradient::thread_worth.started,
-                                 threads == 0 || threads > GRADIENT_THREADS_MAX ? GRADIENT_THREADS_MAX : threads);
+                                 threads == 0 ? GRADIENT_THREADS_MAX : threads);
     if (wanted > 1 && threads == 0) {
         const int32_t cores = gradient::usable_cores(GRADIENT_THREADS_MAX);
         wanted = wanted < cores ? wanted : cores;

@@ -1,33 +1,39 @@
-// The browser benchmark, in headless Chromium, medians of one run: the
-// module's render and drag step against the native sse2 path's; in the
-// editor, from a pointer event to the frame that shows its exact picture,
-// against the input floor measured in the same run (the same moves with no
-// button held: from the event to the next frame): a centre drag of the
-// second example, of a 1920 x 1080 scene of 16 sources and of the same
-// scene doubled at 3840 x 2160, a ring drag, the radius slider's drag and
-// the colour picker's at 1920 x 1080; the distinct exact pictures a second
-// under a continuous drag of 60 events a second; the first picture after
-// an address is opened. The differences and ratios say more than the times
-// on a shared machine. Run through web/bench/run (which builds what it
-// needs).
+// The browser benchmark, in headless Chromium: the module's render and
+// drag step against the native sse2 path's, medians of one run; then the
+// editor measured from outside its code (stream.mjs: a sampler reading the
+// canvas after every frame, the pointer events counted as they reach the
+// page). A continuous drag, 60 moves a second for 3 s, of a source that
+// reaches the whole picture of a random scene at 1920 x 1080 and 3840 x
+// 2160: exact pictures a second, the longest time without a newer one,
+// events a second reaching the page, the median from an event to the first
+// frame showing its picture. Step by step (one input, then its exact picture
+// waited for), from the input to the first frame showing that picture,
+// above the floor (an input that changes nothing, to the next frame): a
+// centre drag at 640 x 480, 1920 x 1080 and 3840 x 2160, a ring drag, the
+// radius slider, the colour picker and an arrow-key nudge at 1920 x 1080.
+// Each figure is printed beside its target; the scenes are drawn at random,
+// from the seed printed (GRADIENT_BENCH_SEED=N draws the same again). The
+// continuous drags run again with the boxes sent as bytes and drawn with
+// putImageData, against the bitmaps made in the workers. Run
+// through web/bench/run (which builds what it needs).
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { addressOf, pagePoint, settled, startEditor } from '../tests/browser/browser.mjs';
-import { bigScene, doubled } from './scenes.mjs';
+import { bigScene } from './scenes.mjs';
+import { exactDigest, loadEngine, median, movedBy, recordSince, startSampler, streamFigures, takeRecord } from './stream.mjs';
 
 const [buildDir, nativeTime] = process.argv.slice(2);
 const examples = JSON.parse(readFileSync(join(buildDir, 'examples.json'), 'utf8'));
 const second = examples.find((e) => e.name === 'second_example').scene;
-const hugeScene = doubled(bigScene);
 const RUNS = 40;
-const MOVES = 60;
+const MOVES = 180;
+const STEPS = 15;
+const seed = Number(process.env.GRADIENT_BENCH_SEED ?? Math.floor(Math.random() * 2 ** 31));
 
-const median = (values) => (values.length ? [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] : NaN);
 const ms = (value) => `${value.toFixed(1)} ms`;
-
 function native(scene, width, height, path) {
     const folder = mkdtempSync(join(tmpdir(), 'gradient-bench-'));
     try {
@@ -74,102 +80,163 @@ async function moduleTimes(page, scene, width, height) {
     }, { scene, width, height, runs: RUNS });
 }
 
-async function openEditor(editor, page, scene, width, height, workers = 0) {
+// A random scene of twelve faint sources, which leave the sums below 255,
+// and last a point source at the centre that reaches the whole picture, the
+// one dragged: its reach is the picture's diagonal, so that its value falls
+// by about a tenth a pixel and every move changes many pixels.
+function streamScene(seedOf, width, height) {
+    let state = seedOf >>> 0;
+    const random = () => {
+        state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+        return state / 2 ** 32;
+    };
+    const integer = (low, high) => low + Math.floor(random() * (high - low + 1));
+    const kinds = ['SOURCE_POINT', 'SOURCE_POINT', 'SOURCE_HORIZONTAL', 'SOURCE_VERTICAL'];
+    const lines = Array.from({ length: 12 }, () => `source_list_add(&list, ${kinds[integer(0, 3)]}, BLEND_ADD, 1.0f, ` +
+        `${['1.0f', '0.5f', '1.5f', '2.0f'][integer(0, 3)]}, ${integer(0, width)}, ${integer(0, height)}, ${integer(0, 6)}, ` +
+        `${integer(0, 6)}, ${integer(0, 6)}, ${integer(width / 8, width)});`);
+    lines.push(`source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, ${width >> 1}, ${height >> 1}, 160, 120, 90, ` +
+               `${Math.ceil(Math.hypot(width, height))});`);
+    return lines.join('\n') + '\n';
+}
+
+async function openEditor(editor, page, scene, width, height, query = '') {
     await page.goto('about:blank');
-    const address = addressOf(editor.origin, scene, width, height);
-    await page.goto(workers > 0 ? address.replace('/#', `/?workers=${workers}#`) : address);
+    await page.goto(addressOf(editor.origin, scene, width, height).replace('/#', `/${query}#`));
     await settled(page);
-    await page.evaluate(() => {
-        performance.clearMeasures();
-        // The floor: from a move with no button held to the next frame.
-        document.getElementById('stage').addEventListener('pointermove', (event) => {
-            if (event.buttons === 0) {
-                requestAnimationFrame(() => performance.measure('floor', { start: event.timeStamp, end: performance.now() }));
-            }
-        });
+    await startSampler(page);
+}
+
+const frames = () => new Promise((resolve) => setTimeout(resolve, 60));
+
+// A continuous drag of the last source: MOVES moves 16 ms apart.
+async function continuousDrag(editor, page, engine, width, height, query = '') {
+    const scene = streamScene(seed + width, width, height);
+    const sources = engine.parse(scene);
+    const index = sources.length - 1;
+    await openEditor(editor, page, scene, width, height, query);
+    const start = await pagePoint(page, sources[index].x, sources[index].y);
+    const perPixel = (await page.locator('#picture').boundingBox()).width / width;
+    const stride = Math.ceil(width / 960);
+    await page.mouse.move(start.x, start.y);
+    await page.mouse.down();
+    for (let step = 1; step <= MOVES; ++step) {
+        // Away from the start and never back, to a pixel's centre: the move
+        // in picture pixels is whole, far from where rounding it could go
+        // either way.
+        await page.mouse.move(start.x + perPixel * stride * (step + 2), start.y + perPixel * stride * Math.round(8 * Math.sin(step / 10)));
+        await page.waitForTimeout(16);
+    }
+    await page.mouse.up();
+    await settled(page);
+    await frames();
+    return streamFigures(await takeRecord(page), (down, at) => {
+        const scene = [...sources];
+        scene[index] = { ...sources[index], ...movedBy(sources[index].x, sources[index].y, down, at) };
+        return exactDigest(engine, scene, width, height);
     });
 }
 
-const measures = (page, name) => page.evaluate((name) => performance.getEntriesByName(name).map((e) => e.duration), name);
+const counts = (page) => page.evaluate(() => [window.streamRecord.frames.length, window.streamRecord.inputs.length]);
+// An input reaches the page at its next frame, after it was sent.
+const reached = (page, inputsAt) => page.waitForFunction((count) => window.streamRecord.inputs.length > count, inputsAt);
 
-// Moves from a picture point, 60 times 16 ms apart, first with no button
-// held (the floor), then dragging; the medians of both, and the pictures a
-// second that the drag showed.
-async function dragAgainstFloor(page, from, { reach = false } = {}) {
-    const start = await pagePoint(page, from.x, from.y);
-    const path = (step) => ({ x: start.x + 2 * step, y: start.y + (step % 10) });
-    await page.mouse.move(start.x - 40, start.y - 40);
-    for (let step = 1; step <= MOVES; ++step) {
-        const at = path(step);
-        await page.mouse.move(at.x - 40, at.y - 40);
-        await page.waitForTimeout(16);
+// One input at a time, each waited for: from the input to the first frame
+// showing the picture it settles to.
+async function stepByStep(page, input) {
+    const latencies = [];
+    for (let step = 1; step <= STEPS; ++step) {
+        const [framesAt, inputsAt] = await counts(page);
+        await input(step);
+        await reached(page, inputsAt);
+        await settled(page);
+        await frames();
+        const { frames: seen, inputs } = await recordSince(page, framesAt, inputsAt);
+        const at = inputs.at(-1);
+        const final = seen.at(-1)[1];
+        const before = seen.filter(([time]) => time < at).at(-1)?.[1];
+        const shown = seen.find(([time, digest]) => time >= at && digest === final);
+        if (shown && before !== final) {
+            latencies.push(shown[0] - at);
+        }
     }
-    await page.mouse.move(start.x, start.y);
-    await page.mouse.down();
-    const began = Date.now();
-    for (let step = 1; step <= MOVES; ++step) {
-        const at = path(step);
-        await page.mouse.move(at.x + (reach ? 0 : 0), at.y);
-        await page.waitForTimeout(16);
+    return { step: median(latencies), count: latencies.length };
+}
+
+// The floor: from an input that changes nothing to the next frame.
+async function floorOf(page, input) {
+    const floors = [];
+    for (let step = 1; step <= STEPS; ++step) {
+        const [framesAt, inputsAt] = await counts(page);
+        await input(step);
+        await reached(page, inputsAt);
+        await frames();
+        const { frames: seen, inputs } = await recordSince(page, framesAt, inputsAt);
+        const next = seen.find(([time]) => time >= inputs.at(-1));
+        if (next) {
+            floors.push(next[0] - inputs.at(-1));
+        }
     }
-    const seconds = (Date.now() - began) / 1000;
+    return median(floors);
+}
+
+// The last source dragged by its centre (or its ring) in single moves.
+async function dragSteps(editor, page, engine, width, height, { ring = false } = {}) {
+    const scene = streamScene(seed + 7 * width, width, height);
+    const sources = engine.parse(scene);
+    const source = sources.at(-1);
+    await openEditor(editor, page, scene, width, height);
+    const grab = ring ? { x: source.x - Math.min(source.radius, source.x), y: source.y } : source;
+    if (ring) {
+        // A ring inside the picture, to grab.
+        await page.locator('#sources li').last().locator('.choose').click();
+        await page.getByRole('slider', { name: 'Radius', exact: true }).evaluate((slider, value) => {
+            slider.value = String(value);
+            slider.dispatchEvent(new Event('input', { bubbles: true }));
+            slider.dispatchEvent(new Event('change', { bubbles: true }));
+        }, Math.floor(Math.min(width, height) / 3));
+        await settled(page);
+        grab.x = source.x - Math.floor(Math.min(width, height) / 3);
+    }
+    const start = await pagePoint(page, grab.x, grab.y);
+    let held = false;
+    const result = await stepByStep(page, async (step) => {
+        if (!held) {
+            await page.mouse.move(start.x, start.y);
+            await page.mouse.down();
+            held = true;
+        }
+        await page.mouse.move(start.x + 3 * step, start.y + (step % 2));
+    });
     await page.mouse.up();
     await settled(page);
-    const shown = await measures(page, 'drag-step-shown');
-    return { floor: median(await measures(page, 'floor')), step: median(shown), pictures: shown.length / seconds, events: MOVES / seconds };
+    return { ...result, floor: await floorOf(page, (step) => page.mouse.move(start.x - 50 - step, start.y - 50)) };
 }
 
-async function centreDrag(editor, page, scene, width, height) {
-    await openEditor(editor, page, scene, width, height);
-    const sources = await page.evaluate(async (text) => (await (await import('/engine/index.js')).load()).parse(text), scene);
-    const point = sources.findLast((s) => s.kind === 1);
-    return { point, ...(await dragAgainstFloor(page, point)) };
-}
-
-async function ringDrag(editor, page, scene, width, height) {
-    const { point } = await centreDrag(editor, page, scene, width, height);
-    await openEditor(editor, page, scene, width, height);
-    return dragAgainstFloor(page, { x: point.x - Math.abs(point.radius), y: point.y }, { reach: true });
-}
-
-// The radius slider dragged with the mouse, and the colour picker's value
-// changed 60 times a second as its own dialog changes it.
-async function panelSteps(editor, page, scene, width, height) {
+async function panelSteps(editor, page, engine, width, height) {
+    const scene = streamScene(seed + 3, width, height);
     await openEditor(editor, page, scene, width, height);
     await page.locator('#sources li').last().locator('.choose').click();
-    await page.locator('#sources li').nth(15).locator('.choose').click();
     const slider = await page.getByRole('slider', { name: 'Radius', exact: true }).boundingBox();
-    await page.mouse.move(slider.x + slider.width * 0.1, slider.y + slider.height / 2);
-    await page.mouse.down();
-    for (let step = 1; step <= MOVES; ++step) {
-        await page.mouse.move(slider.x + slider.width * (0.1 + step / 300), slider.y + slider.height / 2);
-        await page.waitForTimeout(16);
-    }
+    let held = false;
+    const radius = await stepByStep(page, async (step) => {
+        if (!held) {
+            await page.mouse.move(slider.x + slider.width * 0.3, slider.y + slider.height / 2);
+            await page.mouse.down();
+            held = true;
+        }
+        await page.mouse.move(slider.x + slider.width * (0.3 + step / 100), slider.y + slider.height / 2);
+    });
     await page.mouse.up();
     await settled(page);
-    const radius = median(await measures(page, 'panel-step-shown'));
-    await page.evaluate(() => performance.clearMeasures('panel-step-shown'));
-    await page.evaluate(async (moves) => {
+    const colour = await stepByStep(page, (step) => page.evaluate((step) => {
         const picker = document.querySelector('#source-panel input[type=color]');
-        for (let step = 0; step < moves; ++step) {
-            picker.value = `#${(40 + step).toString(16).padStart(2, '0')}80c0`;
-            picker.dispatchEvent(new Event('input', { bubbles: true }));
-            await new Promise((resolve) => setTimeout(resolve, 16));
-        }
-    }, MOVES);
-    await settled(page);
-    return { radius, colour: median(await measures(page, 'panel-step-shown')) };
-}
-
-async function firstPicture(editor, page, scene, width, height, times) {
-    const found = [];
-    for (let i = 0; i < times; ++i) {
-        await page.goto('about:blank');
-        await page.goto(addressOf(editor.origin, scene, width, height));
-        await settled(page);
-        found.push(Number(await page.evaluate(() => document.documentElement.dataset.firstPicture)));
-    }
-    return median(found);
+        picker.value = `#${(40 + 5 * step).toString(16).padStart(2, '0')}80c0`;
+        picker.dispatchEvent(new Event('input', { bubbles: true }));
+    }, step));
+    await page.locator('#stage').focus();
+    const nudge = await stepByStep(page, () => page.keyboard.press('ArrowRight'));
+    return { radius, colour, nudge };
 }
 
 const editor = await startEditor(buildDir);
@@ -177,36 +244,49 @@ try {
     const page = editor.context.pages()[0] ?? await editor.context.newPage();
     await page.goto(`${editor.origin}/`);
     await settled(page);
+    const engine = await loadEngine(buildDir);
     const nativeSecond = native(second, 640, 480, 'sse2');
     const moduleSecond = await moduleTimes(page, second, 640, 480);
     const nativeBig = native(bigScene, 1920, 1080, 'sse2');
     const moduleBig = await moduleTimes(page, bigScene, 1920, 1080);
-    const dragSecond = await centreDrag(editor, page, second, 640, 480);
-    const dragBig = await centreDrag(editor, page, bigScene, 1920, 1080);
-    const dragHuge = await centreDrag(editor, page, hugeScene, 3840, 2160);
-    const ring = await ringDrag(editor, page, bigScene, 1920, 1080);
-    const panel = await panelSteps(editor, page, bigScene, 1920, 1080);
-    const firstHuge = await firstPicture(editor, page, hugeScene, 3840, 2160, 3);
-    const firstSecond = await firstPicture(editor, page, second, 640, 480, 5);
+    const streamBig = await continuousDrag(editor, page, engine, 1920, 1080);
+    const streamHuge = await continuousDrag(editor, page, engine, 3840, 2160);
+    const bytesBig = await continuousDrag(editor, page, engine, 1920, 1080, '?pixels=bytes');
+    const bytesHuge = await continuousDrag(editor, page, engine, 3840, 2160, '?pixels=bytes');
+    const small = await dragSteps(editor, page, engine, 640, 480);
+    const big = await dragSteps(editor, page, engine, 1920, 1080);
+    const huge = await dragSteps(editor, page, engine, 3840, 2160);
+    const ring = await dragSteps(editor, page, engine, 1920, 1080, { ring: true });
+    const panel = await panelSteps(editor, page, engine, 1920, 1080);
     const cores = await page.evaluate(() => navigator.hardwareConcurrency);
 
-    console.log(`module path ${moduleSecond.path}, ${Math.min(4, cores)} render workers`);
+    console.log(`seed ${seed}; module path ${moduleSecond.path}, ${Math.min(4, cores)} render workers`);
     console.log('| scene | native sse2 render | module render | × native | native drag step | module drag step |');
     console.log('|---|---|---|---|---|---|');
     console.log(`| second example, 640 × 480 | ${ms(nativeSecond.render)} | ${ms(moduleSecond.render)} | ${(moduleSecond.render / nativeSecond.render).toFixed(2)} | ${ms(nativeSecond.step)} | ${ms(moduleSecond.step)} |`);
     console.log(`| 1920 × 1080, 16 sources | ${ms(nativeBig.render)} | ${ms(moduleBig.render)} | ${(moduleBig.render / nativeBig.render).toFixed(2)} | ${ms(nativeBig.step)} | ${ms(moduleBig.step)} |`);
     console.log('');
-    console.log('| in the editor, event to the frame that shows it | floor | median | above the floor | pictures a second (events a second) |');
+    console.log('| continuous drag, 60 moves a second | 1920 × 1080 | target | 3840 × 2160 | target |');
     console.log('|---|---|---|---|---|');
-    const line = (name, run) => console.log(`| ${name} | ${ms(run.floor)} | ${ms(run.step)} | ${ms(run.step - run.floor)} | ${run.pictures.toFixed(1)} (${run.events.toFixed(1)}) |`);
-    line('centre drag, second example', dragSecond);
-    line('centre drag, 1920 × 1080', dragBig);
-    line('centre drag, 3840 × 2160', dragHuge);
-    line('ring drag, 1920 × 1080', ring);
-    console.log(`| radius slider, 1920 × 1080 | ${ms(dragBig.floor)} | ${ms(panel.radius)} | ${ms(panel.radius - dragBig.floor)} | |`);
-    console.log(`| colour picker, 1920 × 1080 | ${ms(dragBig.floor)} | ${ms(panel.colour)} | ${ms(panel.colour - dragBig.floor)} | |`);
+    console.log(`| exact pictures a second | ${streamBig.exactPerSecond.toFixed(1)} | ≥ 50 | ${streamHuge.exactPerSecond.toFixed(1)} | ≥ 30 |`);
+    console.log(`| longest without a newer exact picture | ${ms(streamBig.longestGap)} | ≤ 50 ms | ${ms(streamHuge.longestGap)} | ≤ 100 ms |`);
+    console.log(`| pointer events reaching the page a second | ${streamBig.eventsPerSecond.toFixed(1)} | ≥ 55 | ${streamHuge.eventsPerSecond.toFixed(1)} | ≥ 55 |`);
+    console.log(`| event to the first frame of its picture, median | ${ms(streamBig.medianLatency)} | ≤ 33 ms | ${ms(streamHuge.medianLatency)} | ≤ 50 ms |`);
+    console.log(`| events answered by an exact picture | ${streamBig.answered} of ${streamBig.moves} | all | ${streamHuge.answered} of ${streamHuge.moves} | all |`);
+    console.log(`| the same with boxes as bytes (putImageData): exact pictures a second | ${bytesBig.exactPerSecond.toFixed(1)} | | ` +
+                `${bytesHuge.exactPerSecond.toFixed(1)} | |`);
+    console.log(`| the same with boxes as bytes: median event to its picture | ${ms(bytesBig.medianLatency)} | | ${ms(bytesHuge.medianLatency)} | |`);
     console.log('');
-    console.log(`first picture after the address is opened: 3840 × 2160 ${firstHuge} ms, second example ${firstSecond} ms (medians)`);
+    console.log('| step by step, input to the frame of its picture | floor | median | above the floor | target |');
+    console.log('|---|---|---|---|---|');
+    const line = (name, run, floor, target) => console.log(`| ${name} | ${ms(floor)} | ${ms(run.step)} | ${ms(run.step - floor)} | +${target} ms |`);
+    line('centre drag, 640 × 480', small, small.floor, 4);
+    line('centre drag, 1920 × 1080', big, big.floor, 10);
+    line('centre drag, 3840 × 2160', huge, huge.floor, 25);
+    line('ring drag, 1920 × 1080', ring, ring.floor, 20);
+    line('radius slider, 1920 × 1080', panel.radius, big.floor, 20);
+    line('colour picker, 1920 × 1080', panel.colour, big.floor, 20);
+    line('arrow-key nudge, 1920 × 1080', panel.nudge, big.floor, 10);
 } finally {
     await editor.close();
 }

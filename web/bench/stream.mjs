@@ -125,6 +125,9 @@ export function streamFigures(record, digestOfStep) {
         // A digest seen at two steps counts as the later one.
         digests.set(digestOfStep(record.down, [x, y]), step);
     });
+    // The picture before the drag is no step's, even where a step moved the
+    // source back to where it was.
+    digests.delete(digestOfStep(record.down, record.down));
     const start = moves[0][0];
     const end = moves.at(-1)[0];
     let newest = -1;

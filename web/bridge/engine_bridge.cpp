@@ -13,6 +13,7 @@
 #include "scene_file.h"
 
 #include <emscripten/emscripten.h>
+#include <wasm_simd128.h>
 
 #include <cmath>
 #include <cstddef>
@@ -53,9 +54,14 @@ private:
 };
 
 // ARGB8888 pixels as native (little-endian) uint32_t hold the bytes B, G, R,
-// A; ImageData wants R, G, B, A.
+// A; ImageData wants R, G, B, A: four pixels a vector, the rest one by one.
 void argb_to_rgba(uint8_t* bytes, size_t pixels) {
-    for (size_t i = 0; i < pixels; ++i) {
+    size_t i = 0;
+    for (; i + 4 <= pixels; i += 4) {
+        const v128_t bgra = wasm_v128_load(bytes + 4 * i);
+        wasm_v128_store(bytes + 4 * i, wasm_i8x16_shuffle(bgra, bgra, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15));
+    }
+    for (; i < pixels; ++i) {
         uint8_t* p = bytes + 4 * i;
         const uint8_t blue = p[0];
         p[0] = p[2];

@@ -61,7 +61,7 @@ function fromParams(params, largest) {
 }
 
 // The zoom and pan kept from the last visit, or null.
-export function keptView() {
+function keptView() {
     try {
         const view = JSON.parse(localStorage.getItem(VIEW_KEY));
         return view && [view.zoom, view.panX, view.panY].every(Number.isFinite) && view.zoom > 0 ? view : null;
@@ -70,11 +70,41 @@ export function keptView() {
     }
 }
 
-export function keepView(view) {
+function keepView(view) {
     try {
         localStorage.setItem(VIEW_KEY, JSON.stringify(view));
     } catch {
         // A view not kept is no loss.
+    }
+}
+
+// The picture's zoom and pan kept for a reload a moment after they change,
+// and as the page goes; a fitted picture is kept as fitted. Made once the
+// first scene is shown, it takes the kept view back on a reload only (a new
+// address starts fitted), and keeps nothing before, so that the fit of a
+// page still loading does not replace the view kept.
+export class ZoomKeeper {
+    constructor(picture) {
+        this._picture = picture;
+        this._timer = 0;
+        const view = performance.getEntriesByType('navigation')[0]?.type === 'reload' ? keptView() : null;
+        if (view && !view.fitted) {
+            picture.zoomTo(view.zoom, 0, 0);
+            picture.panBy(view.panX - picture.panX, view.panY - picture.panY);
+        }
+        window.addEventListener('pagehide', () => this.keep(true));
+    }
+
+    keep(now = false) {
+        clearTimeout(this._timer);
+        const picture = this._picture;
+        const write = () => keepView(picture.fitted ? { fitted: true, zoom: 1, panX: 0, panY: 0 }
+                                                    : { zoom: picture.zoom, panX: picture.panX, panY: picture.panY });
+        if (now) {
+            write();
+        } else {
+            this._timer = setTimeout(write, PAUSE_MS);
+        }
     }
 }
 

@@ -1,17 +1,21 @@
 // The fields of a source and the values each takes: scale and exponent are
 // single-precision floats, the others 32-bit signed integers. A field's text
-// is read as the scene reader reads a number (decimal only: no hexadecimal,
-// no NaN or infinity), and every change by hand stays within the type.
+// is read by the engine's own scene reader, as the argument of a call in its
+// place, so that a field takes exactly what a scene file takes there
+// (decimal only: no hexadecimal, no NaN or infinity, an f only after a point
+// or an exponent) and rounds it as the reader does; every change by hand
+// stays within the type.
 import { formatFloat } from '../shared/scene_text.js';
 
 export const INT32_MIN = -2147483648;
 export const INT32_MAX = 2147483647;
-const FLOAT_MAX = 3.4028234663852886e38;
 
 export const isFloatField = (field) => field === 'scale' || field === 'exponent';
 
-const DECIMAL = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?f?$/;
-const INTEGER = /^[+-]?\d+$/;
+// What a number's text may hold for the reader to be asked: the characters
+// of a number and of the words it may be mistaken for, nothing that could
+// end the argument or the call.
+const NUMBER_LIKE = /^[+-]?[0-9A-Za-z.+-]+$/;
 
 // A float field's value as its literal without the f.
 export function floatText(value) {
@@ -22,27 +26,25 @@ export function fieldText(field, value) {
     return isFloatField(field) ? floatText(value) : String(value);
 }
 
-// { value } for a field's text, or { error } that says why it is refused.
-export function fieldValue(field, text) {
+// { value } for a field's text, or { error } that says why it is refused,
+// in the reader's words.
+export function fieldValue(engine, field, text) {
     const trimmed = text.trim();
-    if (isFloatField(field)) {
-        if (!DECIMAL.test(trimmed)) {
-            return { error: 'a decimal number, such as 1.5 or 2e-3' };
+    const float = isFloatField(field);
+    if (!NUMBER_LIKE.test(trimmed)) {
+        return { error: float ? 'a decimal number, such as 1.5 or 2e-3' : 'a whole number' };
+    }
+    const call = float ? `source_list_add(&list, 0, 0, ${trimmed}, 1, 0, 0, 0, 0, 0, 0);`
+                       : `source_list_add(&list, 0, 0, 1, 1, ${trimmed}, 0, 0, 0, 0, 0);`;
+    try {
+        const [source] = engine.parse(call);
+        return { value: float ? source.scale : source.x };
+    } catch (error) {
+        if (error.name !== 'SceneError') {
+            throw error;
         }
-        const value = Math.fround(Number(trimmed.replace(/f$/, '')));
-        if (!Number.isFinite(value)) {
-            return { error: `beyond a float's range (±${FLOAT_MAX.toPrecision(9)})` };
-        }
-        return { value };
+        return { error: error.reason };
     }
-    if (!INTEGER.test(trimmed)) {
-        return { error: 'a whole number' };
-    }
-    const value = Number(trimmed);
-    if (value < INT32_MIN || value > INT32_MAX) {
-        return { error: `from ${INT32_MIN} to ${INT32_MAX}` };
-    }
-    return { value };
 }
 
 // An integer field moved by hand (a nudge, a drag), kept within int32.

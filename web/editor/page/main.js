@@ -6,7 +6,7 @@
 // frame, and the address and local storage once a gesture ends. Texts are
 // read here, or in a worker when large; the first picture comes from this
 // page's own engine while the render workers start.
-import { AddressKeeper, hiddenText, keepView, keptView, parseHidden, savedScene } from './address.js';
+import { AddressKeeper, hiddenText, parseHidden, savedScene, ZoomKeeper } from './address.js';
 import { SourceClipboard } from './clipboard.js';
 import { Files } from './files.js';
 import { Handling } from './handling.js';
@@ -333,31 +333,6 @@ function newScene(editor) {
     editor.status.say('A new, empty scene');
 }
 
-// The zoom and pan kept for a reload a moment after they change, and as the
-// page goes; a fitted picture is kept as fitted. Only a reload takes them
-// back: a new address starts fitted.
-function keepZoom(picture, now = false) {
-    clearTimeout(keepZoom.timer);
-    const keep = () => keepView(picture.fitted ? { fitted: true, zoom: 1, panX: 0, panY: 0 }
-                                                : { zoom: picture.zoom, panX: picture.panX, panY: picture.panY });
-    if (now) {
-        keep();
-    } else {
-        keepZoom.timer = setTimeout(keep, 250);
-    }
-}
-
-function restoreZoom(picture) {
-    if (performance.getEntriesByType('navigation')[0]?.type !== 'reload') {
-        return;
-    }
-    const view = keptView();
-    if (view && !view.fitted) {
-        picture.zoomTo(view.zoom, 0, 0);
-        picture.panBy(view.panX - picture.panX, view.panY - picture.panY);
-    }
-}
-
 async function copyLink({ address, status }) {
     const link = address.link();
     if (!new URLSearchParams(new URL(link).hash.slice(1)).has('scene')) {
@@ -448,7 +423,6 @@ function wire(editor, examples) {
     ui.allRings.addEventListener('change', () => showHandles(editor));
     ui.newScene.addEventListener('click', () => newScene(editor));
     ui.copyLink.addEventListener('click', () => copyLink(editor));
-    window.addEventListener('pagehide', () => keepZoom(picture, true));
     // Where the pointer is a finger, the help says tap.
     if (matchMedia('(pointer: coarse)').matches) {
         for (const word of document.querySelectorAll('.tap-word')) {
@@ -502,7 +476,7 @@ async function start() {
         onChange: () => {
             ui.zoomLevel.value = `${Math.round(editor.picture.zoom * 1000) / 10} %`;
             showHandles(editor);
-            keepZoom(editor.picture);
+            editor.zoom?.keep();
         },
     });
     editor.renderer = new Renderer(WORKER_URL, {
@@ -534,7 +508,7 @@ async function start() {
         }
         editor.edit({ document: withSource(store.document, index, { ...source, ...fields }) },
                     { record, since: performance.now(), measure: 'panel-step' });
-    });
+    }, editor.engine);
     editor.textView = new TextView({ box: ui.scene, backdrop: ui.backdrop, error: ui.sceneError },
                                    (text) => takeText(editor, text, BY_TEXT));
     editor.address = new AddressKeeper({
@@ -588,7 +562,7 @@ async function start() {
         takeText(editor, first?.scene ?? '', BY_FILE, { width: first?.width ?? 640, height: first?.height ?? 480 });
     }
     firstPictureHere(editor);
-    restoreZoom(editor.picture);
+    editor.zoom = new ZoomKeeper(editor.picture);
 }
 
 function takeSaved(editor, saved, how) {

@@ -60,10 +60,12 @@ function stepped(field, value, steps) {
 }
 
 export class SourcePanel {
-    // edit(index, fields, { record }) changes the selected source by hand.
-    constructor(container, edit) {
+    // edit(index, fields, { record }) changes the selected source by hand;
+    // engine reads the fields' numbers.
+    constructor(container, edit, engine) {
         this.container = container;
         this.edit = edit;
+        this.engine = engine;
         this.index = -1;
         this.source = null;
         this.most = 1;
@@ -168,7 +170,7 @@ export class SourcePanel {
         }
         row.append(input, error);
         input.addEventListener('input', () => {
-            const { value, error: reason } = fieldValue(field, input.value);
+            const { value, error: reason } = fieldValue(this.engine, field, input.value);
             input.setAttribute('aria-invalid', reason ? 'true' : 'false');
             error.textContent = reason ? `${name}: ${reason}` : '';
             if (!reason) {

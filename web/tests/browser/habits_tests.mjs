@@ -256,6 +256,23 @@ test('number fields step with the arrow keys (Shift: 10) and scrub when their la
     await page().locator('#undo').click();
     await settled(page());
     assert.equal(await textbox('y').inputValue(), '30');
+    // A field reads its text as the scene reader reads the argument: an f
+    // only after a point or an exponent, and a literal with f rounded
+    // straight to single precision (this one lies just above the midpoint
+    // between 1 and the next float, where rounding through double lands on
+    // the midpoint and goes to 1).
+    const above = '1.0000000596046447753906250000000001';
+    const scale = textbox('Scale');
+    for (const [typed, written] of [[`${above}f`, '1.0000001f'], [above, '1.0f'], ['2.5f', '2.5f'], ['-3', '-3.0f'], ['1f', null], ['1.5ff', null]]) {
+        await scale.fill(typed);
+        await settled(page());
+        assert.equal(await scale.getAttribute('aria-invalid'), written === null ? 'true' : 'false', typed);
+        if (written !== null) {
+            assert.match(calls(await sceneText())[0], new RegExp(`BLEND_ADD, ${written.replace('.', '\\.')}, `), typed);
+        }
+    }
+    await assertCanvasIs(await sceneText(), 100, 80);
+
     // The radius slider is finer near small radii: its first tenth covers
     // the first hundredth of its range.
     await slider('Radius').fill('100');

@@ -1,8 +1,10 @@
 // The editor in a real browser, in one session: the editor's own tests
 // (the canvas against gradient_render's PNG pixel for pixel for what is
-// opened, dragged, nudged, added, zoomed and undone; files, PNGs, keys) and
+// opened, dragged, nudged, added, zoomed and undone; files, PNGs, keys),
 // the hostile ones (no scene lost, no freeze, a render superseded, plain
-// words, small faults); at the end, that no request left 127.0.0.1 and no
+// words, small faults), a designer's habits (copies, a selection, the
+// clipboard, softness, fields, rings, links, layout) and the stream of
+// pictures under a drag; at the end, that no request left 127.0.0.1 and no
 // console error showed.
 // Run: node run.mjs --build BUILD/web (GRADIENT_RENDER names the native
 // program, GRADIENT_EXAMPLES the gallery's scenes).

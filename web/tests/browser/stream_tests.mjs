@@ -20,7 +20,7 @@ const sceneWith = (x, y) => [
     'source_list_add(&list, SOURCE_HORIZONTAL, BLEND_ADD, 1.0f, 1.5f, 0, 300, 40, 10, 30, 500);',
     'source_list_add(&list, SOURCE_VERTICAL, BLEND_ADD, 1.0f, 0.5f, 900, 0, 10, 40, 20, 700);',
     'source_list_add(&list, SOURCE_POINT, BLEND_SUBTRACT, 1.0f, 2.0f, 300, 600, 30, 30, 10, 400);',
-    `source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, ${x}, ${y}, 120, 90, 60, 4000);`,
+    `source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, ${x}, ${y}, 160, 120, 90, 1600);`,
 ].join('\n') + '\n';
 
 test('a continuous drag shows a stream of exact pictures of its steps, never a mixed or older one, every event answered', async () => {
@@ -31,7 +31,10 @@ test('a continuous drag shows a stream of exact pictures of its steps, never a m
     await page().mouse.move(start.x, start.y);
     await page().mouse.down();
     for (let step = 1; step <= MOVES; ++step) {
-        await page().mouse.move(start.x + 5 * step, start.y + 3 * Math.sin(step));
+        // To a pixel's centre: the move in picture pixels is whole, far from
+        // where rounding it could go either way.
+        const at = await pagePoint(page(), x + 6 * step, y + (step % 3));
+        await page().mouse.move(at.x, at.y);
         await page().waitForTimeout(16);
     }
     await page().mouse.up();
