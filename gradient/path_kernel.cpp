@@ -5,6 +5,7 @@
 // Nothing here but the table's record has external linkage (the build
 // checks it for the wide paths).
 #include GRADIENT_LANES_HEADER
+#include "path_packing.h"
 #include "point_kernel.h"
 #include "vector_paths.h"
 
@@ -25,4 +26,5 @@ void fill_table_here(const gradient::PlanPoint& shape, int32_t first_row, int32_
 
 }  // namespace
 
-const gradient::PathKernels gradient::GRADIENT_KERNELS_NAME(GRADIENT_PATH) = {render_span_here, fill_table_here};
+const gradient::PathKernels gradient::GRADIENT_KERNELS_NAME(GRADIENT_PATH) = {render_span_here, fill_table_here,
+                                                                              gradient::resolve_sums_here};

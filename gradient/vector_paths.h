@@ -46,11 +46,16 @@ using RenderSpan = void (*)(const PicturePlan& plan, int32_t top, int32_t rows, 
 using FillTable = void (*)(const PlanPoint& shape, int32_t first_row, int32_t rows, int32_t columns,
                            double* middle, ptrdiff_t rows_apart);
 
+// Packs count pixels from interleaved channel sums (three int32 a pixel),
+// with term, laid out alike, added on the way (wrapping; null for none).
+using ResolveSums = void (*)(const int32_t* sums, const int32_t* term, int32_t count, uint32_t* pixels);
+
 // What a path's file (path_kernel.cpp) gives: its kernels, compiled for its
 // instruction set.
 struct PathKernels {
     RenderSpan render_span;
     FillTable fill_table;
+    ResolveSums resolve_sums;
 };
 
 #define GRADIENT_DECLARE_PATH_KERNELS(name, lanes, feature, options) extern const PathKernels name##_kernels;
