@@ -1,60 +1,11 @@
 // The gallery's page, written from the table of scenes.
 #include "gallery_page.h"
 
-#include <cstdio>
+#include "scene_write.h"
+
 #include <sstream>
 
 const char* const gallery_command = "scripts/gallery";
-
-namespace {
-
-std::string kind_name(int32_t kind) {
-    switch (kind) {
-    case SOURCE_CONSTANT:
-        return "SOURCE_CONSTANT";
-    case SOURCE_POINT:
-        return "SOURCE_POINT";
-    case SOURCE_HORIZONTAL:
-        return "SOURCE_HORIZONTAL";
-    case SOURCE_VERTICAL:
-        return "SOURCE_VERTICAL";
-    default:
-        return std::to_string(kind);
-    }
-}
-
-std::string mode_name(int32_t mode) {
-    switch (mode) {
-    case BLEND_ADD:
-        return "BLEND_ADD";
-    case BLEND_SUBTRACT:
-        return "BLEND_SUBTRACT";
-    default:
-        return std::to_string(mode);
-    }
-}
-
-// Nine significant digits give back every float exactly; a point is added
-// where there is none, so that the literal is a float ("1.0f", not "1f").
-std::string float_literal(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    std::string literal = text;
-    if (literal.find_first_of(".e") == std::string::npos) {
-        literal += ".0";
-    }
-    return literal + "f";
-}
-
-}  // namespace
-
-std::string source_call(const SourceArgs& s) {
-    std::ostringstream call;
-    call << "source_list_add(&list, " << kind_name(s.kind) << ", " << mode_name(s.mode) << ", "
-         << float_literal(s.scale) << ", " << float_literal(s.exponent) << ", " << s.x << ", " << s.y << ", "
-         << s.red << ", " << s.green << ", " << s.blue << ", " << s.radius << ");";
-    return call.str();
-}
 
 std::string gallery_page(const std::vector<GalleryEntry>& entries) {
     std::ostringstream page;
@@ -73,10 +24,12 @@ std::string gallery_page(const std::vector<GalleryEntry>& entries) {
              << "![" << entry.title << "](gallery/" << entry.name << ".png)\n\n"
              << "Made at " << entry.width << " × " << entry.height << " by:\n\n"
              << "```c\n";
-        for (const SourceArgs& source : entry.sources) {
-            page << source_call(source) << "\n";
-        }
-        page << "```\n";
+        // The scene writer's text; a float without a literal in the table
+        // would show as its error, which the tests read as a wrong page.
+        std::string calls;
+        std::string error;
+        page << (scene_write(entry.sources.data(), entry.sources.size(), &calls, &error) ? calls : error + "\n")
+             << "```\n";
     }
     return page.str();
 }

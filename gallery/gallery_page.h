@@ -1,5 +1,5 @@
-// The page docs/gallery.md, with each entry's calls, as the gallery tool
-// writes it. Each entry's picture is core_picture of its sources and size.
+// The page docs/gallery.md, with each entry's calls as the scene writer
+// writes them, as the gallery tool writes it. Each entry's picture is core_picture of its sources and size.
 #ifndef GALLERY_GALLERY_PAGE_H
 #define GALLERY_GALLERY_PAGE_H
 
@@ -9,12 +9,6 @@
 
 // The command that makes the gallery's files from the table.
 extern const char* const gallery_command;
-
-// One call as the page shows it, for instance
-// "source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 0, 0, 255, 255, 0, 500);".
-// Listed kinds and modes by their enumerators' names, others as numbers;
-// floats as literals that stand for exactly the value.
-std::string source_call(const SourceArgs& source);
 
 // The whole of docs/gallery.md.
 std::string gallery_page(const std::vector<GalleryEntry>& entries);

@@ -1,5 +1,6 @@
 // Where the kernels put what they render: a chunk of a row's channel sums,
-// and the buffer it goes into, as pixels or into a caller's channel sums.
+// and the buffer it goes into, as pixels or into a caller's channel sums
+// (written by path_packing.h's write_chunk).
 #ifndef GRADIENT_CHUNK_OUTPUT_H
 #define GRADIENT_CHUNK_OUTPUT_H
 
@@ -33,9 +34,6 @@ struct Output {
     unsigned char* rows;
     ptrdiff_t stride;
 };
-
-// Writes count columns of sums to row j of out, from its column from on.
-void write_chunk(const ChunkSums& sums, int count, const Output& out, int32_t j, int32_t from);
 
 }  // namespace gradient
 

@@ -5,6 +5,7 @@
 // Nothing here but the table's record has external linkage (the build
 // checks it for the wide paths).
 #include GRADIENT_LANES_HEADER
+#include "path_packing.h"
 #include "point_kernel.h"
 #include "vector_paths.h"
 
@@ -30,4 +31,4 @@ int64_t falloffs_here(float scale, float exponent, const float* distance, int64_
 }  // namespace
 
 const gradient::PathKernels gradient::GRADIENT_KERNELS_NAME(GRADIENT_PATH) = {render_span_here, fill_table_here,
-                                                                              falloffs_here};
+                                                                              falloffs_here, gradient::resolve_sums_here};

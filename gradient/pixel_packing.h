@@ -1,8 +1,8 @@
-// Channel sums clamped to 0-255 and packed as ARGB8888 pixels.
+// Channel sums clamped to 0-255 and packed as ARGB8888 pixels: one pixel
+// of the law here, and rows of interleaved sums through the path in use
+// (path_packing.h holds the packings of the paths).
 #ifndef GRADIENT_PIXEL_PACKING_H
 #define GRADIENT_PIXEL_PACKING_H
-
-#include "chunk_output.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,11 +19,8 @@ inline uint32_t pixel_of(int32_t red, int32_t green, int32_t blue) {
 }
 }  // namespace
 
-// The first count columns of a chunk's sums as pixels.
-void pack_chunk(const ChunkSums& sums, int count, uint32_t* pixels);
-
 // Clamps each channel sum (three int32 a pixel) to 0-255 and packs the
-// pixels as ARGB8888.
+// pixels as ARGB8888, a row at a time with the path in use.
 void resolve_rows(const unsigned char* sums, ptrdiff_t sums_stride, int32_t width, int32_t height,
                   unsigned char* pixels, ptrdiff_t stride);
 

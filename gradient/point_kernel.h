@@ -14,7 +14,7 @@
 #ifndef GRADIENT_POINT_KERNEL_H
 #define GRADIENT_POINT_KERNEL_H
 
-#include "chunk_output.h"
+#include "path_packing.h"
 #include "picture_plan.h"
 #include "row_steps.h"
 #include "vector_pow.h"

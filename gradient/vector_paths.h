@@ -52,12 +52,17 @@ using FillTable = void (*)(const PlanPoint& shape, int32_t first_row, int32_t ro
 // and measurements of that pow.
 using Falloffs = int64_t (*)(float scale, float exponent, const float* distance, int64_t count, float* falloff);
 
+// Packs count pixels from interleaved channel sums (three int32 a pixel),
+// with term, laid out alike, added on the way (wrapping; null for none).
+using ResolveSums = void (*)(const int32_t* sums, const int32_t* term, int32_t count, uint32_t* pixels);
+
 // What a path's file (path_kernel.cpp) gives: its kernels, compiled for its
 // instruction set.
 struct PathKernels {
     RenderSpan render_span;
     FillTable fill_table;
     Falloffs falloffs;
+    ResolveSums resolve_sums;
 };
 
 #define GRADIENT_DECLARE_PATH_KERNELS(name, lanes, feature, options) extern const PathKernels name##_kernels;

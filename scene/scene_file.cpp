@@ -295,6 +295,12 @@ public:
         return Step::done;
     }
 
+    // The whole text as one field's value, into that field of *source.
+    bool lone_value(const SceneField& field, SceneSource* source) {
+        return advance() && value(field, source) &&
+               (token_.kind == TokenKind::end || fail("expected the end of the value, found " + found()));
+    }
+
 private:
     Step outcome() const { return more_ ? Step::more : Step::error; }
 
@@ -529,6 +535,16 @@ bool scene_finish(SceneReading* reading, SceneError* error) {
         return false;
     }
     reading->pending.clear();
+    return true;
+}
+
+bool scene_read_value(const std::string& text, const SceneField& field, SceneSource* source, SceneError* error) {
+    SceneSource read = *source;
+    Parser parser(text, true, Place{}, error);
+    if (!parser.lone_value(field, &read)) {
+        return false;
+    }
+    *source = read;
     return true;
 }
 

@@ -16,6 +16,7 @@
 #ifndef SCENE_SCENE_FILE_H
 #define SCENE_SCENE_FILE_H
 
+#include "scene_names.h"
 #include "scene_source.h"
 
 #include <cstddef>
@@ -56,6 +57,13 @@ bool scene_feed(SceneReading* reading, const char* data, size_t size, SceneError
 // The text has ended: true with every call in reading->sources, or false
 // with the first error.
 bool scene_finish(SceneReading* reading, SceneError* error);
+
+// One field's value alone, read as the argument of a call is read (an
+// enumerator's name or an integer for a kind or a mode, a decimal literal
+// with or without f for a float, with the same conversion): the whole text,
+// spacing and comments around it allowed, into that field of *source. false,
+// with the error and *source as it was, for anything else.
+bool scene_read_value(const std::string& text, const SceneField& field, SceneSource* source, SceneError* error);
 
 // The value of a string of decimal digits when it is at most limit; false
 // for an empty string, any other character or a larger value. Leading

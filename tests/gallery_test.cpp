@@ -88,18 +88,4 @@ TEST(Gallery, FilesAreWhatTheTableMakes) {
     EXPECT_EQ(present, expected) << "docs/gallery/ holds other pictures than the table's" << remake_hint();
 }
 
-// A float literal on the page reads back as exactly the value it stands for,
-// the ones that need all nine digits included.
-TEST(Gallery, CallsShowFloatsExactly) {
-    const SourceArgs source{SOURCE_POINT, 7, -1.0f, 0.1f, 1, -2, 3, 4, 5, 6};
-    EXPECT_EQ(source_call(source), "source_list_add(&list, SOURCE_POINT, 7, -1.0f, 0.100000001f, 1, -2, 3, 4, 5, 6);");
-    for (float value : {0.1f, 1.25f, 3.0e-8f, 16777217.0f, -2.5f, 1.0e20f}) {
-        std::vector<SceneSource> read;
-        SceneError error;
-        ASSERT_TRUE(parse_scene(source_call({SOURCE_CONSTANT, BLEND_ADD, value, value, 0, 0, 0, 0, 0, 0}), &read,
-                                &error));
-        EXPECT_EQ(read.at(0).scale, value);
-    }
-}
-
 }  // namespace

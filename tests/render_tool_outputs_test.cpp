@@ -3,8 +3,8 @@
 // the permissions and owner of a replaced file kept and a new file's taken
 // from the umask, and names as long as the file system allows.
 #include "example_scenes.h"
-#include "gallery_page.h"
 #include "reference_law.h"
+#include "scene_write.h"
 #include "tool_run.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,12 @@ using RenderToolOutputTest = ToolTest;
 
 const std::vector<SourceArgs> tile_sources = {{SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 2, 1, 255, 0, 0, 3}};
 
-std::string tile_scene() { return source_call(tile_sources[0]) + "\n"; }
+std::string tile_scene() {
+    std::string text;
+    std::string error;
+    EXPECT_TRUE(scene_write(tile_sources.data(), tile_sources.size(), &text, &error)) << error;
+    return text;
+}
 
 struct stat status_of(const fs::path& path) {
     struct stat status {};

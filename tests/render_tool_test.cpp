@@ -6,6 +6,8 @@
 #include "example_scenes.h"
 #include "gallery_page.h"
 #include "reference_law.h"
+#include "refusal_table.h"
+#include "scene_write.h"
 #include "tool_run.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The calls as the gallery's page writes them.
+// The calls as the scene writer writes them.
 std::string scene_text(const std::vector<SourceArgs>& sources) {
     std::string text;
-    for (const SourceArgs& s : sources) {
-        text += source_call(s) + "\n";
-    }
+    std::string error;
+    EXPECT_TRUE(scene_write(sources.data(), sources.size(), &text, &error)) << error;
     return text;
 }
 
@@ -98,16 +99,13 @@ TEST_F(RenderToolTest, BadUsageIsStatusTwo) {
     write_file(folder / "a.scene", "");
     const UsageCase cases[] = {
         {{"--colour", "a.scene"}, "unknown option '--colour'"},
-        {{"--size", "0x10", "a.scene"}, "bad size '0x10'"},
-        {{"--size", "32769x1", "a.scene"}, "bad size"},
-        {{"--size", "10x", "a.scene"}, "bad size"},
+        {{"--size", "32769x1", "a.scene"}, "bad size '32769x1': each side may be at most 32768"},
+        {{"--size", "10x", "a.scene"}, "bad size '10x': give WIDTHxHEIGHT, two integers"},
+        {{"--size", "10x2147483648", "a.scene"}, "bad size"},
         {{"--region", "1;2", "a.scene"}, "bad region"},
-        {{"--region", "2147483600,0", "a.scene"}, "far edges, LEFT + WIDTH and TOP + HEIGHT, may be at most 2147483647"},
-        {{"--size", "1x1", "--region", "0,2147483647", "a.scene"}, "far edges"},
         {{"--region", "2147483648,0", "a.scene"}, "bad region"},
         {{"--region", "-2147483649,0", "a.scene"}, "bad region"},
-        {{"--threads", "257", "a.scene"}, "bad thread count '257'"},
-        {{"--threads=-1", "a.scene"}, "bad thread count"},
+        {{"--threads", "2.5", "a.scene"}, "bad thread count '2.5'"},
         {{"-o"}, "-o needs a value"},
         {{"-o", "", "a.scene"}, "-o needs a file name"},
         {{""}, "the scene's name is empty"},
@@ -122,6 +120,20 @@ TEST_F(RenderToolTest, BadUsageIsStatusTwo) {
         EXPECT_NE(run.err.find("usage: gradient_render"), std::string::npos) << run.err;
     }
     EXPECT_EQ(files(), std::vector<std::string>{"a.scene"});
+}
+
+// The table of refused renderings: the engine's words after the tool's
+// name, as bad usage, before the scene is read.
+TEST_F(RenderToolTest, SaysTheEnginesRefusals) {
+    for (const RefusedRendering& r : refused_renderings()) {
+        const ToolRun run =
+            run_tool(folder, {"--size", std::to_string(r.width) + "x" + std::to_string(r.height), "--region",
+                              std::to_string(r.left) + "," + std::to_string(r.top), "--threads",
+                              std::to_string(r.threads), "-o", "x.png", "never.scene"});
+        EXPECT_EQ(run.status, 2) << r.refusal;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "gradient_render: " + r.refusal + "\n");
+    }
+    EXPECT_EQ(files(), std::vector<std::string>{});
 }
 
 // A scene that does not parse names its place, and an existing output is

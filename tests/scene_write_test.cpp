@@ -105,7 +105,40 @@ TEST(SceneWriteTest, RandomScenesReadBackToTheSameRecords) {
         SceneError error;
         ASSERT_TRUE(parse_scene(text, &read, &error)) << error.message << "\n" << text;
         ASSERT_EQ(read.size(), sources.size());
-        EXPECT_EQ(std::memcmp(read.data(), sources.data(), sizeof(SceneSource) * sources.size()), 0) << text;
+        for (size_t i = 0; i < sources.size(); ++i) {
+            EXPECT_EQ(std::memcmp(&read[i], &sources[i], sizeof(SceneSource)), 0) << text;
+        }
+    }
+}
+
+// One value read alone, as the editor's fields read them: the reader's own
+// grammar, so 1f is no number and 0.1f rounds once, straight to float.
+TEST(SceneWriteTest, AValueReadAloneAsACallReadsIt) {
+    struct ValueCase {
+        size_t field;
+        const char* text;
+        bool read;
+        SceneSource expected;
+    };
+    const SceneSource zero{};
+    const ValueCase cases[] = {
+        {0, "SOURCE_VERTICAL", true, SceneSource{SOURCE_VERTICAL, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {1, " -7 ", true, SceneSource{0, -7, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {2, "0.1f", true, SceneSource{0, 0, 0.1f, 0, 0, 0, 0, 0, 0, 0}},
+        {3, "-2e3", true, SceneSource{0, 0, 0, -2e3f, 0, 0, 0, 0, 0, 0}},
+        {9, "2147483647", true, SceneSource{0, 0, 0, 0, 0, 0, 0, 0, 0, INT32_MAX}},
+        {2, "1f", false, zero},
+        {4, "1.5", false, zero},
+        {4, "2147483648", false, zero},
+        {5, "3 4", false, zero},
+        {0, "SOURCE_DOT", false, zero},
+        {2, "", false, zero},
+    };
+    for (const ValueCase& c : cases) {
+        SceneSource source{};
+        SceneError error;
+        EXPECT_EQ(scene_read_value(c.text, scene_fields[c.field], &source, &error), c.read) << c.text;
+        EXPECT_EQ(std::memcmp(&source, &c.expected, sizeof source), 0) << c.text;
     }
 }
 

@@ -4,7 +4,9 @@
 // Exit status: 0 when the picture is written; 1 when the scene cannot be
 // read, memory cannot be had or the output cannot be written; 2 for bad usage
 // or a scene that does not parse. On failure a file that the picture would
-// replace is left as it was (see output_file.h).
+// replace is left as it was (see output_file.h). What the engine refuses is
+// said in the engine's own words (gradient_refusal); the tool adds only the
+// syntax of its options and a side of its own.
 #include "core.h"
 #include "output_file.h"
 #include "png_stream.h"
@@ -22,6 +24,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// The largest side of a picture that the tool writes, a limit of its own
+// (a PNG row and the band of pixels behind it stay modest); the engine has
+// none but its coordinates.
+#define GRADIENT_RENDER_SIDE_MAX 32768
+#define GRADIENT_RENDER_TEXT(value) GRADIENT_RENDER_DIGITS(value)
+#define GRADIENT_RENDER_DIGITS(value) #value
+
 namespace {
 
 const char* const usage_text =
@@ -35,10 +44,12 @@ const char* const options_text =
     "  -o OUTPUT.png         where the picture goes; - for standard output. Without it,\n"
     "                        SCENE's name with its extension replaced by .png (required\n"
     "                        with standard input)\n"
-    "  --size WIDTHxHEIGHT   the picture's size, each side 1 to 32768 (default 640x480)\n"
+    "  --size WIDTHxHEIGHT   the picture's size, each side 1 to " GRADIENT_RENDER_TEXT(GRADIENT_RENDER_SIDE_MAX) "\n"
+    "                        (default 640x480)\n"
     "  --region LEFT,TOP     render the part of the larger picture whose top-left pixel\n"
     "                        is there, for tiles of a huge picture (default 0,0)\n"
-    "  --threads N           render on N threads, 1 to 256; 0 (the default) for one a core\n"
+    "  --threads N           render on N threads, 1 to " GRADIENT_RENDER_TEXT(GRADIENT_THREADS_MAX) "; 0 (the default)\n"
+    "                        for one a core\n"
     "  --help                this text\n"
     "\n"
     "Exit status: 0 done; 1 the scene could not be read, memory could not be had or\n"
@@ -47,8 +58,6 @@ const char* const options_text =
     "a symbolic link's target is replaced; a device or a FIFO is written straight\n"
     "through.\n"
     "\n";
-
-constexpr int32_t largest_side = 32768;
 
 struct Options {
     std::string scene = "-";
@@ -76,24 +85,26 @@ int out_of_memory(const char* what) {
     return 1;
 }
 
+// What the engine refused, in its words.
+int engine_refusal() {
+    std::fprintf(stderr, "gradient_render: %s\n", gradient_refusal());
+    return 1;
+}
+
 std::string scene_name(const std::string& scene) { return scene == "-" ? "standard input" : scene; }
 std::string output_name(const std::string& output) { return output == "-" ? "standard output" : output; }
 
-// Decimal digits, with a sign where allowed, within low..high: the rules of
-// the scene's integers, save that leading zeros are allowed.
-bool parse_number(const std::string& text, bool sign_allowed, int64_t low, int64_t high, int32_t* value) {
-    const bool negative = sign_allowed && !text.empty() && text[0] == '-';
-    const size_t at = sign_allowed && !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+// A 32-bit integer in decimal digits with an optional sign: the rules of
+// the scene's integers, save that leading zeros are allowed. Its range is
+// the engine's to judge.
+bool parse_number(const std::string& text, int32_t* value) {
+    const bool negative = !text.empty() && text[0] == '-';
+    const size_t at = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
     uint64_t magnitude = 0;
-    const uint64_t limit = negative ? static_cast<uint64_t>(-low) : static_cast<uint64_t>(high);
-    if ((negative && low >= 0) || !decimal_value(text.substr(at), limit, &magnitude)) {
+    if (!decimal_value(text.substr(at), negative ? 2147483648u : 2147483647u, &magnitude)) {
         return false;
     }
-    const int64_t number = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
-    if (number < low) {
-        return false;
-    }
-    *value = static_cast<int32_t>(number);
+    *value = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
     return true;
 }
 
@@ -122,19 +133,23 @@ std::string apply_option(const std::string& name, const std::string& value, Opti
     } else if (name == "--size") {
         std::string width;
         std::string height;
-        if (!split_pair(value, 'x', &width, &height) || !parse_number(width, false, 1, largest_side, &options->width) ||
-            !parse_number(height, false, 1, largest_side, &options->height)) {
-            return "bad size '" + value + "': give WIDTHxHEIGHT, each side 1 to 32768";
+        if (!split_pair(value, 'x', &width, &height) || !parse_number(width, &options->width) ||
+            !parse_number(height, &options->height)) {
+            return "bad size '" + value + "': give WIDTHxHEIGHT, two integers";
+        }
+        if (options->width > GRADIENT_RENDER_SIDE_MAX || options->height > GRADIENT_RENDER_SIDE_MAX) {
+            return "bad size '" + value + "': each side may be at most " +
+                   GRADIENT_RENDER_TEXT(GRADIENT_RENDER_SIDE_MAX);
         }
     } else if (name == "--region") {
         std::string left;
         std::string top;
-        if (!split_pair(value, ',', &left, &top) || !parse_number(left, true, INT32_MIN, INT32_MAX, &options->left) ||
-            !parse_number(top, true, INT32_MIN, INT32_MAX, &options->top)) {
+        if (!split_pair(value, ',', &left, &top) || !parse_number(left, &options->left) ||
+            !parse_number(top, &options->top)) {
             return "bad region '" + value + "': give LEFT,TOP, two 32-bit integers";
         }
-    } else if (!parse_number(value, false, 0, 256, &options->threads)) {
-        return "bad thread count '" + value + "': give 0 to 256";
+    } else if (!parse_number(value, &options->threads)) {
+        return "bad thread count '" + value + "': give an integer";
     }
     return "";
 }
@@ -203,14 +218,13 @@ bool parse_arguments(int argc, char** argv, Options* options, int* status) {
     return true;
 }
 
-// What the options allow only together: a region within the engine's pixel
-// numbers, and an output name, from the scene's when none is given.
+// What the options allow only together: the threads and the region as the
+// engine takes them, asked of it before the scene is read, and an output
+// name, from the scene's when none is given.
 bool complete_options(Options* options, int* status) {
-    // The renderer numbers the pixels of a region up to its far edges,
-    // LEFT + WIDTH and TOP + HEIGHT, in 32 bits.
-    if (static_cast<int64_t>(options->left) + options->width > INT32_MAX ||
-        static_cast<int64_t>(options->top) + options->height > INT32_MAX) {
-        *status = usage_error("the region's far edges, LEFT + WIDTH and TOP + HEIGHT, may be at most 2147483647");
+    if (gradient_check_threads(options->threads) != 0 ||
+        gradient_check_region(options->width, options->height, options->left, options->top) != 0) {
+        *status = usage_error(gradient_refusal());
         return false;
     }
     if (!options->output.empty()) {
@@ -270,9 +284,11 @@ SceneOutcome read_scene(const std::string& path, std::vector<SceneSource>* sourc
 
 // Renders the picture band by band into the PNG on file, on one thread
 // or on workers started once for every band; false with errno's reason in
-// *error_number (ENOMEM when memory cannot be had). The arguments are
-// those the renderer takes, so a refusal can only be the plan's memory.
-bool write_picture(const GradientSourceList* list, const Options& options, std::FILE* file, int* error_number) {
+// *error_number (ENOMEM when memory cannot be had), or with *refused when
+// the engine refused, which gradient_refusal names. The arguments are those
+// the engine takes, so a refusal can only be for memory.
+bool write_picture(const GradientSourceList* list, const Options& options, std::FILE* file, int* error_number,
+                   bool* refused) {
     // About a megapixel a band: memory for one band whatever the size.
     const int32_t band_rows = std::max<int32_t>(1, std::min<int32_t>(options.height, (1 << 20) / options.width));
     std::vector<uint32_t> band(static_cast<size_t>(band_rows) * static_cast<size_t>(options.width));
@@ -280,7 +296,7 @@ bool write_picture(const GradientSourceList* list, const Options& options, std::
     if (options.threads != 1) {
         workers = gradient_workers_start(options.threads);
         if (workers == nullptr) {
-            *error_number = ENOMEM;
+            *refused = true;
             return false;
         }
     }
@@ -306,7 +322,7 @@ bool write_picture(const GradientSourceList* list, const Options& options, std::
     gradient_workers_stop(workers);
     const bool written = png_end(png, error_number);
     if (!rendered) {
-        *error_number = ENOMEM;
+        *refused = true;
         return false;
     }
     return written;
@@ -340,7 +356,7 @@ int render(int argc, char** argv, OutputFile* output) {
     source_list_init(&list);
     if (scene_list_add(&list, sources.data(), sources.size()) != 0) {
         source_list_clear(&list);
-        return out_of_memory(" for the scene's sources");
+        return engine_refusal();
     }
 
     // The picture. The output is opened before the workers start and
@@ -351,14 +367,18 @@ int render(int argc, char** argv, OutputFile* output) {
         return system_error("cannot write", output_name(options.output), errno);
     }
     bool written = false;
+    bool refused = false;
     try {
-        written = write_picture(&list, options, output->file, &error_number);
+        written = write_picture(&list, options, output->file, &error_number, &refused);
     } catch (const std::bad_alloc&) {
         error_number = ENOMEM;
     }
     source_list_clear(&list);
     if (!written) {
         discard_output(output);
+        if (refused) {
+            return engine_refusal();
+        }
         if (error_number == ENOMEM) {
             return out_of_memory(" for the picture");
         }
