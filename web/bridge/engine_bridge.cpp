@@ -11,6 +11,8 @@
 // as RGBA bytes, the layout of the browser's ImageData.
 #include "core.h"
 #include "scene_file.h"
+#include "scene_names.h"
+#include "scene_write.h"
 
 #include <emscripten/emscripten.h>
 #include <wasm_simd128.h>
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -32,6 +35,10 @@ namespace {
 // What the last engine_parse read: its sources, or its error.
 std::vector<SceneSource> parsed_sources;
 SceneError parse_error;
+
+// What the last engine_write wrote, or why it could not.
+std::string written_text;
+std::string write_error;
 
 // A list built from records, released when it goes out of scope.
 class ScopedList {
@@ -172,6 +179,51 @@ EMSCRIPTEN_KEEPALIVE int32_t engine_source_at(const SceneSource* source, int32_t
 }
 
 EMSCRIPTEN_KEEPALIVE const char* engine_simd_path(void) { return gradient_simd_path(); }
+
+// The core's reason for the last call on this thread that it refused.
+EMSCRIPTEN_KEEPALIVE const char* engine_refusal(void) { return gradient_refusal(); }
+
+// 0 when the core renders a width x height picture at (left, top), else -1
+// with its reason for engine_refusal: asked before the package allocates.
+EMSCRIPTEN_KEEPALIVE int32_t engine_check_region(int32_t width, int32_t height, int32_t left, int32_t top) {
+    return gradient_check_region(width, height, left, top);
+}
+
+// The names of the scene syntax, as scene/ states them: the kinds and modes
+// by index (their name and value), the fields of a record in their order
+// (their name, and whether a float).
+EMSCRIPTEN_KEEPALIVE int32_t engine_kind_count(void) { return static_cast<int32_t>(std::size(scene_kinds)); }
+EMSCRIPTEN_KEEPALIVE const char* engine_kind_name(int32_t i) { return scene_kinds[i].name; }
+EMSCRIPTEN_KEEPALIVE int32_t engine_kind_value(int32_t i) { return scene_kinds[i].value; }
+EMSCRIPTEN_KEEPALIVE int32_t engine_mode_count(void) { return static_cast<int32_t>(std::size(scene_modes)); }
+EMSCRIPTEN_KEEPALIVE const char* engine_mode_name(int32_t i) { return scene_modes[i].name; }
+EMSCRIPTEN_KEEPALIVE int32_t engine_mode_value(int32_t i) { return scene_modes[i].value; }
+EMSCRIPTEN_KEEPALIVE int32_t engine_field_count(void) { return static_cast<int32_t>(scene_field_count); }
+EMSCRIPTEN_KEEPALIVE const char* engine_field_name(int32_t i) { return scene_fields[i].name; }
+EMSCRIPTEN_KEEPALIVE int32_t engine_field_is_real(int32_t i) { return scene_fields[i].value == SceneValue::real; }
+
+// Writes the scene of the records, as scene/ writes every scene. Returns
+// 0 (the text is engine_written's), -1 when a float has no literal (the
+// reason is engine_write_error's), -2 when the module's memory cannot hold
+// the text.
+EMSCRIPTEN_KEEPALIVE int32_t engine_write(const SceneSource* sources, int32_t count) {
+    written_text = std::string();
+    try {
+        std::string text;
+        std::string error;
+        if (!scene_write(sources, static_cast<size_t>(count), &text, &error)) {
+            write_error = std::move(error);
+            return -1;
+        }
+        written_text = std::move(text);
+    } catch (const std::bad_alloc&) {
+        return -2;
+    }
+    return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* engine_written(void) { return written_text.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* engine_write_error(void) { return write_error.c_str(); }
 
 // The module's own pow, which the law calls for exponents other than 0, 1
 // and 2: for the tests that hold it to the native library's, bit for bit.

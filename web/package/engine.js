@@ -3,7 +3,7 @@
 import { ChannelSums } from './channel_sums.js';
 import { KeptPicture } from './kept_picture.js';
 import { checkedRegion, checkInteger, described, INT32_MAX, INT32_MIN, readRecord, RECORD_FIELDS } from './values.js';
-import { alloc, check, recordViews, withRecords } from './wasm_module.js';
+import { alloc, check, checkRegion, recordViews, withRecords } from './wasm_module.js';
 
 // Pixels rendered at once inside the module when a picture is rendered in
 // bands: the module's memory stays small for a picture of any size.
@@ -128,6 +128,7 @@ export class Engine {
         const region = checkedRegion(options, 'render');
         const sources = sourcesOf(scene, (text) => this.parse(text));
         const m = this.#module;
+        checkRegion(m, region);
         const data = new Uint8ClampedArray(region.width * region.height * 4);
         withRecords(m, sources, (records, count) => {
             const rows = Math.max(1, Math.min(region.height, Math.floor(BAND_PIXELS / region.width)));
@@ -135,8 +136,8 @@ export class Engine {
             try {
                 for (let row = 0; row < region.height; row += rows) {
                     const height = Math.min(rows, region.height - row);
-                    check(m._engine_render(records, count, band, region.width, height, region.left, region.top + row),
-                          'the picture');
+                    check(m, m._engine_render(records, count, band, region.width, height, region.left, region.top + row),
+                          'the sources');
                     data.set(m.HEAPU8.subarray(band, band + region.width * height * 4), row * region.width * 4);
                 }
             } finally {
@@ -151,7 +152,9 @@ export class Engine {
     // resolve the box it returns, exactly the picture of the sources now
     // kept. Release the memory with free().
     keep(sources, options) {
-        return new KeptPicture(this.#module, sources, checkedRegion(options, 'keep'));
+        const region = checkedRegion(options, 'keep');
+        checkRegion(this.#module, region);
+        return new KeptPicture(this.#module, sources, region);
     }
 
     // One source's term of the law at picture pixel (x, y): whether it
@@ -164,13 +167,29 @@ export class Engine {
         return withRecords(m, [source], (record) => {
             const out = alloc(m, 16, 'a term');
             try {
-                check(m._engine_source_at(record, x, y, out), 'the source');
+                check(m, m._engine_source_at(record, x, y, out), 'the source');
                 const [reached, red, green, blue] = new Int32Array(m.HEAPU8.buffer, out, 4);
                 return { reached: reached === 1, red, green, blue };
             } finally {
                 m._free(out);
             }
         }, 'the source');
+    }
+
+    // The scene of the sources, as every face writes it (scene/'s writer):
+    // a source_list_add call a line, each the shortest text that reads back
+    // to the same record. A float that has no literal (an infinity, a NaN)
+    // is a RangeError naming the source.
+    write(sources) {
+        const m = this.#module;
+        return withRecords(m, sources, (records, count) => {
+            const status = m._engine_write(records, count);
+            if (status === -1) {
+                throw new RangeError(m.UTF8ToString(m._engine_write_error()));
+            }
+            check(m, status, `the text of ${count} sources`);
+            return m.UTF8ToString(m._engine_written());
+        });
     }
 
     // Channel sums kept between calls: add the sources that stay once, then

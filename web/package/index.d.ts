@@ -1,12 +1,16 @@
 // Types of gradient-engine: the gradient engine compiled to WebAssembly.
 
-export declare const SOURCE_CONSTANT: 0;
-export declare const SOURCE_POINT: 1;
-export declare const SOURCE_HORIZONTAL: 2;
-export declare const SOURCE_VERTICAL: 3;
-export declare const BLEND_ADD: 0;
-export declare const BLEND_SUBTRACT: 1;
-/** The largest side of a picture: 32768. */
+import type { SOURCE_FIELDS } from './names.js';
+
+export { BLEND_ADD, BLEND_SUBTRACT, KINDS, MODES, SOURCE_CONSTANT, SOURCE_FIELDS, SOURCE_HORIZONTAL, SOURCE_POINT,
+         SOURCE_VERTICAL } from './names.js';
+
+/**
+ * The largest side of a picture that gradient_render writes: 32768. The
+ * package takes larger pictures (as the core does, within the module's
+ * memory).
+ * @deprecated gradient_render's limit, which the package does not hold pictures to.
+ */
 export declare const MAX_SIDE: 32768;
 /**
  * RGBA bytes in an ArrayBuffer of their own, as ImageData and
@@ -14,7 +18,6 @@ export declare const MAX_SIDE: 32768;
  * no buffer, reads these types with Uint8ClampedArray here.)
  */
 export type Pixels = Uint8ClampedArray<ArrayBuffer>;
-export declare const SOURCE_FIELDS: readonly ['kind', 'mode', 'scale', 'exponent', 'x', 'y', 'red', 'green', 'blue', 'radius'];
 
 /**
  * The arguments of one source_list_add call after the list, in their order.
@@ -22,24 +25,14 @@ export declare const SOURCE_FIELDS: readonly ['kind', 'mode', 'scale', 'exponent
  * one); the others are 32-bit signed integers. For SOURCE_CONSTANT, x is the
  * level in percent, as in the call.
  */
-export interface Source {
-    kind: number;
-    mode: number;
-    scale: number;
-    exponent: number;
-    x: number;
-    y: number;
-    red: number;
-    green: number;
-    blue: number;
-    radius: number;
-}
+export type Source = { [field in (typeof SOURCE_FIELDS)[number]]: number };
 
 /**
  * The picture, or the part of a larger picture whose top-left pixel is
- * (left, top). Each side 1 to 32768 (default 640 x 480); left and top
- * (default 0) int32, with the region inside 32-bit coordinates. Any other
- * key is refused (a TypeError naming it and these four).
+ * (left, top): default 640 x 480 at (0, 0), each an int32, the region as
+ * the core takes it (see gradient/core.h; a RangeError with the core's
+ * reason otherwise). Any other key is refused (a TypeError naming it and
+ * these four).
  */
 export interface RenderOptions {
     width?: number;
@@ -196,6 +189,13 @@ export interface Engine {
      * what it adds to the channel sums there, wrapping as the sums do.
      */
     sourceAt(source: Source, x: number, y: number): Term;
+    /**
+     * The scene of the sources as every face writes it: a source_list_add
+     * call a line, each the shortest text that reads back to the same
+     * record. Throws RangeError for a float with no literal (an infinity,
+     * a NaN), naming the source.
+     */
+    write(sources: readonly Source[]): string;
 }
 
 /**

@@ -7,8 +7,9 @@ import { checkedOptions } from './values.js';
 import { compile, compiledBesideThis, instantiate } from './wasm_module.js';
 
 export { SceneError } from './engine.js';
-export { BLEND_ADD, BLEND_SUBTRACT, SOURCE_CONSTANT, SOURCE_HORIZONTAL, SOURCE_POINT, SOURCE_VERTICAL } from './names.js';
-export { MAX_SIDE, SOURCE_FIELDS } from './values.js';
+export { BLEND_ADD, BLEND_SUBTRACT, KINDS, MODES, SOURCE_CONSTANT, SOURCE_FIELDS, SOURCE_HORIZONTAL, SOURCE_POINT,
+         SOURCE_VERTICAL } from './names.js';
+export { MAX_SIDE } from './values.js';
 export { compile };
 
 // An engine with a module instance of its own, from options.module when

@@ -1,8 +1,8 @@
 // A picture kept inside the module (the core's GradientPicture) for changes
 // source by source. Its memory there is released by free(), or once the
 // garbage collector has dropped the object, whichever comes first.
-import { checkInteger, described, INT32_MAX } from './values.js';
-import { alloc, check, withRecords } from './wasm_module.js';
+import { checkInteger, described, INT32_MAX, INT32_MIN } from './values.js';
+import { alloc, check, refusal, withRecords } from './wasm_module.js';
 
 // What a kept picture holds inside its module. The registry holds this
 // record and not the picture, so that the picture can be collected.
@@ -50,8 +50,7 @@ export class KeptPicture {
                 held.picture = module._engine_keep_start(records, count, region.width, region.height,
                                                          region.left, region.top);
                 if (held.picture === 0) {
-                    throw new RangeError(`a kept picture of ${region.width} x ${region.height} and ${count} sources ` +
-                                         'needs more than the module\'s memory of 2 GiB can hold');
+                    throw refusal(module);
                 }
             } catch (error) {
                 release(held);
@@ -74,15 +73,11 @@ export class KeptPicture {
     set(index, source) {
         const picture = this.#live();
         const { module: m, box } = this.#held;
-        const count = m._engine_keep_count(picture);
-        if (source === null && count === 0 && typeof index === 'number') {
-            throw new RangeError(`the kept picture holds no source to remove (index ${index})`);
-        }
-        checkInteger(index, 'index', 0, source === null ? count - 1 : count);
+        checkInteger(index, 'index', INT32_MIN, INT32_MAX);
         if (source === null) {
-            check(m._engine_keep_set(picture, index, 0, box), 'the change');
+            check(m, m._engine_keep_set(picture, index, 0, box), 'the change');
         } else {
-            withRecords(m, [source], (record) => check(m._engine_keep_set(picture, index, record, box), 'the change'),
+            withRecords(m, [source], (record) => check(m, m._engine_keep_set(picture, index, record, box), 'the change'),
                         `source ${index}`);
         }
         return boxAt(m.HEAP32, box);
@@ -93,34 +88,29 @@ export class KeptPicture {
     // into, when given, is a Uint8ClampedArray of at least 4 bytes a pixel
     // of the box that receives them (data is then a view of its start), so
     // that a caller can reuse one buffer; otherwise data is new. An empty
-    // box gives no bytes.
+    // box, as set returns one, gives no bytes.
     resolve(box, into) {
         const picture = this.#live();
         const { left, top, width, height } = box ?? { left: 0, top: 0, width: this.width, height: this.height };
         for (const [name, value] of [['left', left], ['top', top], ['width', width], ['height', height]]) {
-            checkInteger(value, `box ${name}`, 0, INT32_MAX);
+            checkInteger(value, `box ${name}`, INT32_MIN, INT32_MAX);
         }
-        const empty = width === 0 || height === 0;
-        // Before the box's bytes are counted or sought: a box of any size
-        // outside the picture is refused as such.
-        if (!empty && (left + width > this.width || top + height > this.height)) {
-            throw new RangeError(`the box from (${left}, ${top}) of ${width} x ${height} is not inside the picture ` +
-                                 `of ${this.width} x ${this.height}`);
-        }
-        const bytes = empty ? 0 : width * height * 4;
         if (into !== undefined && !(into instanceof Uint8ClampedArray)) {
             throw new TypeError(`into must be a Uint8ClampedArray, not ${described(into)}`);
         }
+        if (width === 0 || height === 0) {
+            return { left, top, width, height, data: into === undefined ? new Uint8ClampedArray(0) : into.subarray(0, 0) };
+        }
+        // The core takes the box, or refuses it, before its bytes are
+        // counted: room for the whole picture's is the module's already.
+        const { module: m, box: at, pixels } = this.#held;
+        m.HEAP32.set([left, top, width, height], at / 4);
+        check(m, m._engine_keep_resolve(picture, at, pixels, width * 4), 'the box');
+        const bytes = width * height * 4;
         if (into !== undefined && into.length < bytes) {
             throw new RangeError(`into holds ${into.length} bytes, fewer than the box's ${bytes}`);
         }
         const data = into === undefined ? new Uint8ClampedArray(bytes) : into.subarray(0, bytes);
-        if (empty) {
-            return { left, top, width, height, data };
-        }
-        const { module: m, box: at, pixels } = this.#held;
-        m.HEAP32.set([left, top, width, height], at / 4);
-        check(m._engine_keep_resolve(picture, at, pixels, width * 4), 'the box');
         data.set(m.HEAPU8.subarray(pixels, pixels + bytes));
         return { left, top, width, height, data };
     }

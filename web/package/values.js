@@ -2,18 +2,14 @@
 // message; integers in their range; options that are the call's own; the
 // region of a picture; sources written into and read from records.
 
-// A source's fields in the order of source_list_add's arguments; scale and
-// exponent are floats, the others int32. Frozen: records are read and
-// written by it.
-export const SOURCE_FIELDS = Object.freeze(['kind', 'mode', 'scale', 'exponent', 'x', 'y', 'red', 'green', 'blue',
-                                            'radius']);
-const FLOAT_FIELDS = new Set(['scale', 'exponent']);
+import { REAL_FIELDS, SOURCE_FIELDS } from './names.js';
 
-// One record: ten 4-byte fields.
+// One record: a 4-byte field each.
 export const RECORD_FIELDS = SOURCE_FIELDS.length;
 export const RECORD_BYTES = 4 * RECORD_FIELDS;
 
-// The largest side of a picture, as gradient_render takes it.
+// The largest side of a picture that gradient_render writes, a limit of
+// that program's own which the package does not hold pictures to.
 export const MAX_SIDE = 32768;
 
 export const INT32_MIN = -2147483648;
@@ -73,18 +69,16 @@ export function checkedOptions(options, call, names) {
 
 const REGION_OPTIONS = ['width', 'height', 'left', 'top'];
 
-// The picture's size and place from the options of call, checked as
-// gradient_render checks them.
+// The picture's size and place from the options of call, each an int32:
+// what else a region must be, the core says (see the module's checks).
 export function checkedRegion(options, call) {
-    const { width = 640, height = 480, left = 0, top = 0 } = checkedOptions(options, call, REGION_OPTIONS);
-    checkInteger(width, 'width', 1, MAX_SIDE);
-    checkInteger(height, 'height', 1, MAX_SIDE);
-    checkInteger(left, 'left', INT32_MIN, INT32_MAX);
-    checkInteger(top, 'top', INT32_MIN, INT32_MAX);
-    if (left + width > INT32_MAX || top + height > INT32_MAX) {
-        throw new RangeError(`the region from (${left}, ${top}) of ${width} x ${height} goes beyond 32-bit coordinates`);
+    const region = { width: 640, height: 480, left: 0, top: 0 };
+    const given = checkedOptions(options, call, REGION_OPTIONS);
+    for (const name of REGION_OPTIONS) {
+        region[name] = given[name] === undefined ? region[name] : given[name];
+        checkInteger(region[name], name, INT32_MIN, INT32_MAX);
     }
-    return { width, height, left, top };
+    return region;
 }
 
 // sources, refused unless an array.
@@ -109,7 +103,7 @@ export function writeRecord(sources, i, ints, floats, offset, name = `source ${i
     }
     SOURCE_FIELDS.forEach((field, f) => {
         const value = source[field];
-        if (FLOAT_FIELDS.has(field)) {
+        if (REAL_FIELDS.has(field)) {
             if (typeof value !== 'number') {
                 throw new TypeError(`${name}: ${field} must be a number, not ${described(value)}`);
             }
@@ -125,7 +119,7 @@ export function writeRecord(sources, i, ints, floats, offset, name = `source ${i
 export function readRecord(ints, floats, offset) {
     const source = {};
     SOURCE_FIELDS.forEach((field, f) => {
-        source[field] = FLOAT_FIELDS.has(field) ? floats[offset + f] : ints[offset + f];
+        source[field] = REAL_FIELDS.has(field) ? floats[offset + f] : ints[offset + f];
     });
     return source;
 }

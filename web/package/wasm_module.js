@@ -118,13 +118,26 @@ export function withRecords(module, sources, use, name = undefined) {
     }
 }
 
-// A status of the bridge's: 0 done, -2 memory that could not be had, any
-// other the engine's refusal of what.
-export function check(status, what) {
+// The core's refusal of the module's last call, as the error to throw.
+export function refusal(module) {
+    return new RangeError(module.UTF8ToString(module._engine_refusal()));
+}
+
+// A status of the bridge's: 0 done, -1 refused by the core (with its
+// reason), -2 memory of the module's that could not be had for what.
+export function check(module, status, what) {
     if (status === -2) {
-        throw new RangeError('no memory for the sources inside the module');
+        throw new RangeError(`no memory inside the module for ${what}`);
     }
     if (status !== 0) {
-        throw new RangeError(`the engine refused ${what}`);
+        throw refusal(module);
+    }
+}
+
+// The region, refused with the core's reason unless the core renders it:
+// asked before anything is allocated for it.
+export function checkRegion(module, { width, height, left, top }) {
+    if (module._engine_check_region(width, height, left, top) !== 0) {
+        throw refusal(module);
     }
 }

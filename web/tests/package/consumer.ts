@@ -2,7 +2,7 @@
 // compile under --strict, on the TypeScript the project pins and on the
 // oldest the package supports, and the calls marked @ts-expect-error must
 // not.
-import { BLEND_ADD, compile, load, SceneError, SOURCE_POINT, type Box, type BoxPicture, type Engine, type KeptPicture, type Picture,
+import { BLEND_ADD, compile, KINDS, load, MODES, SceneError, SOURCE_POINT, type Box, type BoxPicture, type Engine, type KeptPicture, type Picture,
          type Source, type Term } from 'gradient-engine';
 
 async function main(): Promise<void> {
@@ -36,6 +36,8 @@ async function main(): Promise<void> {
     const whole: Uint8ClampedArray = kept.resolve().data;
     kept.free();
     const term: Term = engine.sourceAt(moved, 3, 4);
+    const written: string = engine.write([moved, ...sources]);
+    const kinds: number[] = [KINDS.SOURCE_POINT, MODES.BLEND_SUBTRACT];
     const counts: boolean = term.reached && term.red > 0;
     // @ts-expect-error a change names a source or null
     kept.set(0, undefined);
@@ -60,9 +62,11 @@ async function main(): Promise<void> {
     await load({ modules: module });
     // @ts-expect-error the sign is 1 or -1
     sums.add(sources, 2);
+    // @ts-expect-error a source's fields are numbers
+    engine.write([{ ...moved, kind: 'SOURCE_POINT' }]);
     // @ts-expect-error a source has every field
     engine.render([{ kind: 1, mode: 0 }]);
-    console.log(bytes.length, imageData.width, await digest, other.simdPath, left, engine.simdPath, fromFile.length, drawn.width, whole.length, counts);
+    console.log(written.length, kinds, bytes.length, imageData.width, await digest, other.simdPath, left, engine.simdPath, fromFile.length, drawn.width, whole.length, counts);
 }
 
 void main();

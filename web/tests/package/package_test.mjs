@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
-import { BLEND_SUBTRACT, compile, load, SceneError, SOURCE_CONSTANT, SOURCE_FIELDS, SOURCE_POINT } from 'gradient-engine';
+import { BLEND_SUBTRACT, compile, KINDS, load, MODES, SceneError, SOURCE_CONSTANT, SOURCE_FIELDS, SOURCE_POINT } from 'gradient-engine';
 
 import { firstDifference } from './support/png.mjs';
 import { nativeRender, nativeSourceTerms } from './support/native.mjs';
@@ -116,13 +116,36 @@ test('an error\'s index counts characters where its column counts bytes', () => 
     });
 });
 
-test('refused sizes, regions and fields throw RangeErrors with the reason', () => {
+// The renderings the core refuses, with its words (tests/refusals/): the
+// package says them as they are. Those of threads are not the package's,
+// whose module renders on one.
+function refusedRenderings() {
+    const table = readFileSync(`${process.env.GRADIENT_SOURCE_DIR}/tests/refusals/renderings.tsv`, 'utf8');
+    return table.split('\n').filter((line) => line !== '' && !line.startsWith('#')).map((line) => {
+        const [width, height, left, top, threads, refusal] = line.split('\t');
+        return { region: { width: Number(width), height: Number(height), left: Number(left), top: Number(top) },
+                 threads: Number(threads), refusal };
+    }).filter((row) => row.threads === 1);
+}
+
+test('a region the core refuses is a RangeError in the core\'s words', () => {
+    const rows = refusedRenderings();
+    assert.ok(rows.length >= 5);
+    const scene = 'source_list_add(&list, 1, 0, 1, 1, 1, 2, 3, 4, 5, 6);';
+    for (const { region, refusal } of rows) {
+        const said = (error) => error instanceof RangeError && error.message === refusal;
+        assert.throws(() => engine.render(scene, region), said, refusal);
+        assert.throws(() => engine.keep([], region), said, refusal);
+    }
+    // The package holds pictures to no side of its own: wider than the
+    // command line's PNG is fine.
+    assert.equal(engine.render(scene, { width: 40000, height: 1 }).data.length, 160000);
+});
+
+test('refused values throw the reason: a TypeError or RangeError of the package\'s own for its types', () => {
     const scene = 'source_list_add(&list, 1, 0, 1, 1, 1, 2, 3, 4, 5, 6);';
     const cases = [
-        [{ width: 0, height: 10 }, /width must be from 1 to 32768/],
-        [{ width: 10, height: 32769 }, /height must be from 1 to 32768/],
         [{ width: 2.5, height: 10 }, /width must be an integer/],
-        [{ width: 10, height: 10, left: 2147483647 - 8 }, /beyond 32-bit/],
         [{ width: 10, height: 10, top: 2147483648 }, /top must be from/],
         [{ width: 10, height: 10, left: -2147483649 }, /left must be from/],
         [{ width: 10, height: 10, left: Number.NaN }, /left must be an integer/],
@@ -136,6 +159,39 @@ test('refused sizes, regions and fields throw RangeErrors with the reason', () =
     assert.throws(() => engine.render([{ ...source, radius: 1.5 }]), RangeError);
     // The largest region that stays inside 32-bit coordinates is fine.
     assert.equal(engine.render(scene, { width: 8, height: 8, left: 2147483647 - 8, top: 2147483647 - 8 }).width, 8);
+});
+
+test('write gives the scene every face writes, which reads back to the same records', () => {
+    const point = { kind: SOURCE_POINT, mode: BLEND_SUBTRACT, scale: 1, exponent: 0.3, x: -7, y: 2147483647,
+                    red: 255, green: 0, blue: -1, radius: 40 };
+    const cases = [
+        [[], ''],
+        [[point], 'source_list_add(&list, SOURCE_POINT, BLEND_SUBTRACT, 1.0f, 0.3f, -7, 2147483647, 255, 0, -1, 40);\n'],
+        // A kind and a mode without a name are numbers; -0 keeps its sign.
+        [[{ ...point, kind: 9, mode: -2, scale: -0, exponent: 2.5e-7 }],
+         'source_list_add(&list, 9, -2, -0.0f, 2.5e-7f, -7, 2147483647, 255, 0, -1, 40);\n'],
+    ];
+    for (const [sources, text] of cases) {
+        assert.equal(engine.write(sources), text);
+    }
+    for (let seed = 1; seed <= 20; ++seed) {
+        const sources = engine.parse(randomScene(seed, 25, 300, 200) + EXTREME_SCENE);
+        const text = engine.write(sources);
+        const again = engine.parse(text);
+        assert.equal(again.length, sources.length);
+        again.forEach((source, i) => SOURCE_FIELDS.forEach((field) => assert.ok(Object.is(source[field], sources[i][field]),
+                                                                                 `seed ${seed}, source ${i}: ${field}`)));
+        assert.equal(engine.write(again), text);
+    }
+    assert.throws(() => engine.write([point, { ...point, exponent: -Infinity }]),
+                  new RangeError('source 1: exponent must be finite, not -inf'));
+    assert.throws(() => engine.write([point, null]), /source 1 is null/);
+    // Every kind and mode by the name the scene gives it.
+    assert.deepEqual(Object.keys(KINDS), ['SOURCE_CONSTANT', 'SOURCE_POINT', 'SOURCE_HORIZONTAL', 'SOURCE_VERTICAL']);
+    assert.deepEqual(Object.keys(MODES), ['BLEND_ADD', 'BLEND_SUBTRACT']);
+    for (const [kind, value] of Object.entries(KINDS)) {
+        assert.match(engine.write([{ ...point, kind: value }]), new RegExp(`^source_list_add\\(&list, ${kind}, `));
+    }
 });
 
 test('sums kept while sources move give the picture of the whole new list', () => {
@@ -267,11 +323,14 @@ test('an engine is loaded from a compiled module, an address or the bytes, each 
 });
 
 test('channel sums too large for the module are refused at once', () => {
-    // 32768 x 32768 x 12 bytes is 2^32 x 3: as 32 bits, a size of 0.
-    for (const region of [{ width: 32768, height: 32768 }, { width: 32768, height: 16384 }, { width: 16384, height: 8192 }]) {
-        assert.throws(() => engine.createSums(region),
-                      (error) => error instanceof RangeError && /more than the module's memory/.test(error.message));
+    // Pixels beyond what the module's 32-bit pointers reach, in the core's words.
+    for (const region of [{ width: 32768, height: 32768 }, { width: 32768, height: 16384 }]) {
+        assert.throws(() => engine.createSums(region), (error) => error instanceof RangeError &&
+                      /^\d+ rows \d+ bytes apart, \d+ bytes in all, are beyond the platform's address arithmetic$/.test(error.message));
     }
+    // Room for the pixels, but not for the core's sums.
+    assert.throws(() => engine.createSums({ width: 16384, height: 8192 }),
+                  new RangeError('memory for the sums of 16384 x 8192 pixels could not be had'));
     // The module still works after the refusals.
     const sums = engine.createSums({ width: 4, height: 4 });
     sums.free();
@@ -423,8 +482,8 @@ test('a kept picture refuses what it cannot do, and changes nothing then', () =>
     const cases = [
         [() => engine.keep([sources[0], , sources[1]], { width: 40, height: 30 }), TypeError, /source 1 is a hole/], // eslint-disable-line no-sparse-arrays
         [() => engine.keep(sources, '40x30'), TypeError, /options must be an object/],
-        [() => engine.keep(sources, { width: 0, height: 30 }), RangeError, /width must be from 1/],
-        [() => engine.keep(sources, { width: 32768, height: 32768 }), RangeError, /more than the module's memory/],
+        [() => engine.keep(sources, { width: 0, height: 30 }), RangeError, /^width must be at least 1, not 0$/],
+        [() => engine.keep(sources, { width: 32768, height: 32768 }), RangeError, /beyond the platform's address arithmetic/],
     ];
     for (const [call, type, reason] of cases) {
         assert.throws(call, (error) => error instanceof type && reason.test(error.message), reason.source);
@@ -432,9 +491,9 @@ test('a kept picture refuses what it cannot do, and changes nothing then', () =>
     const kept = engine.keep(sources, { width: 40, height: 30 });
     const before = kept.resolve();
     const refusals = [
-        [() => kept.set(-1, sources[0]), RangeError, /index must be from 0 to 6/],
-        [() => kept.set(7, sources[0]), RangeError, /index must be from 0 to 6/],
-        [() => kept.set(6, null), RangeError, /index must be from 0 to 5/],
+        [() => kept.set(-1, sources[0]), RangeError, /^index must be from 0 to 6, not -1$/],
+        [() => kept.set(7, sources[0]), RangeError, /^index must be from 0 to 6, not 7$/],
+        [() => kept.set(6, null), RangeError, /^index must be from 0 to 5 to remove a source, not 6$/],
         [() => kept.set(1.5, sources[0]), RangeError, /index must be an integer/],
         [() => kept.set('0', sources[0]), TypeError, /index must be an integer, not the string "0"/],
         [() => kept.set(0, { ...sources[0], x: 2 ** 31 }), RangeError, /x must be from/],
@@ -444,7 +503,10 @@ test('a kept picture refuses what it cannot do, and changes nothing then', () =>
         // Refused before any room for the box's bytes is sought.
         [() => kept.resolve({ left: 0, top: 0, width: 2147483647, height: 2147483647 }), RangeError, /not inside the picture/],
         [() => kept.resolve({ left: 2147483647, top: 0, width: 1, height: 1 }), RangeError, /not inside the picture/],
-        [() => kept.resolve({ left: -1, top: 0, width: 5, height: 5 }), RangeError, /box left must be from 0/],
+        [() => kept.resolve({ left: -1, top: 0, width: 5, height: 5 }), RangeError,
+         /^the box from \(-1, 0\) of 5 x 5 is not inside the picture of 40 x 30$/],
+        [() => kept.resolve({ left: 0, top: 0, width: -5, height: 5 }), RangeError, /not inside the picture/],
+        [() => kept.resolve({ left: 0.5, top: 0, width: 5, height: 5 }), RangeError, /box left must be an integer/],
         [() => kept.resolve({ left: 0, top: 0, width: 5, height: 5 }, new Uint8ClampedArray(99)), RangeError, /fewer than/],
         [() => kept.resolve(undefined, new Uint8Array(40 * 30 * 4)), TypeError, /Uint8ClampedArray/],
     ];
@@ -454,7 +516,7 @@ test('a kept picture refuses what it cannot do, and changes nothing then', () =>
     assert.equal(kept.count, 6);
     assert.equal(firstDifference(kept.resolve(), before), null);
     const empty = engine.keep([], { width: 4, height: 4 });
-    assert.throws(() => empty.set(0, null), (error) => error instanceof RangeError && /holds no source to remove/.test(error.message));
+    assert.throws(() => empty.set(0, null), (error) => error instanceof RangeError && error.message === 'the picture has no source to remove');
     empty.free();
     // An empty box gives no bytes.
     assert.equal(kept.resolve({ left: 0, top: 0, width: 0, height: 0 }).data.length, 0);
