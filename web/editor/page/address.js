@@ -8,7 +8,8 @@
 //
 // Writes wait a moment after a change (a drag writes many), and a
 // navigation cancels a write still waiting, and the page takes the address
-// (reading a scene replaces any older one still being read).
+// (reading a scene replaces any older one still being read); a write never
+// goes over an address opened and not yet taken.
 const STORAGE_KEY = 'gradient-editor-scene';
 const VIEW_KEY = 'gradient-editor-view';
 const PAUSE_MS = 250;
@@ -153,8 +154,15 @@ export class AddressKeeper {
         this._timer = 0;
         this._shown = null;
         this._onKept = onKept;
+        // The fragment as this page last read or wrote it. The address
+        // changes at once when the person opens another fragment, and its
+        // hashchange comes later, in a task of its own: a write due in
+        // between would put the older scene over the newer one, which its
+        // hashchange would then find already shown.
+        this._known = location.hash;
         window.addEventListener('hashchange', () => {
             this.cancel();
+            this._known = location.hash;
             const saved = savedScene(this._largest);
             if (saved && saved.from === 'address') {
                 onNavigate(saved);
@@ -188,7 +196,13 @@ export class AddressKeeper {
             return;
         }
         this.cancel();
-        this._onKept(keepScene(this._shown));
+        if (location.hash !== this._known) {
+            // Opened by the person and not yet taken: it is theirs.
+            return;
+        }
+        const kept = keepScene(this._shown);
+        this._known = location.hash;
+        this._onKept(kept);
     }
 
     // The address that opens the document on show, written now.

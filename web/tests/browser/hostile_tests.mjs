@@ -213,6 +213,27 @@ test('through a quick run of new scenes, the canvas holds one scene\'s whole pic
     assert.equal(wholes.get(drawn.at(-1)), 2);
 });
 
+test('an address opened while a write of the scene on show is due is taken, not written over', async () => {
+    // The address changes at once, and its hashchange comes in a task of its
+    // own: a write of the scene on show due in between (the pause after a
+    // change, here Copy link's) must leave the newer address alone.
+    const [width, height] = [320, 240];
+    const scenes = [71, 72, 73].map((seed) => randomScene(seed, 6, width, height));
+    await open(scenes[0], width, height);
+    const hashes = scenes.map((text) => new URL(addressOf(session.editor.origin, text, width, height)).hash);
+    await page().evaluate(async ([second, third]) => {
+        const taken = new Promise((resolve) => window.addEventListener('hashchange', resolve, { once: true }));
+        location.hash = second;
+        await taken;
+        location.hash = third;
+        document.getElementById('copy-link').click();
+    }, [hashes[1], hashes[2]]);
+    await settled(page());
+    assert.equal(await sceneText(), scenes[2]);
+    assert.equal(await page().evaluate(() => location.hash), hashes[2]);
+    await assertCanvasIs(scenes[2], width, height);
+});
+
 test('plain words: a size in the address, a field\'s value, a file\'s bytes as gradient_render reads them', async () => {
     const text = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 5, 5, 255, 0, 0, 9);\n';
     for (const [size, width, height, refused] of [['4097x10', 640, 10, /width must be from 1 to 4096/], ['0x0', 640, 480, /width.*and the height/],
