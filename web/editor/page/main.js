@@ -453,10 +453,12 @@ function wire(editor, examples) {
 async function start() {
     document.body.dataset.idle = 'false';
 
-    // 1. The page's elements, the status line and the one store.
+    // 1. The page's elements, the status line and the one store. The store
+    // writes the text of a change by hand with this page's engine, loaded in
+    // step 3, before the controls that change by hand are made (step 4).
     const ui = elements();
     const status = makeStatus(ui);
-    const store = new Store();
+    const store = new Store((sources) => editor.engine.write(sources));
     const editor = { ui, status, store };
     editor.showIdle = () => status.showIdle(editor.renderer.idle && !editor.reader?.reading &&
                                             !editor.textView?.pending && !editor.framePending?.());
@@ -538,13 +540,15 @@ async function start() {
     });
     new Inspector(ui.inspector, { store, picture: editor.picture, engine: editor.engine });
     new SourceClipboard({ store, reader: editor.reader, readText: editor.readText, remove: (indices) => editor.handling.remove(indices),
-                          add: (sources) => addSources(editor, sources), status: status.say });
+                          add: (sources) => addSources(editor, sources), status: status.say,
+                          write: (sources) => editor.engine.write(sources) });
     editor.files = new Files(ui, {
         reader: editor.reader,
         take: (document) => store.change({ document }, { how: BY_FILE, record: true }),
         scene: () => store.document,
         status: status.say,
         flush: () => editor.textView.flush(),
+        write: (sources) => editor.engine.write(sources),
     });
 
     // 5. Every change of the store to the views, and the controls wired.
