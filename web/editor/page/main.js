@@ -75,10 +75,13 @@ function showSummary(ui, { width, height, sources, hidden, error }, { selection 
 // --- The editor's parts, each made once by start() ---
 
 // The status line, the idle mark the tests wait for, and the colour of the
-// last source chosen or coloured, for the next one added.
+// last source chosen or coloured, for the next one added. A render that
+// takes long says "Rendering…" in place of the last words, and gives them
+// back when it ends, so that they are not lost to a slow machine.
 function makeStatus(ui) {
     let colour = { red: 255, green: 150, blue: 40 };
     let busyTimer = 0;
+    let replaced = '';
     const status = {
         say: (text) => {
             ui.status.textContent = text;
@@ -95,9 +98,14 @@ function makeStatus(ui) {
         busy: (busy) => {
             clearTimeout(busyTimer);
             if (busy) {
-                busyTimer = setTimeout(() => status.say('Rendering…'), 150);
+                busyTimer = setTimeout(() => {
+                    if (ui.status.textContent !== 'Rendering…') {
+                        replaced = ui.status.textContent;
+                    }
+                    status.say('Rendering…');
+                }, 150);
             } else if (ui.status.textContent === 'Rendering…') {
-                status.say('');
+                status.say(replaced);
             }
         },
     };
