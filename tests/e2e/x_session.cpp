@@ -55,6 +55,8 @@ void end_started_processes() {
     }
 }
 
+const int fatal_signals[] = {SIGTERM, SIGINT, SIGHUP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
+
 void on_fatal_signal(int number) {
     end_started_processes();
     signal(number, SIG_DFL);
@@ -69,7 +71,7 @@ void install_process_cleanup() {
     }
     installed = true;
     std::atexit(end_started_processes);
-    for (int number : {SIGTERM, SIGINT, SIGHUP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) {
+    for (int number : fatal_signals) {
         signal(number, on_fatal_signal);
     }
 }
@@ -99,6 +101,10 @@ pid_t fork_program(const std::vector<std::string>& argv, Setup setup) {
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        // The parent's list of processes is not the child's to end.
+        for (int number : fatal_signals) {
+            signal(number, SIG_DFL);
+        }
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) {
             _exit(127);
