@@ -4,6 +4,7 @@
 #ifndef BENCH_DIVIDER_PROBE_H
 #define BENCH_DIVIDER_PROBE_H
 
+#include "timing.h"
 #include "vector_paths.h"
 
 struct DividerCost {
@@ -20,8 +21,5 @@ DividerCost probe_divider(const char* path);
 #define GRADIENT_DECLARE_PROBE(name, lanes, feature, options) DividerCost probe_divider_##name();
 GRADIENT_VECTOR_PATHS(GRADIENT_DECLARE_PROBE)
 #undef GRADIENT_DECLARE_PROBE
-
-// A monotonic clock in seconds.
-double seconds_now();
 
 #endif

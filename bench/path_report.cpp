@@ -26,6 +26,7 @@
 #include "divider_probe.h"
 #include "law.h"
 #include "straightforward.h"
+#include "timing.h"
 
 #include <allegro.h>
 
@@ -38,18 +39,6 @@
 #include <vector>
 
 namespace {
-
-double median_ms(std::vector<double> seconds) {
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[seconds.size() / 2] * 1e3;
-}
-
-template <class Work>
-double timed(Work work) {
-    const double start = seconds_now();
-    work();
-    return seconds_now() - start;
-}
 
 // What render_gradient does beyond the law: pack each pixel's channels with
 // makecol, write it with putpixel, look at Escape.

@@ -12,6 +12,7 @@
 // box_height. Usage: picture_report
 #include "bench_scenes.h"
 #include "core.h"
+#include "timing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,18 +26,6 @@ namespace {
 constexpr int32_t width = 1920;
 constexpr int32_t height = 1080;
 constexpr int rounds = 41;
-
-double median_ms(std::vector<double> seconds) {
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[seconds.size() / 2] * 1e3;
-}
-
-template <class Work>
-double timed(Work work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 //   radial-list SEED  those sources, one a line: x y radius red green blue
 // Usage: scale_report first|threads|4k|sizes|radial|radial-list ARGUMENT
 #include "bench_scenes.h"
+#include "timing.h"
 #include "usable_cores.h"
 
 #include <algorithm>
@@ -29,22 +30,6 @@
 #include <vector>
 
 namespace {
-
-double seconds_now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double median_ms(std::vector<double> seconds) {
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[seconds.size() / 2] * 1e3;
-}
-
-template <class Work>
-double timed(Work work) {
-    const double start = seconds_now();
-    work();
-    return seconds_now() - start;
-}
 
 // The list's sources with places and radii times factor.
 void scale_list(GradientSourceList* list, double factor) {

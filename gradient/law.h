@@ -13,6 +13,15 @@ namespace gradient {
 
 // The distance of pixel (px, py) from source, by its kind, in single
 // precision.
+//
+// The distance's bounds, on which every shortcut over a point source rests
+// (its reach, the rows and chunks passed over, the tiles' spans): with dx
+// and dy the offsets as floats, d >= |dx| and d >= |dy|, and with dy fixed
+// d never falls as |dx| grows. For dx and dy have 24 significant bits, so
+// their squares (at most 48) are exact in double; the rounded sum of two
+// squares is at least each of them and grows with either, rounding being
+// monotonic; sqrt is correctly rounded, hence monotonic, and sqrt(dx^2) is
+// |dx| exactly; rounding to single is monotonic, and |dx| is a float.
 float source_distance(int32_t px, int32_t py, const GradientSource* source);
 
 // scale * distance^exponent, in double precision, rounded to single.

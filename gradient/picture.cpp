@@ -125,53 +125,53 @@ void fold(GradientPicture* p) {
     }
 }
 
-// Takes source index's old record (null: none) out of the sums and puts
-// added (null: none) in, or afloat where its contributions can be kept.
-// false, with the picture as it was, when memory cannot be had. A record
-// that reaches no pixel of the region needs neither.
+// Takes source index's old record (null: none) out of the picture and puts
+// added (null: none) in: afloat where its contributions can be kept, else
+// into the sums. A record that reaches no pixel of the region needs
+// neither. Every record takes one of two ways: by the tile, which cannot
+// fail once its room is reserved, or directly, in one accumulation made
+// before anything changes; so false, when that accumulation's memory cannot
+// be had, leaves the picture as it was.
 bool change(GradientPicture* p, int32_t index, const GradientSource* old, const GradientSource* added,
             const GradientBox& old_box, const GradientBox& added_box) {
+    // 1. The ways. old afloat is in the tile alone, and leaves with it; a
+    // reservation that fails sends a record the direct way.
+    const bool old_afloat = p->floating == index;
+    if (!old_afloat && gradient::box_is_empty(old_box)) {
+        old = nullptr;
+    }
     if (gradient::box_is_empty(added_box)) {
         added = nullptr;
     }
-    const bool added_fits = added != nullptr && gradient::tile_fits(added);
-    if (p->floating == index) {
-        // old is not in the sums, and its tile may be reshaped.
-        if (added_fits && gradient::reserve_tile(&p->tile, added->radius)) {
-            gradient::shape_tile(&p->tile, added);
-            return true;
-        }
-        if (added != nullptr && !change_directly(p, nullptr, added, added_box)) {
-            return false;
-        }
-        p->floating = -1;
-        return true;
-    }
-    fold(p);
-    if (gradient::box_is_empty(old_box)) {
-        old = nullptr;
-    }
-    // The room is reserved before anything changes, so that only the
-    // accumulations can fail.
-    const bool old_tiled =
-        old != nullptr && gradient::tile_fits(old) && gradient::reserve_tile(&p->tile, old->radius);
-    const bool added_floats = added_fits && gradient::reserve_tile(&p->tile, added->radius);
-    if (!old_tiled && !added_floats) {
-        return change_directly(p, old, added, gradient::box_union(old_box, added_box));
-    }
-    if (old != nullptr && !old_tiled && !change_directly(p, old, nullptr, old_box)) {
+    const bool old_by_tile = old != nullptr && !old_afloat && gradient::tile_fits(old) &&
+                             gradient::reserve_tile(&p->tile, old->radius);
+    const bool added_floats =
+        added != nullptr && gradient::tile_fits(added) && gradient::reserve_tile(&p->tile, added->radius);
+    const GradientSource* old_direct = old != nullptr && !old_afloat && !old_by_tile ? old : nullptr;
+    const GradientSource* added_direct = added_floats ? nullptr : added;
+
+    // 2. The one step that can fail.
+    const GradientBox none{0, 0, 0, 0};
+    if (!change_directly(p, old_direct, added_direct,
+                         gradient::box_union(old_direct != nullptr ? old_box : none,
+                                             added_direct != nullptr ? added_box : none))) {
         return false;
     }
-    if (old_tiled) {
+
+    // 3. The tile's steps. Another source afloat goes into the sums first,
+    // since the tile then serves old or added.
+    if (old_afloat) {
+        p->floating = -1;
+    } else {
+        fold(p);
+    }
+    if (old_by_tile) {
         gradient::shape_tile(&p->tile, old);
         add_tile(p, *old, -1);
     }
     if (added_floats) {
         gradient::shape_tile(&p->tile, added);
         p->floating = index;
-    } else if (added != nullptr && !change_directly(p, nullptr, added, added_box)) {
-        add_tile(p, *old, 1);  // old_tiled holds here
-        return false;
     }
     return true;
 }

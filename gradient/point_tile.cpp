@@ -146,9 +146,9 @@ void shape_tile(PointTile* tile, const GradientSource* source) {
     }
 
     if (fresh || tile->intensity_extent != radius || tile->mode != source->mode) {
-        // On a row the distance grows with a (the sum of the squares is
-        // exact below 2^24 and the root and its rounding are monotonic), so
-        // the offsets where the source counts are the first ones.
+        // On a row the distance grows with a (law.h: the distance's
+        // bounds), so the offsets where the source counts are the first
+        // ones.
         for (int32_t b = 0; b <= radius; ++b) {
             tile->span[b] = counting_intensities(source, tile->distance + b * row, tile->falloff + b * row,
                                                  radius + 1, tile->intensity + b * row);
@@ -166,36 +166,15 @@ void shape_tile(PointTile* tile, const GradientSource* source) {
         tile->red = source->red;
         tile->green = source->green;
         tile->blue = source->blue;
-        // contribution(p) is p truncated where -2^31 - 1 < p < 2^31. Where
-        // a row's intensities t times the largest channel magnitude C keep
-        // below 2^31, |t c| <= |t| C for each channel c, and so do the
-        // rounded products (rounding is monotonic): each is its truncation.
-        const double colour[3] = {static_cast<double>(source->red), static_cast<double>(source->green),
-                                  static_cast<double>(source->blue)};
-        const double most = std::max({std::fabs(colour[0]), std::fabs(colour[1]), std::fabs(colour[2])});
         for (int32_t b = 0; b <= radius; ++b) {
             const double* intensity = tile->intensity + b * row;
             int32_t* center = tile->channels + tile_row_start(tile->room, b);
             const int32_t span = tile->span[b];
-            bool truncations = true;
-            for (int32_t a = 0; a < span; ++a) {
-                truncations = truncations && std::fabs(intensity[a]) * most < 2147483648.0;  // NaN fails
-            }
-            if (!truncations) {
-                contributions_of(source, intensity, span, center);
-            }
-            for (int32_t a = 0; a < span; ++a) {
-                int32_t* term = center + 3 * static_cast<ptrdiff_t>(a);
-                if (truncations) {
-                    term[0] = static_cast<int32_t>(intensity[a] * colour[0]);
-                    term[1] = static_cast<int32_t>(intensity[a] * colour[1]);
-                    term[2] = static_cast<int32_t>(intensity[a] * colour[2]);
-                }
-                // The entry at (a, b) is the one at (-a, b) too.
-                int32_t* mirror = center - 3 * static_cast<ptrdiff_t>(a);
-                mirror[0] = term[0];
-                mirror[1] = term[1];
-                mirror[2] = term[2];
+            contributions_of(source, intensity, span, center);
+            // The entry at (a, b) is the one at (-a, b) too.
+            for (int32_t a = 1; a < span; ++a) {
+                std::memcpy(center - 3 * static_cast<ptrdiff_t>(a), center + 3 * static_cast<ptrdiff_t>(a),
+                            3 * sizeof(int32_t));
             }
             if (whole) {
                 // Past the span on both sides.

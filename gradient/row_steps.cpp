@@ -22,11 +22,7 @@ void row_base(const PicturePlan& plan, int32_t y, int32_t base[3]) {
 // distance is d = single(sqrt(double(dx)^2 + double(dy)^2)), where dx and dy
 // are the wrapped 32-bit differences converted to single precision, and the
 // source counts only if double(radius) >= double(d).
-//   - dy is a float of 24 significant bits, so dy^2 has at most 48 and is
-//     exact in double; dx^2 >= 0, and rounding is monotonic, so the rounded
-//     sum is at least dy^2. sqrt is correctly rounded, hence monotonic, and
-//     sqrt(dy^2) = |dy| exactly; rounding to single is monotonic and |dy| is
-//     a float. So d >= |dy|, and likewise d >= |dx|.
+//   - d >= |dy| and d >= |dx| (law.h: the distance's bounds).
 //   - If double(|dy|) > double(radius), then d >= |dy| > radius: the source
 //     does not count anywhere on the row. This holds for every 32-bit y, py
 //     and radius: dy is the same wrapped difference the law takes, and a

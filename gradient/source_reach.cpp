@@ -41,12 +41,11 @@ bool axis_reach(int32_t center, int64_t reach, int32_t first, int32_t count, int
 namespace gradient {
 
 // A source counts only where radius >= d (in double) with d at least the
-// magnitude of the offset as a float: for a point source, dx^2 is exact in
-// double, the rounded sum is at least dx^2, and the correctly rounded root
-// and its rounding to float are monotonic, so d >= |float(dx)| (and dy
-// alike). Below 2^24 an offset converts exactly, and every offset of 2^24 or
-// more converts to at least 2^24, beyond a radius below 2^24: the reach is
-// the radius. From 2^24 on, float(dx) is within half a unit in the last
+// magnitude of the offset as a float: a line source's d is that magnitude,
+// and a point source's d >= |float(dx)| and |float(dy)| (law.h: the
+// distance's bounds). Below 2^24 an offset converts exactly, and every
+// offset of 2^24 or more converts to at least 2^24, beyond a radius below
+// 2^24: the reach is the radius. From 2^24 on, float(dx) is within half a unit in the last
 // place of dx, at most |dx| * 2^-24, so |dx| (1 - 2^-24) <= radius and
 // |dx| <= radius + radius * 2^-23 at most.
 int64_t offset_reach(int32_t radius) {

@@ -133,13 +133,9 @@ std::vector<SourceRecord> records_of(py::handle sources) {
 }
 
 ScopedList::ScopedList(const std::vector<SourceRecord>& records) {
-    source_list_init(&list_);
-    if (scene_list_add(&list_, records.data(), records.size()) != 0) {
-        source_list_clear(&list_);
+    if (!add(records.data(), records.size())) {
         throw std::bad_alloc();
     }
 }
-
-ScopedList::~ScopedList() { source_list_clear(&list_); }
 
 }  // namespace gradient_python

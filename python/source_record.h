@@ -30,18 +30,10 @@ std::vector<SourceRecord> records_of(pybind11::handle sources);
 // A list made from records by their calls in order, released with the
 // object. Building and releasing need no Python: call them with the GIL
 // released.
-class ScopedList {
+class ScopedList : public SceneList {
 public:
     // Throws std::bad_alloc when a record cannot be allocated.
     explicit ScopedList(const std::vector<SourceRecord>& records);
-    ~ScopedList();
-    ScopedList(const ScopedList&) = delete;
-    ScopedList& operator=(const ScopedList&) = delete;
-
-    const GradientSourceList* get() const { return &list_; }
-
-private:
-    GradientSourceList list_;
 };
 
 }  // namespace gradient_python

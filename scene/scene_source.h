@@ -1,6 +1,7 @@
 // The record of one source as a scene names it, and the one way from
-// records to the engine's list: every client (gradient_render, the
-// WebAssembly module, the tests and the fuzzers) builds its list here.
+// records to the engine's list, for every client that builds one from
+// records (gradient_render, the WebAssembly module, the tests and the
+// fuzzers; the Python extension is to take it too).
 #ifndef SCENE_SCENE_SOURCE_H
 #define SCENE_SCENE_SOURCE_H
 
@@ -29,6 +30,25 @@ struct SceneSource {
 // memory for a record cannot be had: the list then holds the records before
 // it, and is cleared as any list is.
 int scene_list_add(GradientSourceList* list, const SceneSource* sources, size_t count);
+
+// A list built from records, released when it goes out of scope.
+class SceneList {
+public:
+    SceneList() { source_list_init(&list_); }
+    ~SceneList() { source_list_clear(&list_); }
+    SceneList(const SceneList&) = delete;
+    SceneList& operator=(const SceneList&) = delete;
+
+    // Adds the count records at sources, as scene_list_add does; false when
+    // memory for one cannot be had (the list then holds those before it).
+    bool add(const SceneSource* sources, size_t count) { return scene_list_add(&list_, sources, count) == 0; }
+
+    GradientSourceList* get() { return &list_; }
+    const GradientSourceList* get() const { return &list_; }
+
+private:
+    GradientSourceList list_;
+};
 
 // The record that source_list_add stores for *source, with next null, into
 // *record: for the calls that take one record rather than a list. 0, or -1

@@ -6,10 +6,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -33,7 +35,146 @@ std::vector<char*> exec_arguments(const std::vector<std::string>& argv) {
     return args;
 }
 
-// The first window at or below window, depth first, that matches.
+// Every process started here and not yet reaped. A test process that ends
+// before its own clean-up has run (exit() from Xlib, an uncaught exception,
+// a fatal signal) ends them by their ids first; each child also dies with
+// its parent, for the road no handler sees (SIGKILL). A plain array, so
+// that a signal handler may walk it.
+constexpr int max_started = 64;
+volatile pid_t started[max_started];
+
+void end_started_processes() {
+    for (int i = 0; i < max_started; ++i) {
+        const pid_t pid = started[i];
+        if (pid > 0) {
+            started[i] = 0;
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+    }
+}
+
+const int fatal_signals[] = {SIGTERM, SIGINT, SIGHUP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
+
+void on_fatal_signal(int number) {
+    end_started_processes();
+    signal(number, SIG_DFL);
+    raise(number);
+}
+
+// Installed once, before the first process starts.
+void install_process_cleanup() {
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    std::atexit(end_started_processes);
+    for (int number : fatal_signals) {
+        signal(number, on_fatal_signal);
+    }
+}
+
+void remember_started(pid_t pid) {
+    for (int i = 0; i < max_started; ++i) {
+        if (started[i] == 0) {
+            started[i] = pid;
+            return;
+        }
+    }
+}
+
+void forget_started(pid_t pid) {
+    for (int i = 0; i < max_started; ++i) {
+        if (started[i] == pid) {
+            started[i] = 0;
+        }
+    }
+}
+
+// Forks a child that dies with its parent; in the child, setup runs and then
+// argv is executed. The parent gets the child's pid, remembered, or -1.
+template <typename Setup>
+pid_t fork_program(const std::vector<std::string>& argv, Setup setup) {
+    install_process_cleanup();
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The parent's list of processes is not the child's to end.
+        for (int number : fatal_signals) {
+            signal(number, SIG_DFL);
+        }
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(127);
+        }
+        setup();
+        std::vector<char*> args = exec_arguments(argv);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    if (pid > 0) {
+        remember_started(pid);
+    }
+    return pid;
+}
+
+// X errors. The windows watched belong to other programs and may be
+// destroyed between any two requests; Xlib's default handler would then end
+// the whole test process. This handler never ends it. Inside an ErrorTrap a
+// window that has gone is an answer, kept for the trap; any other error is a
+// fault of the test and is printed.
+bool trapping = false;
+bool window_gone = false;
+
+// A destroyed window shows as BadWindow, as BadDrawable when read from, and
+// as BadMatch when it was unmapped between two requests.
+bool means_window_gone(int error_code) {
+    return error_code == BadWindow || error_code == BadDrawable || error_code == BadMatch;
+}
+
+int on_x_error(Display* display, XErrorEvent* error) {
+    if (trapping && means_window_gone(error->error_code)) {
+        window_gone = true;
+        return 0;
+    }
+    char text[256];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error: %s (request %d)\n", text, error->request_code);
+    return 0;
+}
+
+// The requests made while a trap stands, on one display, may meet a window
+// that has gone. Replies to requests made before it are flushed out first,
+// and its own at its end, so that each error is met inside or outside.
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* display) : display_(display) {
+        XSync(display_, False);
+        window_gone = false;
+        trapping = true;
+    }
+    ~ErrorTrap() {
+        XSync(display_, False);
+        trapping = false;
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+    // Whether a request so far met a window that has gone.
+    bool gone() {
+        XSync(display_, False);
+        return window_gone;
+    }
+
+private:
+    Display* display_;
+};
+
+// The first window at or below window, depth first, that matches. A window
+// destroyed during the search matches nothing and has no children; matches
+// is called inside a trap.
 template <typename Matches>
 Window search_tree(Display* display, Window window, Matches matches) {
     if (matches(window)) {
@@ -79,16 +220,12 @@ bool start_xvfb(XvfbServer* server, int width, int height) {
     const std::string displayfd = std::to_string(fds[1]);
     const std::vector<std::string> argv = {"Xvfb", "-displayfd", displayfd, "-screen", "0", screen,
                                            "-nolisten", "tcp", "-noreset"};
-    const pid_t pid = fork();
-    if (pid == 0) {
+    const pid_t pid = fork_program(argv, [&fds] {
         close(fds[0]);
         const int null_fd = open("/dev/null", O_WRONLY);
         dup2(null_fd, STDOUT_FILENO);
         dup2(null_fd, STDERR_FILENO);
-        std::vector<char*> args = exec_arguments(argv);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
+    });
     close(fds[1]);
     if (pid < 0) {
         close(fds[0]);
@@ -134,8 +271,7 @@ void stop_xvfb(XvfbServer* server) {
 
 pid_t start_program(const std::vector<std::string>& argv, const std::string& display,
                     const std::string& output_path, const std::string& preload) {
-    const pid_t pid = fork();
-    if (pid == 0) {
+    return fork_program(argv, [&] {
         const int out = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out >= 0) {
             dup2(out, STDOUT_FILENO);
@@ -156,11 +292,7 @@ pid_t start_program(const std::vector<std::string>& argv, const std::string& dis
             const std::string options = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
             setenv("ASAN_OPTIONS", options.c_str(), 1);
         }
-        std::vector<char*> args = exec_arguments(argv);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
+    });
 }
 
 bool wait_for_exit(pid_t pid, int timeout_ms, int* status) {
@@ -168,6 +300,7 @@ bool wait_for_exit(pid_t pid, int timeout_ms, int* status) {
     for (;;) {
         const pid_t done = waitpid(pid, status, WNOHANG);
         if (done == pid) {
+            forget_started(pid);
             return true;
         }
         if (done < 0 || Clock::now() >= deadline) {
@@ -186,6 +319,7 @@ void kill_program(pid_t pid) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
     }
+    forget_started(pid);
 }
 
 bool wait_for_stop(pid_t pid, int timeout_ms) {
@@ -239,6 +373,9 @@ Display* open_display(const std::string& name, int timeout_ms) {
     const auto deadline = deadline_after(timeout_ms);
     for (;;) {
         Display* display = XOpenDisplay(name.c_str());
+        if (display != nullptr) {
+            XSetErrorHandler(on_x_error);
+        }
         if (display != nullptr || Clock::now() >= deadline) {
             return display;
         }
@@ -260,6 +397,7 @@ Window find_window(Display* display, const std::string& title, int timeout_ms) {
     };
     const auto deadline = deadline_after(timeout_ms);
     for (;;) {
+        ErrorTrap trap(display);
         const Window window = search_tree(display, DefaultRootWindow(display), titled);
         if (window != 0) {
             return window;
@@ -273,6 +411,7 @@ Window find_window(Display* display, const std::string& title, int timeout_ms) {
 
 bool has_any_window(Display* display) {
     const Window root = DefaultRootWindow(display);
+    ErrorTrap trap(display);
     return search_tree(display, root, [root](Window window) { return window != root; }) != 0;
 }
 
@@ -284,26 +423,37 @@ void request_close(Display* display, Window window) {
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
+    // A window that has gone needs no asking.
+    ErrorTrap trap(display);
     XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
 }
 
 void focus_window(Display* display, Window window) {
+    // A window that has gone takes no focus.
+    ErrorTrap trap(display);
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
         XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
     }
     XWarpPointer(display, None, window, 0, 0, 0, 0, 1, 1);
-    XSync(display, False);
 }
 
 RgbImage capture_window(Display* display, Window window) {
+    // A window that goes between the two requests gives no image.
+    XImage* image = nullptr;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) {
-        return {};
+    {
+        ErrorTrap trap(display);
+        if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) {
+            return {};
+        }
+        image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                          static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (image != nullptr && trap.gone()) {
+            XDestroyImage(image);
+            image = nullptr;
+        }
     }
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr) {
         return {};
     }

@@ -5,13 +5,6 @@ Rgb rgb_of_pixel(uint32_t pixel) {
             static_cast<int>(pixel & 0xFF)};
 }
 
-ScopedList::ScopedList(const std::vector<SourceArgs>& sources) {
-    source_list_init(&list);
-    add_sources(&list, sources);
-}
-
-ScopedList::~ScopedList() { source_list_clear(&list); }
-
 std::vector<uint32_t> region_pixels(const std::vector<SourceArgs>& sources, int width, int height, int32_t left,
                                     int32_t top) {
     const ScopedList list(sources);

@@ -18,13 +18,11 @@ Rgb rgb_of_pixel(uint32_t pixel);
 // 0xFF), so that a byte written where it should not be shows.
 constexpr uint32_t canary_pixel = 0x5AA55AA5u;
 
-// A list of sources (oldest first) for the length of a scope.
-struct ScopedList {
-    GradientSourceList list;
-    explicit ScopedList(const std::vector<SourceArgs>& sources);
-    ~ScopedList();
-    ScopedList(const ScopedList&) = delete;
-    ScopedList& operator=(const ScopedList&) = delete;
+// A list of sources (oldest first) for the length of a scope; list is the
+// engine's list.
+struct ScopedList : SceneList {
+    explicit ScopedList(const std::vector<SourceArgs>& sources) { add(sources.data(), sources.size()); }
+    GradientSourceList& list = *get();
 };
 
 // The pixel renderer's width x height pixels of the picture of sources

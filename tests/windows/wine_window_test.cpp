@@ -87,6 +87,9 @@ protected:
         if (!start_xvfb(&server, desktop_width, desktop_height)) {
             return;
         }
+        // The prefix's server and its processes are not children of this
+        // one: they are ended through the server on every way out.
+        std::atexit(end_wine);
         // A virtual desktop gives the window the focus and lets wine return
         // the program's own exit status.
         ready = run({"wineboot", "-i"}) == 0 &&
@@ -100,15 +103,23 @@ protected:
     }
 
     static void TearDownTestSuite() {
-        run({"wineserver", "-k"});
+        end_wine();
         if (display != nullptr) {
             close_display(display);
             display = nullptr;
         }
         stop_xvfb(&server);
-        if (!prefix.empty()) {
-            std::filesystem::remove_all(prefix);
+    }
+
+    // Ends every process of the prefix and removes it; once.
+    static void end_wine() {
+        if (prefix.empty()) {
+            return;
         }
+        run({"wineserver", "-k"});
+        std::error_code ignored;
+        std::filesystem::remove_all(prefix, ignored);
+        prefix.clear();
     }
 
     void SetUp() override {
@@ -148,6 +159,8 @@ protected:
 
     // Screenshots the desktop until the golden picture stands in it (at most
     // 30 s); the last screenshot goes to the test output folder otherwise.
+    // The desktop first found may be the last test's, on its way out: a
+    // desktop that gives no screenshot is looked for again.
     bool desktop_shows(const std::string& golden_name) {
         const RgbImage picture = golden_image(golden_name);
         RgbImage shot;
@@ -155,6 +168,10 @@ protected:
             shot = capture_window(display, desktop);
             if (shot.width > 0 && contains_picture(shot, picture)) {
                 return true;
+            }
+            if (shot.width == 0) {
+                const Window found = find_window(display, desktop_title, 0);
+                desktop = found != 0 ? found : desktop;
             }
             sleep_ms(200);
         }

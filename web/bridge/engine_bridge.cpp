@@ -12,6 +12,7 @@
 #include "core.h"
 #include "scene_file.h"
 #include "scene_names.h"
+#include "scene_source.h"
 #include "scene_write.h"
 
 #include <emscripten/emscripten.h>
@@ -39,26 +40,6 @@ SceneError parse_error;
 // What the last engine_write wrote, or why it could not.
 std::string written_text;
 std::string write_error;
-
-// A list built from records, released when it goes out of scope.
-class ScopedList {
-public:
-    ScopedList() { source_list_init(&list_); }
-    ~ScopedList() { source_list_clear(&list_); }
-    ScopedList(const ScopedList&) = delete;
-    ScopedList& operator=(const ScopedList&) = delete;
-
-    // Adds the records in their order, as a program's calls would; false when
-    // a record cannot be allocated.
-    bool add(const SceneSource* sources, int32_t count) {
-        return scene_list_add(&list_, sources, static_cast<size_t>(count)) == 0;
-    }
-
-    const GradientSourceList* get() const { return &list_; }
-
-private:
-    GradientSourceList list_;
-};
 
 // ARGB8888 pixels as native (little-endian) uint32_t hold the bytes B, G, R,
 // A; ImageData wants R, G, B, A: four pixels a vector, the rest one by one.
@@ -111,8 +92,8 @@ EMSCRIPTEN_KEEPALIVE const char* engine_error_message(void) { return parse_error
 // -2 when the list cannot be built.
 EMSCRIPTEN_KEEPALIVE int32_t engine_render(const SceneSource* sources, int32_t count, uint8_t* rgba,
                                            int32_t width, int32_t height, int32_t left, int32_t top) {
-    ScopedList list;
-    if (!list.add(sources, count)) {
+    SceneList list;
+    if (!list.add(sources, static_cast<size_t>(count))) {
         return -2;
     }
     auto* pixels = reinterpret_cast<uint32_t*>(rgba);
@@ -128,8 +109,8 @@ EMSCRIPTEN_KEEPALIVE int32_t engine_render(const SceneSource* sources, int32_t c
 // memory that cannot be had. Freed with engine_keep_stop.
 EMSCRIPTEN_KEEPALIVE GradientPicture* engine_keep_start(const SceneSource* sources, int32_t count, int32_t width,
                                                         int32_t height, int32_t left, int32_t top) {
-    ScopedList list;
-    if (!list.add(sources, count)) {
+    SceneList list;
+    if (!list.add(sources, static_cast<size_t>(count))) {
         return nullptr;
     }
     return gradient_picture_start(list.get(), width, height, left, top);

@@ -13,9 +13,12 @@
 const STORAGE_KEY = 'gradient-editor-scene';
 const VIEW_KEY = 'gradient-editor-view';
 const PAUSE_MS = 250;
-// Chromium refuses addresses longer than 2 MiB; beyond this the address holds
-// the size only and the scene stays in local storage.
-const MOST_ADDRESS = 2 * 1024 * 1024 - 4096;
+// Beyond this the address holds the size only and the scene stays in local
+// storage. Chromium takes addresses up to 2 MiB, but writing one of a
+// megabyte holds the page's thread for seconds and every reader of the
+// address (the browser's history, its tools) for longer; a link is for
+// sharing, and a scene this long is shared as a file.
+const MOST_ADDRESS = 512 * 1024;
 
 const DEFAULT_SIZE = { width: 640, height: 480 };
 

@@ -4,8 +4,6 @@
 // selected. Text that is no scene changes nothing and is named with the
 // reader's reason. In a text field, or with text selected on the page, the
 // browser's own copy and paste stay.
-import { sceneText } from '../shared/scene_text.js';
-
 // Longer text than this is not read at all (a scene of 100,000 sources is
 // about 9 MiB).
 export const MOST_PASTED = 1 << 24;
@@ -18,9 +16,9 @@ const textSelected = () => {
 
 export class SourceClipboard {
     // remove(indices) removes sources by hand; add(sources) adds them after
-    // the others and selects them.
-    constructor({ store, reader, readText, remove, add, status }) {
-        Object.assign(this, { store, reader, readText, remove, add, status });
+    // the others and selects them; write(sources) is their scene text.
+    constructor({ store, reader, readText, remove, add, status, write }) {
+        Object.assign(this, { store, reader, readText, remove, add, status, write });
         document.addEventListener('copy', (event) => this._copy(event, false));
         document.addEventListener('cut', (event) => this._copy(event, true));
         document.addEventListener('paste', (event) => this._paste(event));
@@ -41,7 +39,7 @@ export class SourceClipboard {
         }
         event.preventDefault();
         const indices = [...selection].sort((a, b) => a - b);
-        event.clipboardData.setData('text/plain', sceneText(indices.map((i) => this.store.document.sources[i])));
+        event.clipboardData.setData('text/plain', this.write(indices.map((i) => this.store.document.sources[i])));
         const what = indices.length === 1 ? `source ${indices[0] + 1}` : `${indices.length} sources`;
         if (cut) {
             this.remove(indices);

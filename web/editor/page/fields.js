@@ -5,8 +5,6 @@
 // (decimal only: no hexadecimal, no NaN or infinity, an f only after a point
 // or an exponent) and rounds it as the reader does; every change by hand
 // stays within the type.
-import { formatFloat } from '../shared/scene_text.js';
-
 export const INT32_MIN = -2147483648;
 export const INT32_MAX = 2147483647;
 
@@ -17,13 +15,18 @@ export const isFloatField = (field) => field === 'scale' || field === 'exponent'
 // end the argument or the call.
 const NUMBER_LIKE = /^[+-]?[0-9A-Za-z.+-]+$/;
 
-// A float field's value as its literal without the f.
-export function floatText(value) {
-    return Number.isFinite(value) ? formatFloat(value).slice(0, -1) : String(value);
+// A float field's value as the engine writes it in a scene, without the f.
+export function floatText(engine, value) {
+    if (!Number.isFinite(value)) {
+        return String(value);
+    }
+    // The scale of a call, after the list, the kind and the mode.
+    const call = engine.write([{ kind: 1, mode: 0, scale: value, exponent: 1, x: 0, y: 0, red: 0, green: 0, blue: 0, radius: 0 }]);
+    return call.split(', ')[3].slice(0, -1);
 }
 
-export function fieldText(field, value) {
-    return isFloatField(field) ? floatText(value) : String(value);
+export function fieldText(engine, field, value) {
+    return isFloatField(field) ? floatText(engine, value) : String(value);
 }
 
 // { value } for a field's text, or { error } that says why it is refused,

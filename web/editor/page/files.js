@@ -7,7 +7,7 @@
 // mark included) as its text, which encodes back to the same bytes, and
 // anything else as the bytes themselves.
 import { PngMaker } from './png_maker.js';
-import { cFunction } from '../shared/scene_text.js';
+import { cFunction } from './c_function.js';
 
 export const MOST_PNG_SIDE = 32768;
 // A file that is no scene goes into the text box only when it is this short
@@ -35,9 +35,10 @@ export function download(blob, name) {
 
 export class Files {
     // take(document, how) makes a change from a file; scene() gives the
-    // document on show; status(text) says something.
-    constructor(ui, { reader, take, scene, status, flush }) {
-        Object.assign(this, { ui, reader, take, scene, status, flush });
+    // document on show; status(text) says something; write(sources) is
+    // their scene text.
+    constructor(ui, { reader, take, scene, status, flush, write }) {
+        Object.assign(this, { ui, reader, take, scene, status, flush, write });
         this.png = new PngMaker(new URL('../workers/engine_worker.js', import.meta.url));
         ui.open.addEventListener('change', () => this.open(ui.open.files[0]).finally(() => { ui.open.value = ''; }));
         document.addEventListener('dragover', (event) => event.preventDefault());
@@ -112,7 +113,7 @@ export class Files {
     showCFunction() {
         this.flush();
         const { sources, error } = this.scene();
-        const code = cFunction(sources);
+        const code = cFunction(this.write(sources));
         const ui = this.ui;
         ui.cCode.value = code;
         const note = error ? 'The text does not parse: this is the function of the last scene that did. ' : '';

@@ -75,10 +75,13 @@ function showSummary(ui, { width, height, sources, hidden, error }, { selection 
 // --- The editor's parts, each made once by start() ---
 
 // The status line, the idle mark the tests wait for, and the colour of the
-// last source chosen or coloured, for the next one added.
+// last source chosen or coloured, for the next one added. A render that
+// takes long says "Rendering…" in place of the last words, and gives them
+// back when it ends, so that they are not lost to a slow machine.
 function makeStatus(ui) {
     let colour = { red: 255, green: 150, blue: 40 };
     let busyTimer = 0;
+    let replaced = '';
     const status = {
         say: (text) => {
             ui.status.textContent = text;
@@ -95,9 +98,14 @@ function makeStatus(ui) {
         busy: (busy) => {
             clearTimeout(busyTimer);
             if (busy) {
-                busyTimer = setTimeout(() => status.say('Rendering…'), 150);
+                busyTimer = setTimeout(() => {
+                    if (ui.status.textContent !== 'Rendering…') {
+                        replaced = ui.status.textContent;
+                    }
+                    status.say('Rendering…');
+                }, 150);
             } else if (ui.status.textContent === 'Rendering…') {
-                status.say('');
+                status.say(replaced);
             }
         },
     };
@@ -453,10 +461,12 @@ function wire(editor, examples) {
 async function start() {
     document.body.dataset.idle = 'false';
 
-    // 1. The page's elements, the status line and the one store.
+    // 1. The page's elements, the status line and the one store. The store
+    // writes the text of a change by hand with this page's engine, loaded in
+    // step 3, before the controls that change by hand are made (step 4).
     const ui = elements();
     const status = makeStatus(ui);
-    const store = new Store();
+    const store = new Store((sources) => editor.engine.write(sources));
     const editor = { ui, status, store };
     editor.showIdle = () => status.showIdle(editor.renderer.idle && !editor.reader?.reading &&
                                             !editor.textView?.pending && !editor.framePending?.());
@@ -538,13 +548,15 @@ async function start() {
     });
     new Inspector(ui.inspector, { store, picture: editor.picture, engine: editor.engine });
     new SourceClipboard({ store, reader: editor.reader, readText: editor.readText, remove: (indices) => editor.handling.remove(indices),
-                          add: (sources) => addSources(editor, sources), status: status.say });
+                          add: (sources) => addSources(editor, sources), status: status.say,
+                          write: (sources) => editor.engine.write(sources) });
     editor.files = new Files(ui, {
         reader: editor.reader,
         take: (document) => store.change({ document }, { how: BY_FILE, record: true }),
         scene: () => store.document,
         status: status.say,
         flush: () => editor.textView.flush(),
+        write: (sources) => editor.engine.write(sources),
     });
 
     // 5. Every change of the store to the views, and the controls wired.

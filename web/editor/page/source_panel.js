@@ -200,7 +200,7 @@ export class SourcePanel {
         const value = stepped(field, from, steps);
         input.setAttribute('aria-invalid', 'false');
         this.rows.forEach((r) => r.input === input && (r.error.textContent = ''));
-        input.value = fieldText(field, value);
+        input.value = fieldText(this.engine, field, value);
         this._set(this._fields(field, value), record);
     }
 
@@ -302,9 +302,9 @@ export class SourcePanel {
                 input.setAttribute('aria-invalid', 'false');
                 error.textContent = '';
                 if (changedSource && input === active) {
-                    input.value = fieldText(field, source[field]);
+                    input.value = fieldText(this.engine, field, source[field]);
                 }
-                put(input, fieldText(field, source[field]));
+                put(input, fieldText(this.engine, field, source[field]));
             }
             if (slider) {
                 const [low, high, step] = range();
@@ -322,6 +322,6 @@ export class SourcePanel {
         this.softness.row.hidden = constant;
         put(this.softness.slider, String(softnessPlace(source.exponent)));
         this.softness.slider.setAttribute('aria-valuetext',
-                                          `exponent ${fieldText('exponent', source.exponent)}${isTied(source) ? ', fading to zero at its reach' : ''}`);
+                                          `exponent ${fieldText(this.engine, 'exponent', source.exponent)}${isTied(source) ? ', fading to zero at its reach' : ''}`);
     }
 }

@@ -8,7 +8,6 @@
 // The document is never changed in place: a change makes new objects for
 // what it changes, so that a view tells what changed by comparing references.
 import { History } from './history.js';
-import { sceneText } from '../shared/scene_text.js';
 
 // How a change came, which the views read: the text box does not write back
 // a text being typed, the address is not written back with itself.
@@ -22,7 +21,9 @@ const sameDocument = (a, b) => a.text === b.text && a.width === b.width && a.hei
     a.hidden.length === b.hidden.length && a.hidden.every((h, i) => h === b.hidden[i]);
 
 export class Store {
-    constructor() {
+    // write(sources) gives the text of sources, as the engine writes it.
+    constructor(write) {
+        this._write = write;
         this.document = { sources: [], hidden: [], width: 640, height: 480, text: '', error: null };
         // selected is the source the panel shows and the keys move; selection
         // every source a drag, Delete, duplicate or copy acts on (selected
@@ -53,7 +54,7 @@ export class Store {
             if (this.document.error) {
                 this._history.push(this.document);
             }
-            next = { ...next, text: sceneText(next.sources), error: null };
+            next = { ...next, text: this._write(next.sources), error: null };
         }
         this.document = next;
         const count = next.sources.length;

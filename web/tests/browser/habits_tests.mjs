@@ -98,7 +98,7 @@ test('New, Ctrl+D and Alt+drag copy; Shift+click selects more; a drag, D and Del
     // New: an empty scene, which undo takes back.
     await page().getByRole('button', { name: 'New', exact: true }).click();
     await settled(page());
-    assert.equal(await sceneText(), 'source_list_init(&list);\n');
+    assert.equal(await sceneText(), '');
     assert.equal(await selectedIndex(), -1);
     await assertCanvasIs('', 200, 150);
     await page().locator('#undo').click();
@@ -119,7 +119,7 @@ test('Ctrl+C, Ctrl+X and Ctrl+V move sources as scene text; text that is no scen
     await open(text, 160, 100);
     await selectSource(1);
     await key('Control+c');
-    assert.equal(await page().evaluate(() => navigator.clipboard.readText()), `source_list_init(&list);\n${calls(text)[1]}\n`);
+    assert.equal(await page().evaluate(() => navigator.clipboard.readText()), `${calls(text)[1]}\n`);
     await key('Control+v');
     let written = await sceneText();
     assert.deepEqual(calls(written), [...calls(text), calls(text)[1]]);

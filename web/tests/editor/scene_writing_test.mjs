@@ -1,17 +1,20 @@
-// The editor's text and C writers: what they write reads back as the same
-// sources, through the engine's reader (every float bit for bit) and through
-// a C compiler. GRADIENT_ENGINE_DIR names the built package's folder;
-// GRADIENT_SOURCE_DIR the project and GRADIENT_CORE_LIB the native core
-// library, for the C case.
+// The scene text as every face writes it: the same bytes from the
+// JavaScript package (which the editor writes with), the native scene/
+// writer and the Python module, for random sources, reading back to the
+// same records; and the editor's C function of it, which a C compiler
+// builds into the same list. GRADIENT_ENGINE_DIR names the built package's
+// folder; GRADIENT_SOURCE_DIR the project, GRADIENT_CORE_LIB and
+// GRADIENT_SCENE_LIB the native core and scene libraries, and
+// GRADIENT_PYTHON_DIR the folder of the built Python module.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { cFunction, formatFloat, sceneText } from '../../editor/shared/scene_text.js';
+import { cFunction } from '../../editor/page/c_function.js';
 
 const { load } = await import(pathToFileURL(join(process.env.GRADIENT_ENGINE_DIR, 'index.js')));
 const engine = await load();
@@ -50,24 +53,77 @@ function someFloats() {
     return values.map((v) => Math.fround(v));
 }
 
-test('every float is written as a literal that reads back as the same float', () => {
+const bitsOf = (value) => {
+    floats[0] = value;
+    return bits[0];
+};
+
+// The records as lines of "kind mode scaleBits exponentBits x y red green
+// blue radius", which the native and the Python writer read.
+const recordLines = (sources) => sources.map((s) => [s.kind, s.mode, bitsOf(s.scale), bitsOf(s.exponent), s.x, s.y,
+                                                     s.red, s.green, s.blue, s.radius].join(' ') + '\n').join('');
+
+let nativeWriter = null;
+function nativeWrite(sources) {
+    if (nativeWriter === null) {
+        const { GRADIENT_SOURCE_DIR: root, GRADIENT_CORE_LIB: core, GRADIENT_SCENE_LIB: scene } = process.env;
+        const folder = mkdtempSync(join(tmpdir(), 'gradient-writing-'));
+        process.once('exit', () => rmSync(folder, { recursive: true, force: true }));
+        nativeWriter = join(folder, 'scene_writing');
+        const build = spawnSync('c++', ['-std=c++17', '-O1', '-ffp-contract=off', `-I${join(root, 'scene')}`, `-I${join(root, 'gradient')}`,
+                                        new URL('../support/scene_writing.cpp', import.meta.url).pathname, scene, core, '-lpthread',
+                                        '-o', nativeWriter], { encoding: 'utf8', timeout: 120000 });
+        assert.equal(build.status, 0, build.stderr);
+    }
+    const run = spawnSync(nativeWriter, [], { input: recordLines(sources), encoding: 'utf8', timeout: 60000, maxBuffer: 1 << 26 });
+    assert.equal(run.status, 0, run.stderr);
+    return run.stdout;
+}
+
+const PYTHON_WRITE = `
+import struct, sys
+import gradient_engine as ge
+def value(bits):
+    return struct.unpack("<f", struct.pack("<I", bits))[0]
+sources = []
+for line in sys.stdin:
+    v = [int(t) for t in line.split()]
+    sources.append(ge.Source(v[0], v[1], value(v[2]), value(v[3]), *v[4:]))
+sys.stdout.write(ge.write(sources))
+`;
+
+const pythonDir = process.env.GRADIENT_PYTHON_DIR;
+const hasPython = Boolean(pythonDir) && existsSync(join(pythonDir, 'gradient_engine')) && existsSync('/usr/bin/python3');
+function pythonWrite(sources) {
+    const run = spawnSync('/usr/bin/python3', ['-c', PYTHON_WRITE], {
+        input: recordLines(sources), encoding: 'utf8', timeout: 60000, maxBuffer: 1 << 26,
+        env: { ...process.env, PYTHONPATH: pythonDir, PYTHONDONTWRITEBYTECODE: '1' },
+    });
+    assert.equal(run.status, 0, run.stderr);
+    return run.stdout;
+}
+
+// The text of sources from every face, which must be the same bytes, and
+// read back to the same records.
+function assertWrittenAlike(t, sources) {
+    const written = engine.write(sources);
+    assert.equal(nativeWrite(sources), written);
+    if (hasPython) {
+        assert.equal(pythonWrite(sources), written);
+    } else {
+        t.diagnostic('no built Python module: the Python face is not compared');
+    }
+    assert.deepEqual(engine.parse(written), sources);
+    return written;
+}
+
+test('every float is written alike by every face, as a literal that reads back as the same float', (t) => {
     const values = someFloats();
     const sources = values.map((value, i) => ({ kind: 1, mode: 0, scale: value, exponent: values[(i + 1) % values.length],
                                                 x: 0, y: 0, red: 0, green: 0, blue: 0, radius: 1 }));
-    const read = engine.parse(sceneText(sources));
-    read.forEach((source, i) => {
-        assert.ok(Object.is(source.scale, values[i]), `${values[i]} was written as ${formatFloat(values[i])}`);
-    });
-    assert.equal(formatFloat(1), '1.0f');
-    assert.equal(formatFloat(-0), '-0.0f');
-    assert.equal(formatFloat(0.1), '0.1f');
-    // As people write numbers: plain from 0.00001 to below 10^12, else with
-    // an exponent that has no plus sign.
-    for (const [value, literal] of [[40, '40.0f'], [1e38, '1e38f'], [-2.5e-7, '-2.5e-7f'], [123456, '123456.0f'],
-                                    [0.00001, '0.00001f'], [3.4028234663852886e38, '3.4028235e38f'], [1e-45, '1e-45f']]) {
-        assert.equal(formatFloat(Math.fround(value)), literal);
-    }
-    assert.throws(() => formatFloat(Infinity), RangeError);
+    const read = engine.parse(assertWrittenAlike(t, sources));
+    read.forEach((source, i) => assert.ok(Object.is(source.scale, values[i]), `${values[i]} read back as ${source.scale}`));
+    assert.throws(() => engine.write([{ ...sources[0], scale: Infinity }]), RangeError);
 });
 
 function someSources(count) {
@@ -82,10 +138,10 @@ function someSources(count) {
     return sources;
 }
 
-test('a scene text written from sources reads back as the same sources', () => {
-    const sources = someSources(200);
-    assert.deepEqual(engine.parse(sceneText(sources)), sources);
-    assert.deepEqual(engine.parse(sceneText([])), []);
+test('random scenes are written alike by every face and read back as the same sources', (t) => {
+    for (const count of [0, 1, 7, 200]) {
+        assertWrittenAlike(t, someSources(count));
+    }
 });
 
 test('the C function builds the same list when compiled', (t) => {
@@ -97,7 +153,7 @@ test('the C function builds the same list when compiled', (t) => {
     const sources = someSources(30);
     const folder = mkdtempSync(join(tmpdir(), 'gradient-c-'));
     try {
-        const program = cFunction(sources) + `
+        const program = cFunction(engine.write(sources)) + `
 #include <stdio.h>
 #include <string.h>
 static unsigned bits_of(float value) {
@@ -134,10 +190,6 @@ int main(void) {
             const x = s.kind === 0 ? (s.x >= 0 && s.x <= 100 ? 100 - s.x : 100) : s.x;
             return [s.kind, s.mode, s.scale, s.exponent, x, s.y, s.red, s.green, s.blue, radius];
         });
-        const bitsOf = (value) => {
-            floats[0] = value;
-            return bits[0];
-        };
         const printed = run.stdout.trim().split('\n').map((line) => line.split(' ').map(Number));
         assert.deepEqual(printed, stored.map((f) => [f[0], f[1], bitsOf(f[2]), bitsOf(f[3]), ...f.slice(4)]));
     } finally {
