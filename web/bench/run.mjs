@@ -13,8 +13,8 @@
 // radius slider, the colour picker and an arrow-key nudge at 1920 x 1080.
 // Each figure is printed beside its target; the scenes are drawn at random,
 // from the seed printed (GRADIENT_BENCH_SEED=N draws the same again). The
-// continuous drags run again with the boxes sent as bytes and drawn with
-// putImageData, against the bitmaps made in the workers. Run
+// continuous drags run again with the boxes made into bitmaps in the
+// workers, against the bytes drawn with putImageData that the editor sends. Run
 // through web/bench/run (which builds what it needs).
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -251,8 +251,8 @@ try {
     const moduleBig = await moduleTimes(page, bigScene, 1920, 1080);
     const streamBig = await continuousDrag(editor, page, engine, 1920, 1080);
     const streamHuge = await continuousDrag(editor, page, engine, 3840, 2160);
-    const bytesBig = await continuousDrag(editor, page, engine, 1920, 1080, '?pixels=bytes');
-    const bytesHuge = await continuousDrag(editor, page, engine, 3840, 2160, '?pixels=bytes');
+    const bitmapsBig = await continuousDrag(editor, page, engine, 1920, 1080, '?pixels=bitmap');
+    const bitmapsHuge = await continuousDrag(editor, page, engine, 3840, 2160, '?pixels=bitmap');
     const small = await dragSteps(editor, page, engine, 640, 480);
     const big = await dragSteps(editor, page, engine, 1920, 1080);
     const huge = await dragSteps(editor, page, engine, 3840, 2160);
@@ -273,9 +273,9 @@ try {
     console.log(`| pointer events reaching the page a second | ${streamBig.eventsPerSecond.toFixed(1)} | ≥ 55 | ${streamHuge.eventsPerSecond.toFixed(1)} | ≥ 55 |`);
     console.log(`| event to the first frame of its picture, median | ${ms(streamBig.medianLatency)} | ≤ 33 ms | ${ms(streamHuge.medianLatency)} | ≤ 50 ms |`);
     console.log(`| events answered by an exact picture | ${streamBig.answered} of ${streamBig.moves} | all | ${streamHuge.answered} of ${streamHuge.moves} | all |`);
-    console.log(`| the same with boxes as bytes (putImageData): exact pictures a second | ${bytesBig.exactPerSecond.toFixed(1)} | | ` +
-                `${bytesHuge.exactPerSecond.toFixed(1)} | |`);
-    console.log(`| the same with boxes as bytes: median event to its picture | ${ms(bytesBig.medianLatency)} | | ${ms(bytesHuge.medianLatency)} | |`);
+    console.log(`| the same with boxes as bitmaps made in the workers: exact pictures a second | ${bitmapsBig.exactPerSecond.toFixed(1)} | | ` +
+                `${bitmapsHuge.exactPerSecond.toFixed(1)} | |`);
+    console.log(`| the same with boxes as bitmaps: median event to its picture | ${ms(bitmapsBig.medianLatency)} | | ${ms(bitmapsHuge.medianLatency)} | |`);
     console.log('');
     console.log('| step by step, input to the frame of its picture | floor | median | above the floor | target |');
     console.log('|---|---|---|---|---|');

@@ -48,13 +48,14 @@ function elements() {
 }
 
 // What the address asks of the page: ?workers=N render workers (for
-// measuring what they bring; else one a core) and ?pixels=bytes for boxes
-// drawn from their bytes rather than as bitmaps made in the workers.
+// measuring what they bring; else one a core) and ?pixels=bitmap for boxes
+// made into bitmaps in the workers rather than drawn from their bytes (the
+// bytes measured faster: web/bench/run draws both).
 function renderOptions() {
     const query = new URLSearchParams(location.search);
     const workers = Number(query.get('workers'));
     return { workers: Number.isInteger(workers) && workers > 0 ? workers : 0,
-             pixels: query.get('pixels') === 'bytes' ? 'bytes' : 'bitmap' };
+             pixels: query.get('pixels') === 'bitmap' ? 'bitmap' : 'bytes' };
 }
 
 // The status line's first words, true after every change: the picture's

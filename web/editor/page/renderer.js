@@ -25,7 +25,7 @@ export class Renderer {
     // step, with the extras of every request it answers; onBusy(busy);
     // onError(reason). workers: how many (default one a core); pixels:
     // 'bitmap' or 'bytes', how the boxes come.
-    constructor(url, { onReady, draw, onPicture, onBusy, onError }, { workers = 0, pixels = 'bitmap' } = {}) {
+    constructor(url, { onReady, draw, onPicture, onBusy, onError }, { workers = 0, pixels = 'bytes' } = {}) {
         const cores = Math.min(MOST_WORKERS, navigator.hardwareConcurrency || 1);
         const count = Math.max(1, Math.min(MOST_WORKERS, workers > 0 ? workers : cores));
         Object.assign(this, { _draw: draw, _onPicture: onPicture, _onBusy: onBusy, _onError: onError, _pixels: pixels });
