@@ -37,6 +37,7 @@ export class Renderer {
         this._toDraw = [];
         this._frame = 0;
         this._abandon = 0;
+        this._restarted = false;
         this._startWorkers();
     }
 
@@ -64,17 +65,24 @@ export class Renderer {
     // A step that keeps bands anew from a whole list can take long (a large
     // picture of many sources). When a newer step has waited for it for
     // ABANDON_MS, the workers are ended and started afresh, and the newer
-    // step goes to them: a new scene replaces a rendering in progress. A
-    // step of changes (a drag's) is always finished.
+    // step goes to them whole: a new scene replaces a rendering in progress.
+    // That whole step is itself always finished, as a step of changes (a
+    // drag's) is: were it given up for the next move in its turn, a drag
+    // over a picture whose whole step takes longer than ABANDON_MS would
+    // restart the workers at every move and never show a picture.
     _abandonLater() {
         const flight = this._flight;
-        if (!flight?.whole || this._abandon) {
+        if (!flight?.whole || flight.afterRestart || this._abandon) {
             return;
         }
         this._abandon = setTimeout(() => {
             this._abandon = 0;
-            if (this._flight !== flight || !this._waiting) {
+            if (this._flight !== flight) {
                 this._abandonLater();
+                return;
+            }
+            // Nothing newer yet: request() looks again when a step comes.
+            if (!this._waiting) {
                 return;
             }
             for (const worker of this._workers) {
@@ -82,6 +90,7 @@ export class Renderer {
             }
             this._flight = null;
             this._waiting.changed = null;
+            this._restarted = true;
             this._startWorkers();
         }, Math.max(0, flight.started + ABANDON_MS - performance.now()));
     }
@@ -119,7 +128,8 @@ export class Renderer {
         }
         const step = this._waiting;
         this._waiting = null;
-        const flight = { whole: false, started: performance.now() };
+        const flight = { whole: false, afterRestart: this._restarted, started: performance.now() };
+        this._restarted = false;
         this._flight = flight;
         const { width, height, epoch, sources, changed } = step;
         // Bands of whole rows, as even as the rows allow; a picture with
