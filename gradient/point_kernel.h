@@ -48,7 +48,7 @@ struct PointKernel {
             break;
         }
         unsigned fallen = 0;
-        return VectorPow<L>::falloffs(distance, scale, p.scale, p.exponent, counted, &fallen);
+        return VectorPow<L>::falloffs(distance, scale, p.exponent, counted, &fallen);
     }
 
     // The truncated contributions of products, by the scalar rule lane by

@@ -69,12 +69,11 @@ struct VectorPow {
     // a + b x.
     static Doubles pair(double a, double b, Doubles x) { return L::add(L::broadcast(a), L::mul(L::broadcast(b), x)); }
 
-    // The falloffs of distances d (as doubles of singles) for scale (scale_value
-    // broadcast) and exponent, as doubles of singles, in the lanes of wanted
-    // (bit i for lane i; the others hold any value). *fallen gets the wanted
-    // lanes that took the platform's pow.
-    static Doubles falloffs(Doubles d, Doubles scale, double scale_value, double exponent, unsigned wanted,
-                            unsigned* fallen) {
+    // The falloffs of distances d (as doubles of singles) for scale (one
+    // value in every lane) and exponent, as doubles of singles, in the lanes
+    // of wanted (bit i for lane i; the others hold any value). *fallen gets
+    // the wanted lanes that took the platform's pow.
+    static Doubles falloffs(Doubles d, Doubles scale, double exponent, unsigned wanted, unsigned* fallen) {
         const Doubles one = L::broadcast(1.0);
         // 1a: k and m from d's bits; m above c is halved, k moved on.
         const Mask normal =
@@ -124,11 +123,13 @@ struct VectorPow {
         }
         double values[L::count];
         double distances[L::count];
+        double scales[L::count];
         L::store(values, low);
         L::store(distances, d);
+        L::store(scales, scale);
         for (int i = 0; i < L::count; ++i) {
             if ((*fallen >> i) & 1u) {
-                values[i] = static_cast<float>(scale_value * pow(distances[i], exponent));
+                values[i] = static_cast<float>(scales[i] * pow(distances[i], exponent));
             }
         }
         return L::load(values);
@@ -150,7 +151,7 @@ struct VectorPow {
                 lanes[j] = 1.0;
             }
             unsigned fallen = 0;
-            L::store(lanes, falloffs(L::load(lanes), scales, scale, exponent, (1u << taken) - 1u, &fallen));
+            L::store(lanes, falloffs(L::load(lanes), scales, exponent, (1u << taken) - 1u, &fallen));
             for (int j = 0; j < taken; ++j) {
                 falloff[i + j] = static_cast<float>(lanes[j]);
                 fallbacks += (fallen >> j) & 1u;
