@@ -42,8 +42,6 @@ GradientSource stored_argument(py::handle source) {
     return record;
 }
 
-constexpr int32_t widest_kept = GRADIENT_SUMS_WIDTH_MAX;
-
 std::string box_text(const GradientBox& box) {
     return "(" + std::to_string(box.left) + ", " + std::to_string(box.top) + ", " + std::to_string(box.width) +
            ", " + std::to_string(box.height) + ")";
@@ -76,7 +74,7 @@ public:
         }
         // The region is one render takes: the core refuses a wider one than
         // its sums hold, or memory.
-        if (picture_ == nullptr && region_.width > widest_kept) {
+        if (picture_ == nullptr && region_.width > GRADIENT_SUMS_WIDTH_MAX) {
             throw py::value_error(refusal);
         }
         if (picture_ == nullptr) {
@@ -212,7 +210,7 @@ void define_kept_picture(py::module_& module) {
         "len(picture)) or removes one source and returns the box (left, top, width, height) whose pixels "
         "may differ; resolve(box=None) gives the box's pixels (the whole picture by default) as a "
         "(height, width, 3) uint8 array, always those of render of the current sources. At most " +
-        std::to_string(widest_kept) + " pixels wide.";
+        std::to_string(GRADIENT_SUMS_WIDTH_MAX) + " pixels wide.";
     py::class_<KeptPicture>(module, "Picture", doc.c_str())
         .def(py::init<py::handle, py::handle, py::handle, py::handle, py::handle>(), py::arg("scene"),
              py::arg("width"), py::arg("height"), py::kw_only(), py::arg("left") = 0, py::arg("top") = 0)

@@ -1,7 +1,7 @@
 // The record of one source as a scene names it, and the one way from
-// records to the engine's list, for every client that builds one from
-// records (gradient_render, the WebAssembly module, the tests and the
-// fuzzers; the Python extension is to take it too).
+// records to the engine's list: every client (gradient_render, the
+// WebAssembly module, the Python extension, the tests and the fuzzers)
+// builds its list here.
 #ifndef SCENE_SCENE_SOURCE_H
 #define SCENE_SCENE_SOURCE_H
 
