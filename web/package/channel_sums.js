@@ -56,10 +56,8 @@ export class ChannelSums {
     constructor(engine, region) {
         this.#engine = engine;
         this.#region = region;
-        this.width = region.width;
-        this.height = region.height;
-        this.left = region.left;
-        this.top = region.top;
+        // The region's width, height, left and top, shown and frozen.
+        Object.assign(this, region);
         Object.freeze(this);
         this.#picture = engine.keep([], region);
         this.#dirty = { left: 0, top: 0, width: region.width, height: region.height };

@@ -38,10 +38,8 @@ export class KeptPicture {
     constructor(module, sources, region) {
         const held = { module, picture: 0, pixels: 0, box: 0 };
         this.#held = held;
-        this.width = region.width;
-        this.height = region.height;
-        this.left = region.left;
-        this.top = region.top;
+        // The region's width, height, left and top, shown and frozen.
+        Object.assign(this, region);
         Object.freeze(this);
         withRecords(module, sources, (records, count) => {
             try {
