@@ -108,4 +108,6 @@ def test_picture_as_png_image_and_array(reference):
     numpy.testing.assert_array_equal(numpy.asarray(image), expected)
     numpy.testing.assert_array_equal(numpy.asarray(picture), expected)
     assert numpy.asarray(picture, dtype=numpy.float32).dtype == numpy.float32
-    assert numpy.array(picture) is not numpy.array(picture)
+    # A new array every time: one taken before a change keeps its pixels.
+    before = numpy.asarray(picture)
+    assert not numpy.shares_memory(before, numpy.asarray(picture))
