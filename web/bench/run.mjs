@@ -141,17 +141,25 @@ const counts = (page) => page.evaluate(() => [window.streamRecord.frames.length,
 // An input reaches the page at its next frame, after it was sent.
 const reached = (page, inputsAt) => page.waitForFunction((count) => window.streamRecord.inputs.length > count, inputsAt);
 
+// Sends one input, waits until the page has it (and, with settle, until the
+// picture settles), and gives the frames and inputs recorded since.
+async function afterInput(page, input, step, { settle = false } = {}) {
+    const [framesAt, inputsAt] = await counts(page);
+    await input(step);
+    await reached(page, inputsAt);
+    if (settle) {
+        await settled(page);
+    }
+    await frames();
+    return recordSince(page, framesAt, inputsAt);
+}
+
 // One input at a time, each waited for: from the input to the first frame
 // showing the picture it settles to.
 async function stepByStep(page, input) {
     const latencies = [];
     for (let step = 1; step <= STEPS; ++step) {
-        const [framesAt, inputsAt] = await counts(page);
-        await input(step);
-        await reached(page, inputsAt);
-        await settled(page);
-        await frames();
-        const { frames: seen, inputs } = await recordSince(page, framesAt, inputsAt);
+        const { frames: seen, inputs } = await afterInput(page, input, step, { settle: true });
         const at = inputs.at(-1);
         const final = seen.at(-1)[1];
         const before = seen.filter(([time]) => time < at).at(-1)?.[1];
@@ -167,11 +175,7 @@ async function stepByStep(page, input) {
 async function floorOf(page, input) {
     const floors = [];
     for (let step = 1; step <= STEPS; ++step) {
-        const [framesAt, inputsAt] = await counts(page);
-        await input(step);
-        await reached(page, inputsAt);
-        await frames();
-        const { frames: seen, inputs } = await recordSince(page, framesAt, inputsAt);
+        const { frames: seen, inputs } = await afterInput(page, input, step);
         const next = seen.find(([time]) => time >= inputs.at(-1));
         if (next) {
             floors.push(next[0] - inputs.at(-1));
