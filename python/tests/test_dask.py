@@ -54,7 +54,7 @@ def test_chunks_as_dask_reads_them(chunks):
     pair = chunks.tolist() if isinstance(chunks, numpy.ndarray) else chunks
     pair = {**pair, 2: 3} if isinstance(pair, dict) else \
         (*pair, 3) if isinstance(pair, (tuple, list)) else (pair, pair, 3)
-    expected = dask.array.zeros((700, 1000, 3), chunks=pair, dtype=numpy.uint8, limit=None).chunks
+    expected = dask.array.zeros((700, 1000, 3), chunks=pair, dtype=numpy.uint8).chunks
     picture = ged.render(SCENE, 1000, 700, chunks=chunks)
     assert picture.chunks == expected
     numpy.testing.assert_array_equal(picture[690:, 990:].compute(scheduler="sync"),
