@@ -33,7 +33,7 @@ const MOST_FIRST_WORK = 2e7;
 function elements() {
     const $ = (id) => document.getElementById(id);
     return {
-        canvas: $('picture'), svg: $('handles'), stage: $('stage'), status: $('status'), inspector: $('inspector'),
+        canvas: $('picture'), handles: $('handles'), stage: $('stage'), status: $('status'), inspector: $('inspector'),
         width: $('width'), height: $('height'), sizeMessage: $('size-message'), showHandles: $('show-handles'), allRings: $('all-rings'),
         zoomIn: $('zoom-in'), zoomOut: $('zoom-out'), zoomFit: $('zoom-fit'), zoomActual: $('zoom-actual'), zoomLevel: $('zoom-level'),
         panel: $('source-panel'), sources: $('sources'), pages: $('pages'), pageLabel: $('page-label'),
@@ -70,7 +70,10 @@ function showSummary(ui, { width, height, sources, hidden, error }, { selection 
     if (selection.length > 1) {
         parts.push(`${selection.length} selected`);
     }
-    ui.summary.textContent = parts.join(', ') + (error ? ' (the text does not parse)' : '') + '.';
+    const summary = parts.join(', ') + (error ? ' (the text does not parse)' : '') + '.';
+    if (ui.summary.textContent !== summary) {
+        ui.summary.textContent = summary;
+    }
 }
 
 // --- The editor's parts, each made once by start() ---
@@ -192,7 +195,7 @@ function handleIndices({ store, list }) {
 function showHandles(editor) {
     const { ui, store, picture } = editor;
     if (!ui.showHandles.checked) {
-        ui.svg.replaceChildren();
+        ui.handles.replaceChildren();
         return;
     }
     picture.drawHandles(store.document.sources, store.document.hidden, handleIndices(editor), store.view.selection,
@@ -483,7 +486,7 @@ async function start() {
     editor.list = new SourceList({ list: ui.sources, pages: ui.pages, label: ui.pageLabel, back: ui.pageBack, next: ui.pageNext },
                                  (action, i, how) => act(editor, action, i, how));
     editor.list.onTurn = () => showHandles(editor);
-    editor.picture = new PictureView(ui.stage, ui.canvas, ui.svg, {
+    editor.picture = new PictureView(ui.stage, ui.canvas, ui.handles, {
         onChange: () => {
             ui.zoomLevel.value = `${Math.round(editor.picture.zoom * 1000) / 10} %`;
             showHandles(editor);

@@ -4,10 +4,12 @@
 // goes only when every band has answered: per worker at most one step in
 // flight and the newest waiting, the steps asked for meanwhile coalesced
 // into it (their changed sources joined), and a step that a band began is
-// finished, never dropped half way. The boxes of a step, one a band as an
-// ImageBitmap made in its worker, are drawn together in one animation
-// frame; steps finished since the last frame are drawn in their order, as
-// each holds only what changed from the one before.
+// finished, never dropped half way. The boxes of a step, one a band (its
+// RGBA bytes, or an ImageBitmap made in its worker), are drawn together in
+// one animation frame; steps finished since the last frame are drawn in
+// their order, as each holds only what changed from the one before. The
+// bytes' buffers go back to their worker with its next step, to be written
+// again rather than fresh memory.
 import { WorkerBridge } from '../shared/bridge.js';
 
 const MOST_WORKERS = 4;
@@ -44,8 +46,11 @@ export class Renderer {
     _startWorkers() {
         this._ready = 0;
         // Per worker, the band it keeps ({ width, height, top, rows, epoch }),
-        // or null when it must be sent the whole list.
+        // or null when it must be sent the whole list; and the buffers of its
+        // boxes drawn, given back with its next step for the worker to write
+        // again.
         this._bands = [];
+        this._spare = [];
         this._workers = [];
         for (let i = 0; i < this._count; ++i) {
             this._workers.push(new WorkerBridge(this._url, {
@@ -59,6 +64,7 @@ export class Renderer {
                 onFailure: this._onError,
             }));
             this._bands.push(null);
+            this._spare.push([]);
         }
     }
 
@@ -145,7 +151,10 @@ export class Renderer {
             this._bands[i] = band;
             const list = same ? { changes: [...changed].map((index) => [index, sources[index]]) } : { sources };
             flight.whole ||= !same;
-            answers.push(this._workers[i].call('step', { ...band, ...list, pixels: this._pixels }).then((answer) => answer?.box));
+            const spare = this._spare[i];
+            this._spare[i] = [];
+            answers.push(this._workers[i].call('step', { ...band, ...list, pixels: this._pixels, spare }, { transfer: spare })
+                .then((answer) => answer?.box && { ...answer.box, worker: this._workers[i] }));
         }
         for (let i = count; i < this._workers.length; ++i) {
             this._bands[i] = null;
@@ -175,6 +184,12 @@ export class Renderer {
         this._toDraw = [];
         for (const { step, boxes } of drawn) {
             this._draw(step, boxes);
+            for (const { worker, buffer } of boxes) {
+                const i = this._workers.indexOf(worker);
+                if (buffer && i >= 0) {
+                    this._spare[i].push(buffer);
+                }
+            }
         }
         this._onPicture(drawn.flatMap(({ step }) => step.extras));
         this._showBusy();

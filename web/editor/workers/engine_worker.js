@@ -15,16 +15,39 @@ const PNG_BAND_PIXELS = 1 << 22;
 
 let band = null;
 
+// The boxes' bytes are written into buffers the page gives back once it has
+// drawn them (a step's spare): the first writes into fresh memory cost
+// several times the engine's work on a large band. A buffer holds a whole
+// band, so that any box of it fits.
+const MOST_SPARE = 4;
+const spare = [];
+function roomFor(bandBytes) {
+    return (bytes) => {
+        const at = spare.findIndex((buffer) => buffer.byteLength >= bytes);
+        return new Uint8ClampedArray(at >= 0 ? spare.splice(at, 1)[0] : new ArrayBuffer(Math.max(bytes, bandBytes)));
+    };
+}
+function keepSpare(buffers) {
+    for (const buffer of buffers) {
+        if (buffer.byteLength > 0 && spare.length < MOST_SPARE) {
+            spare.push(buffer);
+        }
+    }
+}
+
 const jobs = {
-    // args: { width, height, top, rows, epoch, sources | changes, pixels }
-    // (see BandPicture.step; pixels 'bitmap' or 'bytes'). Result: { box }
-    // with the box's pixels as bitmap (an ImageBitmap) or buffer (RGBA
-    // bytes), or box null when nothing changed.
+    // args: { width, height, top, rows, epoch, sources | changes, pixels,
+    // spare } (see BandPicture.step; pixels 'bitmap' or 'bytes'; spare:
+    // buffers of boxes drawn, to be written again). Result: { box } with the
+    // box's pixels as bitmap (an ImageBitmap) or buffer (its RGBA bytes
+    // from the start, row after row; the buffer may be longer), or box null
+    // when nothing changed.
     async step(engine, args) {
         band ??= new BandPicture(engine);
+        keepSpare(args.spare ?? []);
         let box;
         try {
-            box = band.step(args);
+            box = band.step(args, roomFor(args.width * args.rows * 4));
         } catch (error) {
             // A failed step leaves no picture behind that could be half brought.
             band.free();
@@ -39,6 +62,7 @@ const jobs = {
         }
         const bitmap = await createImageBitmap(new ImageData(data, width, height),
                                                { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+        keepSpare([data.buffer]);
         return { result: { box: { left, top, width, height, bitmap } }, transfer: [bitmap] };
     },
 
