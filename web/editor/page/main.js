@@ -33,7 +33,7 @@ const MOST_FIRST_WORK = 2e7;
 function elements() {
     const $ = (id) => document.getElementById(id);
     return {
-        canvas: $('picture'), handles: $('handles'), stage: $('stage'), status: $('status'), inspector: $('inspector'),
+        canvas: $('picture'), view: $('view'), handles: $('handles'), stage: $('stage'), status: $('status'), inspector: $('inspector'),
         width: $('width'), height: $('height'), sizeMessage: $('size-message'), showHandles: $('show-handles'), allRings: $('all-rings'),
         zoomIn: $('zoom-in'), zoomOut: $('zoom-out'), zoomFit: $('zoom-fit'), zoomActual: $('zoom-actual'), zoomLevel: $('zoom-level'),
         panel: $('source-panel'), sources: $('sources'), pages: $('pages'), pageLabel: $('page-label'),
@@ -486,7 +486,7 @@ async function start() {
     editor.list = new SourceList({ list: ui.sources, pages: ui.pages, label: ui.pageLabel, back: ui.pageBack, next: ui.pageNext },
                                  (action, i, how) => act(editor, action, i, how));
     editor.list.onTurn = () => showHandles(editor);
-    editor.picture = new PictureView(ui.stage, ui.canvas, ui.handles, {
+    editor.picture = new PictureView(ui.stage, ui.canvas, ui.view, ui.handles, {
         onChange: () => {
             ui.zoomLevel.value = `${Math.round(editor.picture.zoom * 1000) / 10} %`;
             showHandles(editor);

@@ -1,10 +1,13 @@
 // The picture on its stage: the canvas holds the whole picture at its own
-// size, and zoom and pan change only how it is shown (a CSS transform);
+// size, and zoom and pan change only how it is shown (a CSS transform, or,
+// for a picture larger than its view, a canvas of the stage's pixels:
+// view_canvas.js);
 // fitted by default, and fitted again as the stage changes size until the
 // person zooms. Zoom with Ctrl + wheel or a pinch about the pointer, pan with
 // the wheel, space + drag, the middle button or two fingers. Handles are
 // drawn over it in screen pixels, so they keep their size at any zoom.
 import { hasReach, movesX, movesY } from '../shared/kinds.js';
+import { ViewCanvas } from './view_canvas.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
 const LEAST_ZOOM = 1 / 64;
@@ -20,10 +23,12 @@ function element(name, attributes) {
 }
 
 export class PictureView {
-    constructor(stage, canvas, handles, { onChange }) {
+    constructor(stage, canvas, view, handles, { onChange }) {
         this.stage = stage;
         this.canvas = canvas;
         this.handles = handles;
+        this._view = new ViewCanvas(view);
+        this._viewing = false;
         this.zoom = 1;
         this.panX = 0;
         this.panY = 0;
@@ -108,8 +113,11 @@ export class PictureView {
             if (current && box.width > 0 && box.height > 0) {
                 if (box.bitmap) {
                     this._context.drawImage(box.bitmap, box.left, box.top);
+                    if (this._viewing) {
+                        this._view.drawBitmap(box, box.bitmap);
+                    }
                 } else {
-                    this._context.putImageData(new ImageData(new Uint8ClampedArray(box.buffer, 0, box.width * box.height * 4), box.width, box.height), box.left, box.top);
+                    this._drawBytes(box, new Uint8ClampedArray(box.buffer, 0, box.width * box.height * 4));
                 }
             }
             box.bitmap?.close();
@@ -117,7 +125,14 @@ export class PictureView {
     }
 
     drawPicture(image) {
-        this._context.putImageData(new ImageData(image.data, image.width, image.height), 0, 0);
+        this._drawBytes({ left: 0, top: 0, width: image.width, height: image.height }, image.data);
+    }
+
+    _drawBytes(box, bytes) {
+        this._context.putImageData(new ImageData(bytes, box.width, box.height), box.left, box.top);
+        if (this._viewing) {
+            this._view.drawBytes(box, bytes);
+        }
     }
 
     // The canvas's red, green and blue at picture pixel (x, y).
@@ -205,6 +220,13 @@ export class PictureView {
             this.panY = Math.round(this.panY);
         }
         this.canvas.style.transform = `translate(${this.panX}px, ${this.panY}px) scale(${this.zoom})`;
+        // Below a device pixel a picture pixel, the stage shows the view.
+        const ratio = window.devicePixelRatio || 1;
+        this._viewing = this.zoom * ratio < 1;
+        this.stage.classList.toggle('viewing', this._viewing);
+        if (this._viewing) {
+            this._view.place(this.box, ratio, this.zoom, this.panX, this.panY, this.canvas);
+        }
         this.stage.dataset.zoom = String(this.zoom);
         this._onChange?.();
     }
