@@ -264,9 +264,9 @@ try {
     const huge = await dragSteps(editor, page, engine, 3840, 2160);
     const ring = await dragSteps(editor, page, engine, 1920, 1080, { ring: true });
     const panel = await panelSteps(editor, page, engine, 1920, 1080);
-    const cores = await page.evaluate(() => navigator.hardwareConcurrency);
+    const workers = await page.evaluate(() => document.body.dataset.renderWorkers);
 
-    console.log(`seed ${seed}; module path ${moduleSecond.path}, ${Math.min(4, cores)} render workers`);
+    console.log(`seed ${seed}; module path ${moduleSecond.path}, ${workers} render workers`);
     console.log('| scene | native sse2 render | module render | × native | native drag step | module drag step |');
     console.log('|---|---|---|---|---|---|');
     console.log(`| second example, 640 × 480 | ${ms(nativeSecond.render)} | ${ms(moduleSecond.render)} | ${(moduleSecond.render / nativeSecond.render).toFixed(2)} | ${ms(nativeSecond.step)} | ${ms(moduleSecond.step)} |`);

@@ -496,6 +496,7 @@ async function start() {
     editor.renderer = new Renderer(WORKER_URL, {
         onReady: (path) => status.say(`Engine ready (${path})`),
         draw: (step, boxes) => editor.picture.drawBoxes(step, boxes),
+        viewPlace: () => editor.picture.viewPlace,
         onPicture: pictureShown,
         onError: status.say,
         onBusy: (busy) => {
@@ -503,6 +504,7 @@ async function start() {
             editor.showIdle();
         },
     }, renderOptions());
+    document.body.dataset.renderWorkers = String(editor.renderer.workers);
     const examplesLoading = loadExamples(ui, status);
 
     // 3. The page's own engine and the reader of texts.

@@ -117,7 +117,8 @@ export class PictureView {
                         this._view.drawBitmap(box, box.bitmap);
                     }
                 } else {
-                    this._drawBytes(box, new Uint8ClampedArray(box.buffer, 0, box.width * box.height * 4));
+                    const view = box.view && { ...box.view, data: new Uint8ClampedArray(box.view.buffer) };
+                    this._drawBytes(box, new Uint8ClampedArray(box.buffer, 0, box.width * box.height * 4), view);
                 }
             }
             box.bitmap?.close();
@@ -128,11 +129,18 @@ export class PictureView {
         this._drawBytes({ left: 0, top: 0, width: image.width, height: image.height }, image.data);
     }
 
-    _drawBytes(box, bytes) {
+    _drawBytes(box, bytes, view = null) {
         this._context.putImageData(new ImageData(bytes, box.width, box.height), box.left, box.top);
         if (this._viewing) {
-            this._view.drawBytes(box, bytes);
+            this._view.drawBytes(box, bytes, view);
         }
+    }
+
+    // Where the view stands, for the workers to sample what they render for
+    // it ({ placeNumber, scale, x, y, width, height }: view_sampling.js), or
+    // null when the stage shows the picture itself.
+    get viewPlace() {
+        return this._viewing ? { ...this._view.place, placeNumber: this._view.placeNumber } : null;
     }
 
     // The canvas's red, green and blue at picture pixel (x, y).
@@ -225,7 +233,7 @@ export class PictureView {
         this._viewing = this.zoom * ratio < 1;
         this.stage.classList.toggle('viewing', this._viewing);
         if (this._viewing) {
-            this._view.place(this.box, ratio, this.zoom, this.panX, this.panY, this.canvas);
+            this._view.show(this.box, ratio, this.zoom, this.panX, this.panY, this.canvas);
         }
         this.stage.dataset.zoom = String(this.zoom);
         this._onChange?.();

@@ -12,11 +12,14 @@
 // again rather than fresh memory.
 import { WorkerBridge } from '../shared/bridge.js';
 
-const MOST_WORKERS = 4;
-// A band is at least about a megapixel: below that, a step's boxes are
-// small, and a second worker's messages and boxes cost more than its share
-// of the work saves (web/bench/run measures both).
-const LEAST_BAND_PIXELS = 1 << 20;
+// One worker a core but two, for the page's thread and the compositor's
+// (at least two workers where there are two cores), and at most six.
+const MOST_WORKERS = 6;
+const workersFor = (cores) => Math.min(MOST_WORKERS, Math.max(Math.min(2, cores), cores - 2));
+// A band is at least half a megapixel: below that, a step's boxes are
+// small, and a further worker's messages cost more than its share of the
+// work saves (web/bench/run measures both).
+const LEAST_BAND_PIXELS = 1 << 19;
 const ABANDON_MS = 250;
 
 export class Renderer {
@@ -25,12 +28,13 @@ export class Renderer {
     // buffer }) for the picture of step.width x step.height in step.epoch,
     // in an animation frame; onPicture(extras) after the frame that drew a
     // step, with the extras of every request it answers; onBusy(busy);
-    // onError(reason). workers: how many (default one a core); pixels:
-    // 'bitmap' or 'bytes', how the boxes come.
-    constructor(url, { onReady, draw, onPicture, onBusy, onError }, { workers = 0, pixels = 'bytes' } = {}) {
-        const cores = Math.min(MOST_WORKERS, navigator.hardwareConcurrency || 1);
-        const count = Math.max(1, Math.min(MOST_WORKERS, workers > 0 ? workers : cores));
-        Object.assign(this, { _draw: draw, _onPicture: onPicture, _onBusy: onBusy, _onError: onError, _pixels: pixels });
+    // onError(reason); viewPlace() where the stage's view of a picture
+    // larger than it stands (null: none), for the workers to sample each box
+    // for it too. workers: how many (default: workersFor the cores); pixels: 'bitmap' or
+    // 'bytes', how the boxes come.
+    constructor(url, { onReady, draw, onPicture, onBusy, onError, viewPlace = () => null }, { workers = 0, pixels = 'bytes' } = {}) {
+        const count = Math.max(1, Math.min(MOST_WORKERS, workers > 0 ? workers : workersFor(navigator.hardwareConcurrency || 1)));
+        Object.assign(this, { _draw: draw, _onPicture: onPicture, _onBusy: onBusy, _onError: onError, _pixels: pixels, _viewPlace: viewPlace });
         this._url = url;
         this._count = count;
         this._onReady = onReady;
@@ -101,6 +105,11 @@ export class Renderer {
         }, Math.max(0, flight.started + ABANDON_MS - performance.now()));
     }
 
+    // How many workers render the live picture.
+    get workers() {
+        return this._count;
+    }
+
     get ready() {
         return this._ready === this._workers.length;
     }
@@ -142,6 +151,7 @@ export class Renderer {
         // fewer rows than workers, or too few pixels for them, takes fewer.
         const count = Math.min(this._workers.length, height, Math.ceil((width * height) / LEAST_BAND_PIXELS));
         const answers = [];
+        const view = this._pixels === 'bytes' ? this._viewPlace() : null;
         for (let i = 0; i < count; ++i) {
             const top = Math.floor((i * height) / count);
             const rows = Math.floor(((i + 1) * height) / count) - top;
@@ -153,7 +163,7 @@ export class Renderer {
             flight.whole ||= !same;
             const spare = this._spare[i];
             this._spare[i] = [];
-            answers.push(this._workers[i].call('step', { ...band, ...list, pixels: this._pixels, spare }, { transfer: spare })
+            answers.push(this._workers[i].call('step', { ...band, ...list, pixels: this._pixels, view, spare }, { transfer: spare })
                 .then((answer) => answer?.box && { ...answer.box, worker: this._workers[i] }));
         }
         for (let i = count; i < this._workers.length; ++i) {
@@ -184,10 +194,10 @@ export class Renderer {
         this._toDraw = [];
         for (const { step, boxes } of drawn) {
             this._draw(step, boxes);
-            for (const { worker, buffer } of boxes) {
+            for (const { worker, buffer, view } of boxes) {
                 const i = this._workers.indexOf(worker);
-                if (buffer && i >= 0) {
-                    this._spare[i].push(buffer);
+                if (i >= 0) {
+                    this._spare[i].push(...[buffer, view?.buffer].filter(Boolean));
                 }
             }
         }

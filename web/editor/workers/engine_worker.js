@@ -7,6 +7,7 @@
 import { answerCalls } from '../shared/bridge.js';
 import { load } from '../shared/engine.js';
 import { parseScene } from '../shared/scene_parsing.js';
+import { sampleBox } from '../shared/view_sampling.js';
 import { BandPicture } from './band_picture.js';
 import { encodePng } from './png_encoder.js';
 
@@ -19,7 +20,7 @@ let band = null;
 // drawn them (a step's spare): the first writes into fresh memory cost
 // several times the engine's work on a large band. A buffer holds a whole
 // band, so that any box of it fits.
-const MOST_SPARE = 4;
+const MOST_SPARE = 8;
 const spare = [];
 function roomFor(bandBytes) {
     return (bytes) => {
@@ -37,17 +38,21 @@ function keepSpare(buffers) {
 
 const jobs = {
     // args: { width, height, top, rows, epoch, sources | changes, pixels,
-    // spare } (see BandPicture.step; pixels 'bitmap' or 'bytes'; spare:
-    // buffers of boxes drawn, to be written again). Result: { box } with the
-    // box's pixels as bitmap (an ImageBitmap) or buffer (its RGBA bytes
-    // from the start, row after row; the buffer may be longer), or box null
-    // when nothing changed.
+    // view, spare } (see BandPicture.step; pixels 'bitmap' or 'bytes'; view:
+    // a place of the stage's view, { placeNumber, ... } as view_sampling.js
+    // says, or null; spare: buffers of boxes drawn, to be written again).
+    // Result: { box } with the box's pixels as bitmap (an ImageBitmap) or
+    // buffer (its RGBA bytes from the start, row after row; the buffer may
+    // be longer) and, with bytes and a view, view: the box's view pixels
+    // { placeNumber, left, top, width, height, buffer } (null when none);
+    // or box null when nothing changed.
     async step(engine, args) {
         band ??= new BandPicture(engine);
         keepSpare(args.spare ?? []);
         let box;
+        const room = roomFor(args.width * args.rows * 4);
         try {
-            box = band.step(args, roomFor(args.width * args.rows * 4));
+            box = band.step(args, room);
         } catch (error) {
             // A failed step leaves no picture behind that could be half brought.
             band.free();
@@ -58,7 +63,11 @@ const jobs = {
         }
         const { left, top, width, height, data } = box;
         if (args.pixels === 'bytes') {
-            return { result: { box: { left, top, width, height, buffer: data.buffer } }, transfer: [data.buffer] };
+            const sampled = args.view && sampleBox(args.view, box, data, room);
+            const view = sampled && { placeNumber: args.view.placeNumber, left: sampled.left, top: sampled.top,
+                                      width: sampled.width, height: sampled.height, buffer: sampled.data.buffer };
+            return { result: { box: { left, top, width, height, buffer: data.buffer, view } },
+                     transfer: [data.buffer, ...(view ? [view.buffer] : [])] };
         }
         const bitmap = await createImageBitmap(new ImageData(data, width, height),
                                                { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
