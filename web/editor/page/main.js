@@ -12,7 +12,7 @@ import { Files } from './files.js';
 import { Handling } from './handling.js';
 import { Inspector } from './inspector.js';
 import { PictureView } from './picture_view.js';
-import { Renderer } from './renderer.js';
+import { MOST_WORK_HERE, Renderer } from './renderer.js';
 import { SceneReader } from './scene_reading.js';
 import { SourceList } from './source_list.js';
 import { SourcePanel } from './source_panel.js';
@@ -25,10 +25,6 @@ const MOST_LIVE_SIDE = 4096;
 const BY_STORAGE = 'storage';
 const ADD_KINDS = { point: SOURCE_POINT, horizontal: SOURCE_HORIZONTAL, vertical: SOURCE_VERTICAL, constant: SOURCE_CONSTANT };
 const WORKER_URL = new URL('../workers/engine_worker.js', import.meta.url);
-// The first picture comes from this page's own engine while the workers
-// start (a new worker takes a while on a busy machine), when the picture is
-// small enough not to hold the page up: pixels times sources.
-const MOST_FIRST_WORK = 2e7;
 
 function elements() {
     const $ = (id) => document.getElementById(id);
@@ -128,12 +124,15 @@ function pictureShown(extras) {
     }
 }
 
+// The first picture comes from this page's own engine while the workers
+// start (a new worker takes a while on a busy machine), when the picture is
+// small enough not to hold the page up.
 function firstPictureHere(editor) {
     const { store, renderer, engine, picture } = editor;
     const { sources, hidden, width, height } = store.document;
     const visible = sources.filter((s, i) => !hidden[i]);
     if (!engine || renderer.ready || document.documentElement.dataset.firstPicture ||
-        width * height * Math.max(1, visible.length) > MOST_FIRST_WORK) {
+        width * height * Math.max(1, visible.length) > MOST_WORK_HERE) {
         return;
     }
     picture.drawPicture(engine.render(visible, { width, height }));
@@ -509,6 +508,7 @@ async function start() {
 
     // 3. The page's own engine and the reader of texts.
     editor.engine = await load();
+    editor.renderer.useHere(editor.engine);
     editor.reader = new SceneReader(editor.engine, WORKER_URL);
 
     // 4. The views and the controls that change the store.

@@ -10,6 +10,7 @@
 // their order, as each holds only what changed from the one before. The
 // bytes' buffers go back to their worker with its next step, to be written
 // again rather than fresh memory.
+import { BandPicture } from '../shared/band_picture.js';
 import { WorkerBridge } from '../shared/bridge.js';
 
 // One worker a core but two, for the page's thread and the compositor's
@@ -21,6 +22,15 @@ const workersFor = (cores) => Math.min(MOST_WORKERS, Math.max(Math.min(2, cores)
 // work saves (web/bench/run measures both).
 const LEAST_BAND_PIXELS = 1 << 19;
 const ABANDON_MS = 250;
+// A small picture is brought to each step here, on the page's thread, and
+// drawn at once, so that the step shows in the frame of the input that
+// asked for it (a worker's answer comes a frame later): when the picture
+// has at most HERE_PIXELS pixels, no worker's step is in flight, and a
+// picture kept anew (a new list or size) is at most MOST_WORK_HERE pixels
+// times sources. The workers' bands then miss the step and are sent the
+// whole list with the next step they take; the page's band likewise.
+const HERE_PIXELS = 1 << 19;
+export const MOST_WORK_HERE = 2e7;
 
 export class Renderer {
     // onReady(simdPath) when every worker's engine has loaded; draw(step,
@@ -63,6 +73,7 @@ export class Renderer {
                         this._onReady?.(path);
                         this._onReady = null;
                         this._next();
+                        this._showBusy();
                     }
                 },
                 onFailure: this._onError,
@@ -105,6 +116,11 @@ export class Renderer {
         }, Math.max(0, flight.started + ABANDON_MS - performance.now()));
     }
 
+    // Takes the page's own engine, for the steps of small pictures.
+    useHere(engine) {
+        this._here = { band: new BandPicture(engine), inStep: false, room: new Uint8ClampedArray(0) };
+    }
+
     // How many workers render the live picture.
     get workers() {
         return this._count;
@@ -132,8 +148,53 @@ export class Renderer {
             extras: [...(older?.extras ?? []), ...(extra ? [extra] : [])],
         };
         this._onBusy(true);
+        if (this._stepHere(this._waiting)) {
+            this._waiting = null;
+            this._showBusy();
+            return;
+        }
         this._next();
         this._abandonLater();
+    }
+
+    // Brings the page's band to step and draws it now, when the step is
+    // small (see HERE_PIXELS); false when it is not.
+    _stepHere(step) {
+        const here = this._here;
+        const { width, height, epoch, sources, changed } = step;
+        if (!here || this._flight || width * height > HERE_PIXELS) {
+            return false;
+        }
+        const whole = !here.inStep || !changed;
+        if (whole && width * height * Math.max(1, sources.filter((s) => s !== null).length) > MOST_WORK_HERE) {
+            return false;
+        }
+        const band = { width, height, top: 0, rows: height, epoch };
+        const list = whole ? { sources } : { changes: [...changed].map((index) => [index, sources[index]]) };
+        this._bands.fill(null);
+        let box;
+        try {
+            box = here.band.step({ ...band, ...list }, (bytes) => {
+                if (here.room.length < bytes) {
+                    here.room = new Uint8ClampedArray(bytes);
+                }
+                return here.room;
+            });
+        } catch (error) {
+            here.band.free();
+            here.inStep = false;
+            this._onError(`the picture could not be rendered: ${error.message}`);
+            return true;
+        }
+        here.inStep = true;
+        if (box !== null) {
+            const { left, top, width: boxWidth, height: boxHeight, data } = box;
+            this._draw(step, [{ left, top, width: boxWidth, height: boxHeight, buffer: data.buffer }]);
+        }
+        // The requests it answers hear of it after the frame that shows it.
+        this._toDraw.push({ step, boxes: [] });
+        this._frame ||= requestAnimationFrame(() => this._drawFrame());
+        return true;
     }
 
     // Sends the waiting step to every band, when none is in flight.
@@ -143,6 +204,10 @@ export class Renderer {
         }
         const step = this._waiting;
         this._waiting = null;
+        if (this._here?.inStep) {
+            this._here.band.free();
+            this._here.inStep = false;
+        }
         const flight = { whole: false, afterRestart: this._restarted, started: performance.now() };
         this._restarted = false;
         this._flight = flight;

@@ -1,6 +1,6 @@
 // The editor's worker: the engine off the page's thread, its jobs called
 // through the message bridge (shared/bridge.js). A live picture's band is
-// brought to each step of the scene (band_picture.js) and sent as an
+// brought to each step of the scene (shared/band_picture.js) and sent as an
 // ImageBitmap of the box that changed, made here so that the page only
 // draws it; a PNG file is rendered and encoded in bands with its progress;
 // a large scene text or a file's bytes is read.
@@ -8,7 +8,7 @@ import { answerCalls } from '../shared/bridge.js';
 import { load } from '../shared/engine.js';
 import { parseScene } from '../shared/scene_parsing.js';
 import { sampleBox } from '../shared/view_sampling.js';
-import { BandPicture } from './band_picture.js';
+import { BandPicture } from '../shared/band_picture.js';
 import { encodePng } from './png_encoder.js';
 
 // Rows of a PNG band: about four megapixels at a time.
