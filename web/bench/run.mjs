@@ -23,7 +23,7 @@ import { join } from 'node:path';
 
 import { addressOf, pagePoint, settled, startEditor } from '../tests/browser/browser.mjs';
 import { bigScene } from './scenes.mjs';
-import { exactDigest, loadEngine, median, movedBy, recordSince, startSampler, streamFigures, takeRecord } from './stream.mjs';
+import { exactDigest, loadEngine, median, movedBy, moveSteadily, recordSince, startSampler, streamFigures, takeRecord } from './stream.mjs';
 
 const [buildDir, nativeTime] = process.argv.slice(2);
 const examples = JSON.parse(readFileSync(join(buildDir, 'examples.json'), 'utf8'));
@@ -109,7 +109,7 @@ async function openEditor(editor, page, scene, width, height, query = '') {
 
 const frames = () => new Promise((resolve) => setTimeout(resolve, 60));
 
-// A continuous drag of the last source: MOVES moves 16 ms apart.
+// A continuous drag of the last source: MOVES moves at 60 a second.
 async function continuousDrag(editor, page, engine, width, height, query = '') {
     const scene = streamScene(seed + width, width, height);
     const sources = engine.parse(scene);
@@ -120,13 +120,15 @@ async function continuousDrag(editor, page, engine, width, height, query = '') {
     const stride = Math.ceil(width / 960);
     await page.mouse.move(start.x, start.y);
     await page.mouse.down();
-    for (let step = 1; step <= MOVES; ++step) {
-        // Away from the start and never back, to a pixel's centre: the move
-        // in picture pixels is whole, far from where rounding it could go
-        // either way.
-        await page.mouse.move(start.x + perPixel * stride * (step + 2), start.y + perPixel * stride * Math.round(8 * Math.sin(step / 10)));
-        await page.waitForTimeout(16);
+    // Another source's handle or ring under the pointer would take the drag.
+    const held = await page.evaluate(() => Number(document.getElementById('source-panel').dataset.index));
+    if (held !== index) {
+        throw new Error(`seed ${seed}: the drag at ${width} x ${height} took source ${held}, not ${index}`);
     }
+    // Away from the start and never back, to a pixel's centre: the move in
+    // picture pixels is whole, far from where rounding it could go either way.
+    await moveSteadily(page, Array.from({ length: MOVES }, (_, k) => [start.x + perPixel * stride * (k + 3),
+                                                                       start.y + perPixel * stride * Math.round(8 * Math.sin((k + 1) / 10))]));
     await page.mouse.up();
     await settled(page);
     await frames();
@@ -262,9 +264,9 @@ try {
     const huge = await dragSteps(editor, page, engine, 3840, 2160);
     const ring = await dragSteps(editor, page, engine, 1920, 1080, { ring: true });
     const panel = await panelSteps(editor, page, engine, 1920, 1080);
-    const cores = await page.evaluate(() => navigator.hardwareConcurrency);
+    const workers = await page.evaluate(() => document.body.dataset.renderWorkers);
 
-    console.log(`seed ${seed}; module path ${moduleSecond.path}, ${Math.min(4, cores)} render workers`);
+    console.log(`seed ${seed}; module path ${moduleSecond.path}, ${workers} render workers`);
     console.log('| scene | native sse2 render | module render | × native | native drag step | module drag step |');
     console.log('|---|---|---|---|---|---|');
     console.log(`| second example, 640 × 480 | ${ms(nativeSecond.render)} | ${ms(moduleSecond.render)} | ${(moduleSecond.render / nativeSecond.render).toFixed(2)} | ${ms(nativeSecond.step)} | ${ms(moduleSecond.step)} |`);

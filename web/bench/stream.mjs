@@ -75,6 +75,30 @@ export async function startSampler(page) {
          digestSource: digestRows.toString().replace(/SAMPLE_EVERY/g, String(SAMPLE_EVERY)) });
 }
 
+// Moves the pointer, its left button held, through points (the page's CSS
+// pixels) at a steady rate from outside the page: each move is sent at its
+// time whatever the page is doing, not after the page has taken the one
+// before, as a hand moves. Ends at the last point, taken.
+export async function moveSteadily(page, points, perSecond = 60) {
+    const cdp = await page.context().newCDPSession(page);
+    try {
+        const start = performance.now();
+        const sent = [];
+        for (const [k, [x, y]] of points.entries()) {
+            const due = start + (k * 1000) / perSecond;
+            while (performance.now() < due) {
+                await new Promise((resolve) => setTimeout(resolve, Math.max(0, due - performance.now() - 1)));
+            }
+            sent.push(cdp.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y, button: 'left', buttons: 1 }));
+        }
+        await Promise.all(sent);
+        // Where the page's mouse stands for the release that follows.
+        await page.mouse.move(...points.at(-1));
+    } finally {
+        await cdp.detach();
+    }
+}
+
 // The frames and input times since the counts given, without stopping.
 export async function recordSince(page, frames, inputs) {
     return page.evaluate(({ frames, inputs }) => ({ frames: window.streamRecord.frames.slice(frames),

@@ -43,7 +43,7 @@ export class Handling {
 
     _hit(event) {
         const { document } = this.store;
-        const box = this.picture.stage.getBoundingClientRect();
+        const at = this.picture.stagePoint(event.clientX, event.clientY);
         // A tie goes to the later source (drawn on top), and the selected
         // one beats them all, as with a twin on top.
         const selected = this.store.view.selected;
@@ -52,8 +52,7 @@ export class Handling {
             indices.push(selected);
         }
         return handleAt(document.sources, document.hidden, indices,
-                        event.clientX - box.left - this.picture.stage.clientLeft,
-                        event.clientY - box.top - this.picture.stage.clientTop,
+                        at.x, at.y,
                         (x, y) => this.picture.toStage(x, y), this.picture.zoom, this.ringed);
     }
 

@@ -11,9 +11,15 @@ export class Inspector {
     constructor(output, { store, picture, engine }) {
         Object.assign(this, { output, store, picture, engine });
         const stage = picture.stage;
-        // Once a frame, at the pointer's last place.
+        // Once a frame, at the pointer's last place; while a button is held
+        // (a drag, a pan) it waits for the button's release, so that the
+        // drag's frames go to the picture.
         let pointer = null;
         stage.addEventListener('pointermove', (event) => {
+            if (event.buttons !== 0) {
+                pointer = null;
+                return;
+            }
             if (pointer === null) {
                 requestAnimationFrame(() => {
                     if (pointer !== null) {
@@ -23,6 +29,11 @@ export class Inspector {
                 });
             }
             pointer = { x: event.clientX, y: event.clientY };
+        });
+        stage.addEventListener('pointerup', (event) => {
+            if (event.pointerType !== 'touch') {
+                this.show(picture.toPicture(event.clientX, event.clientY));
+            }
         });
         stage.addEventListener('pointerleave', () => {
             pointer = null;

@@ -12,7 +12,7 @@ import { Files } from './files.js';
 import { Handling } from './handling.js';
 import { Inspector } from './inspector.js';
 import { PictureView } from './picture_view.js';
-import { Renderer } from './renderer.js';
+import { MOST_WORK_HERE, Renderer } from './renderer.js';
 import { SceneReader } from './scene_reading.js';
 import { SourceList } from './source_list.js';
 import { SourcePanel } from './source_panel.js';
@@ -25,15 +25,11 @@ const MOST_LIVE_SIDE = 4096;
 const BY_STORAGE = 'storage';
 const ADD_KINDS = { point: SOURCE_POINT, horizontal: SOURCE_HORIZONTAL, vertical: SOURCE_VERTICAL, constant: SOURCE_CONSTANT };
 const WORKER_URL = new URL('../workers/engine_worker.js', import.meta.url);
-// The first picture comes from this page's own engine while the workers
-// start (a new worker takes a while on a busy machine), when the picture is
-// small enough not to hold the page up: pixels times sources.
-const MOST_FIRST_WORK = 2e7;
 
 function elements() {
     const $ = (id) => document.getElementById(id);
     return {
-        canvas: $('picture'), svg: $('handles'), stage: $('stage'), status: $('status'), inspector: $('inspector'),
+        canvas: $('picture'), view: $('view'), handles: $('handles'), stage: $('stage'), status: $('status'), inspector: $('inspector'),
         width: $('width'), height: $('height'), sizeMessage: $('size-message'), showHandles: $('show-handles'), allRings: $('all-rings'),
         zoomIn: $('zoom-in'), zoomOut: $('zoom-out'), zoomFit: $('zoom-fit'), zoomActual: $('zoom-actual'), zoomLevel: $('zoom-level'),
         panel: $('source-panel'), sources: $('sources'), pages: $('pages'), pageLabel: $('page-label'),
@@ -70,7 +66,10 @@ function showSummary(ui, { width, height, sources, hidden, error }, { selection 
     if (selection.length > 1) {
         parts.push(`${selection.length} selected`);
     }
-    ui.summary.textContent = parts.join(', ') + (error ? ' (the text does not parse)' : '') + '.';
+    const summary = parts.join(', ') + (error ? ' (the text does not parse)' : '') + '.';
+    if (ui.summary.textContent !== summary) {
+        ui.summary.textContent = summary;
+    }
 }
 
 // --- The editor's parts, each made once by start() ---
@@ -125,12 +124,15 @@ function pictureShown(extras) {
     }
 }
 
+// The first picture comes from this page's own engine while the workers
+// start (a new worker takes a while on a busy machine), when the picture is
+// small enough not to hold the page up.
 function firstPictureHere(editor) {
     const { store, renderer, engine, picture } = editor;
     const { sources, hidden, width, height } = store.document;
     const visible = sources.filter((s, i) => !hidden[i]);
     if (!engine || renderer.ready || document.documentElement.dataset.firstPicture ||
-        width * height * Math.max(1, visible.length) > MOST_FIRST_WORK) {
+        width * height * Math.max(1, visible.length) > MOST_WORK_HERE) {
         return;
     }
     picture.drawPicture(engine.render(visible, { width, height }));
@@ -192,7 +194,7 @@ function handleIndices({ store, list }) {
 function showHandles(editor) {
     const { ui, store, picture } = editor;
     if (!ui.showHandles.checked) {
-        ui.svg.replaceChildren();
+        ui.handles.replaceChildren();
         return;
     }
     picture.drawHandles(store.document.sources, store.document.hidden, handleIndices(editor), store.view.selection,
@@ -483,7 +485,7 @@ async function start() {
     editor.list = new SourceList({ list: ui.sources, pages: ui.pages, label: ui.pageLabel, back: ui.pageBack, next: ui.pageNext },
                                  (action, i, how) => act(editor, action, i, how));
     editor.list.onTurn = () => showHandles(editor);
-    editor.picture = new PictureView(ui.stage, ui.canvas, ui.svg, {
+    editor.picture = new PictureView(ui.stage, ui.canvas, ui.view, ui.handles, {
         onChange: () => {
             ui.zoomLevel.value = `${Math.round(editor.picture.zoom * 1000) / 10} %`;
             showHandles(editor);
@@ -493,6 +495,7 @@ async function start() {
     editor.renderer = new Renderer(WORKER_URL, {
         onReady: (path) => status.say(`Engine ready (${path})`),
         draw: (step, boxes) => editor.picture.drawBoxes(step, boxes),
+        viewPlace: () => editor.picture.viewPlace,
         onPicture: pictureShown,
         onError: status.say,
         onBusy: (busy) => {
@@ -500,10 +503,12 @@ async function start() {
             editor.showIdle();
         },
     }, renderOptions());
+    document.body.dataset.renderWorkers = String(editor.renderer.workers);
     const examplesLoading = loadExamples(ui, status);
 
     // 3. The page's own engine and the reader of texts.
     editor.engine = await load();
+    editor.renderer.useHere(editor.engine);
     editor.reader = new SceneReader(editor.engine, WORKER_URL);
 
     // 4. The views and the controls that change the store.

@@ -1,10 +1,13 @@
 // The picture on its stage: the canvas holds the whole picture at its own
-// size, and zoom and pan change only how it is shown (a CSS transform);
+// size, and zoom and pan change only how it is shown (a CSS transform, or,
+// for a picture larger than its view, a canvas of the stage's pixels:
+// view_canvas.js);
 // fitted by default, and fitted again as the stage changes size until the
 // person zooms. Zoom with Ctrl + wheel or a pinch about the pointer, pan with
 // the wheel, space + drag, the middle button or two fingers. Handles are
 // drawn over it in screen pixels, so they keep their size at any zoom.
 import { hasReach, movesX, movesY } from '../shared/kinds.js';
+import { ViewCanvas } from './view_canvas.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
 const LEAST_ZOOM = 1 / 64;
@@ -20,10 +23,12 @@ function element(name, attributes) {
 }
 
 export class PictureView {
-    constructor(stage, canvas, svg, { onChange }) {
+    constructor(stage, canvas, view, handles, { onChange }) {
         this.stage = stage;
         this.canvas = canvas;
-        this.svg = svg;
+        this.handles = handles;
+        this._view = new ViewCanvas(view);
+        this._viewing = false;
         this.zoom = 1;
         this.panX = 0;
         this.panY = 0;
@@ -37,7 +42,23 @@ export class PictureView {
         this._pan = null;
         this._touches = new Map();
         this._space = false;
-        new ResizeObserver(() => (this.fitted ? this.fit() : this._apply())).observe(stage);
+        this._box = null;
+        new ResizeObserver(() => {
+            this._box = null;
+            if (this.fitted) {
+                this.fit();
+            } else {
+                this._apply();
+            }
+        }).observe(stage);
+        // The stage's place is read again after anything that may move it,
+        // and at the start of every gesture: never once an event.
+        const moved = () => (this._box = null);
+        window.addEventListener('scroll', moved, { capture: true, passive: true });
+        window.addEventListener('resize', moved);
+        for (const name of ['pointerdown', 'pointerenter', 'wheel']) {
+            stage.addEventListener(name, moved, { capture: true, passive: true });
+        }
         stage.addEventListener('wheel', (event) => this._wheel(event), { passive: false });
         stage.addEventListener('pointerdown', (event) => this._down(event), true);
         stage.addEventListener('pointermove', (event) => this._move(event), true);
@@ -84,15 +105,20 @@ export class PictureView {
     }
 
     // Draws the boxes of a step rendered for this canvas, each an
-    // ImageBitmap or RGBA bytes; a bitmap is closed once drawn or dropped.
+    // ImageBitmap or RGBA bytes (from the start of buffer); a bitmap is
+    // closed once drawn or dropped.
     drawBoxes({ epoch, width, height }, boxes) {
         const current = epoch === this.epoch && width === this.canvas.width && height === this.canvas.height;
         for (const box of boxes) {
             if (current && box.width > 0 && box.height > 0) {
                 if (box.bitmap) {
                     this._context.drawImage(box.bitmap, box.left, box.top);
+                    if (this._viewing) {
+                        this._view.drawBitmap(box, box.bitmap);
+                    }
                 } else {
-                    this._context.putImageData(new ImageData(new Uint8ClampedArray(box.buffer), box.width, box.height), box.left, box.top);
+                    const view = box.view && { ...box.view, data: new Uint8ClampedArray(box.view.buffer) };
+                    this._drawBytes(box, new Uint8ClampedArray(box.buffer, 0, box.width * box.height * 4), view);
                 }
             }
             box.bitmap?.close();
@@ -100,7 +126,21 @@ export class PictureView {
     }
 
     drawPicture(image) {
-        this._context.putImageData(new ImageData(image.data, image.width, image.height), 0, 0);
+        this._drawBytes({ left: 0, top: 0, width: image.width, height: image.height }, image.data);
+    }
+
+    _drawBytes(box, bytes, view = null) {
+        this._context.putImageData(new ImageData(bytes, box.width, box.height), box.left, box.top);
+        if (this._viewing) {
+            this._view.drawBytes(box, bytes, view);
+        }
+    }
+
+    // Where the view stands, for the workers to sample what they render for
+    // it ({ placeNumber, scale, x, y, width, height }: view_sampling.js), or
+    // null when the stage shows the picture itself.
+    get viewPlace() {
+        return this._viewing ? { ...this._view.place, placeNumber: this._view.placeNumber } : null;
     }
 
     // The canvas's red, green and blue at picture pixel (x, y).
@@ -109,11 +149,29 @@ export class PictureView {
         return { red, green, blue };
     }
 
+    // The stage's inner box: { left, top } of its content in the viewport
+    // and its width and height. Reading it lays the page out, which costs
+    // milliseconds after the views have changed, so it is kept until the
+    // stage may have moved or changed size.
+    get box() {
+        if (this._box === null) {
+            const { left, top } = this.stage.getBoundingClientRect();
+            const { clientLeft, clientTop, clientWidth, clientHeight } = this.stage;
+            this._box = { left: left + clientLeft, top: top + clientTop, width: clientWidth, height: clientHeight };
+        }
+        return this._box;
+    }
+
+    // The stage point (CSS pixels from its top left) under a pointer.
+    stagePoint(clientX, clientY) {
+        const { left, top } = this.box;
+        return { x: clientX - left, y: clientY - top };
+    }
+
     // The picture point under a pointer (fractional picture pixels).
     toPicture(clientX, clientY) {
-        const box = this.stage.getBoundingClientRect();
-        return { x: (clientX - box.left - this.stage.clientLeft - this.panX) / this.zoom,
-                 y: (clientY - box.top - this.stage.clientTop - this.panY) / this.zoom };
+        const { x, y } = this.stagePoint(clientX, clientY);
+        return { x: (x - this.panX) / this.zoom, y: (y - this.panY) / this.zoom };
     }
 
     // The stage point (CSS pixels from its top left) of a picture point.
@@ -122,7 +180,7 @@ export class PictureView {
     }
 
     fit() {
-        const { clientWidth, clientHeight } = this.stage;
+        const { width: clientWidth, height: clientHeight } = this.box;
         if (clientWidth === 0 || clientHeight === 0) {
             return;
         }
@@ -135,11 +193,11 @@ export class PictureView {
 
     // One picture pixel per device pixel, about the stage's centre.
     actualSize() {
-        this.zoomTo(1 / (window.devicePixelRatio || 1), this.stage.clientWidth / 2, this.stage.clientHeight / 2);
+        this.zoomTo(1 / (window.devicePixelRatio || 1), this.box.width / 2, this.box.height / 2);
     }
 
     // Zooms by factor about the stage point (x, y).
-    zoomBy(factor, x = this.stage.clientWidth / 2, y = this.stage.clientHeight / 2) {
+    zoomBy(factor, x = this.box.width / 2, y = this.box.height / 2) {
         this.zoomTo(this.zoom * factor, x, y);
     }
 
@@ -161,7 +219,7 @@ export class PictureView {
 
     // Keeps some of the picture on the stage, and whole device pixels at 1:1.
     _apply() {
-        const { clientWidth, clientHeight } = this.stage;
+        const { width: clientWidth, height: clientHeight } = this.box;
         const margin = 32;
         this.panX = Math.min(clientWidth - margin, Math.max(margin - this.width * this.zoom, this.panX));
         this.panY = Math.min(clientHeight - margin, Math.max(margin - this.height * this.zoom, this.panY));
@@ -170,18 +228,24 @@ export class PictureView {
             this.panY = Math.round(this.panY);
         }
         this.canvas.style.transform = `translate(${this.panX}px, ${this.panY}px) scale(${this.zoom})`;
+        // Below a device pixel a picture pixel, the stage shows the view.
+        const ratio = window.devicePixelRatio || 1;
+        this._viewing = this.zoom * ratio < 1;
+        this.stage.classList.toggle('viewing', this._viewing);
+        if (this._viewing) {
+            this._view.show(this.box, ratio, this.zoom, this.panX, this.panY, this.canvas);
+        }
         this.stage.dataset.zoom = String(this.zoom);
         this._onChange?.();
     }
 
     _stagePoint(event) {
-        const box = this.stage.getBoundingClientRect();
-        return { x: event.clientX - box.left - this.stage.clientLeft, y: event.clientY - box.top - this.stage.clientTop };
+        return this.stagePoint(event.clientX, event.clientY);
     }
 
     _wheel(event) {
         event.preventDefault();
-        const unit = event.deltaMode === 1 ? 16 : event.deltaMode === 2 ? this.stage.clientHeight : 1;
+        const unit = event.deltaMode === 1 ? 16 : event.deltaMode === 2 ? this.box.height : 1;
         if (event.ctrlKey || event.metaKey) {
             const point = this._stagePoint(event);
             this.zoomBy(Math.exp((-event.deltaY * unit) / 300), point.x, point.y);
@@ -243,9 +307,12 @@ export class PictureView {
 
     // Draws the handles of the sources listed in indices (a hidden source
     // has none), the selected ones marked, and the rings of those ringed(i).
+    // Each handle is an SVG of its own, placed by a transform: a drag moves
+    // what the compositor drew before instead of drawing the stage's overlay
+    // again each frame (a ring as wide as the stage took milliseconds a
+    // frame). A handle is drawn again only when its shape or mark changes.
     drawHandles(sources, hidden, indices, selected, ringed = () => true) {
-        const { clientWidth: width, clientHeight: height } = this.stage;
-        this.svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
+        const { width, height } = this.box;
         const shapes = [];
         for (const i of indices) {
             const source = sources[i];
@@ -255,22 +322,56 @@ export class PictureView {
             const at = this.toStage(source.x + 0.5, source.y + 0.5);
             const mark = selected.includes(i) ? 'selected' : '';
             if (movesX(source) && movesY(source)) {
-                shapes.push(['circle', { cx: at.x, cy: at.y, r: HANDLE_RADIUS }, mark]);
+                shapes.push(circleShape(at, HANDLE_RADIUS, mark));
                 const reach = Math.abs(source.radius) * this.zoom;
                 if (hasReach(source) && reach > 0 && reach < 1e6 && ringed(i)) {
-                    shapes.push(['circle', { cx: at.x, cy: at.y, r: reach }, `${mark} ring`]);
+                    shapes.push(circleShape(at, reach, `${mark} ring`));
                 }
             } else if (movesY(source)) {
-                shapes.push(['line', { x1: 0, x2: width, y1: at.y, y2: at.y }, mark]);
+                shapes.push({ name: 'line', size: [width, 2 * EDGE], attributes: { x1: 0, x2: width, y1: EDGE, y2: EDGE },
+                              place: [0, at.y - EDGE], mark });
             } else if (movesX(source)) {
-                shapes.push(['line', { y1: 0, y2: height, x1: at.x, x2: at.x }, mark]);
+                shapes.push({ name: 'line', size: [2 * EDGE, height], attributes: { x1: EDGE, x2: EDGE, y1: 0, y2: height },
+                              place: [at.x - EDGE, 0], mark });
             }
         }
-        const nodes = [];
-        for (const [name, attributes, mark] of shapes) {
-            nodes.push(element(name, { ...attributes, class: `shadow ${mark}` }));
-            nodes.push(element(name, { ...attributes, class: mark }));
+        const drawn = this.handles.children;
+        shapes.forEach((shape, k) => {
+            const key = `${shape.name} ${shape.size} ${Object.values(shape.attributes)} ${shape.mark}`;
+            let handle = drawn[k];
+            if (handle?.dataset.shape !== key) {
+                const made = handleOf(shape);
+                made.dataset.shape = key;
+                if (handle) {
+                    handle.replaceWith(made);
+                } else {
+                    this.handles.append(made);
+                }
+                handle = made;
+            }
+            const transform = `translate(${shape.place[0]}px, ${shape.place[1]}px)`;
+            if (handle.style.transform !== transform) {
+                handle.style.transform = transform;
+            }
+        });
+        while (drawn.length > shapes.length) {
+            drawn[shapes.length].remove();
         }
-        this.svg.replaceChildren(...nodes);
     }
+}
+
+// Room around a shape's line for its shadow's width.
+const EDGE = 4;
+
+// A circle of radius r about the stage point at, in a square of its own.
+function circleShape(at, r, mark) {
+    const side = 2 * (r + EDGE);
+    return { name: 'circle', size: [side, side], attributes: { cx: r + EDGE, cy: r + EDGE, r }, place: [at.x - r - EDGE, at.y - r - EDGE], mark };
+}
+
+// A handle's SVG: its shape twice, the shadow under the line.
+function handleOf({ name, size: [width, height], attributes, mark }) {
+    const svg = element('svg', { width, height, viewBox: `0 0 ${width} ${height}` });
+    svg.append(element(name, { ...attributes, class: `shadow ${mark}` }), element(name, { ...attributes, class: mark }));
+    return svg;
 }

@@ -4,18 +4,33 @@
 // goes only when every band has answered: per worker at most one step in
 // flight and the newest waiting, the steps asked for meanwhile coalesced
 // into it (their changed sources joined), and a step that a band began is
-// finished, never dropped half way. The boxes of a step, one a band as an
-// ImageBitmap made in its worker, are drawn together in one animation
-// frame; steps finished since the last frame are drawn in their order, as
-// each holds only what changed from the one before.
+// finished, never dropped half way. The boxes of a step, one a band (its
+// RGBA bytes, or an ImageBitmap made in its worker), are drawn together in
+// one animation frame; steps finished since the last frame are drawn in
+// their order, as each holds only what changed from the one before. The
+// bytes' buffers go back to their worker with its next step, to be written
+// again rather than fresh memory.
+import { BandPicture } from '../shared/band_picture.js';
 import { WorkerBridge } from '../shared/bridge.js';
 
-const MOST_WORKERS = 4;
-// A band is at least about a megapixel: below that, a step's boxes are
-// small, and a second worker's messages and boxes cost more than its share
-// of the work saves (web/bench/run measures both).
-const LEAST_BAND_PIXELS = 1 << 20;
+// One worker a core but two, for the page's thread and the compositor's
+// (at least two workers where there are two cores), and at most six.
+const MOST_WORKERS = 6;
+const workersFor = (cores) => Math.min(MOST_WORKERS, Math.max(Math.min(2, cores), cores - 2));
+// A band is at least half a megapixel: below that, a step's boxes are
+// small, and a further worker's messages cost more than its share of the
+// work saves (web/bench/run measures both).
+const LEAST_BAND_PIXELS = 1 << 19;
 const ABANDON_MS = 250;
+// A small picture is brought to each step here, on the page's thread, and
+// drawn at once, so that the step shows in the frame of the input that
+// asked for it (a worker's answer comes a frame later): when the picture
+// has at most HERE_PIXELS pixels, no worker's step is in flight, and a
+// picture kept anew (a new list or size) is at most MOST_WORK_HERE pixels
+// times sources. The workers' bands then miss the step and are sent the
+// whole list with the next step they take; the page's band likewise.
+const HERE_PIXELS = 1 << 19;
+export const MOST_WORK_HERE = 2e7;
 
 export class Renderer {
     // onReady(simdPath) when every worker's engine has loaded; draw(step,
@@ -23,12 +38,13 @@ export class Renderer {
     // buffer }) for the picture of step.width x step.height in step.epoch,
     // in an animation frame; onPicture(extras) after the frame that drew a
     // step, with the extras of every request it answers; onBusy(busy);
-    // onError(reason). workers: how many (default one a core); pixels:
-    // 'bitmap' or 'bytes', how the boxes come.
-    constructor(url, { onReady, draw, onPicture, onBusy, onError }, { workers = 0, pixels = 'bytes' } = {}) {
-        const cores = Math.min(MOST_WORKERS, navigator.hardwareConcurrency || 1);
-        const count = Math.max(1, Math.min(MOST_WORKERS, workers > 0 ? workers : cores));
-        Object.assign(this, { _draw: draw, _onPicture: onPicture, _onBusy: onBusy, _onError: onError, _pixels: pixels });
+    // onError(reason); viewPlace() where the stage's view of a picture
+    // larger than it stands (null: none), for the workers to sample each box
+    // for it too. workers: how many (default: workersFor the cores); pixels: 'bitmap' or
+    // 'bytes', how the boxes come.
+    constructor(url, { onReady, draw, onPicture, onBusy, onError, viewPlace = () => null }, { workers = 0, pixels = 'bytes' } = {}) {
+        const count = Math.max(1, Math.min(MOST_WORKERS, workers > 0 ? workers : workersFor(navigator.hardwareConcurrency || 1)));
+        Object.assign(this, { _draw: draw, _onPicture: onPicture, _onBusy: onBusy, _onError: onError, _pixels: pixels, _viewPlace: viewPlace });
         this._url = url;
         this._count = count;
         this._onReady = onReady;
@@ -44,8 +60,11 @@ export class Renderer {
     _startWorkers() {
         this._ready = 0;
         // Per worker, the band it keeps ({ width, height, top, rows, epoch }),
-        // or null when it must be sent the whole list.
+        // or null when it must be sent the whole list; and the buffers of its
+        // boxes drawn, given back with its next step for the worker to write
+        // again.
         this._bands = [];
+        this._spare = [];
         this._workers = [];
         for (let i = 0; i < this._count; ++i) {
             this._workers.push(new WorkerBridge(this._url, {
@@ -54,11 +73,13 @@ export class Renderer {
                         this._onReady?.(path);
                         this._onReady = null;
                         this._next();
+                        this._showBusy();
                     }
                 },
                 onFailure: this._onError,
             }));
             this._bands.push(null);
+            this._spare.push([]);
         }
     }
 
@@ -95,6 +116,16 @@ export class Renderer {
         }, Math.max(0, flight.started + ABANDON_MS - performance.now()));
     }
 
+    // Takes the page's own engine, for the steps of small pictures.
+    useHere(engine) {
+        this._here = { band: new BandPicture(engine), inStep: false, room: new Uint8ClampedArray(0) };
+    }
+
+    // How many workers render the live picture.
+    get workers() {
+        return this._count;
+    }
+
     get ready() {
         return this._ready === this._workers.length;
     }
@@ -117,8 +148,53 @@ export class Renderer {
             extras: [...(older?.extras ?? []), ...(extra ? [extra] : [])],
         };
         this._onBusy(true);
+        if (this._stepHere(this._waiting)) {
+            this._waiting = null;
+            this._showBusy();
+            return;
+        }
         this._next();
         this._abandonLater();
+    }
+
+    // Brings the page's band to step and draws it now, when the step is
+    // small (see HERE_PIXELS); false when it is not.
+    _stepHere(step) {
+        const here = this._here;
+        const { width, height, epoch, sources, changed } = step;
+        if (!here || this._flight || width * height > HERE_PIXELS) {
+            return false;
+        }
+        const whole = !here.inStep || !changed;
+        if (whole && width * height * Math.max(1, sources.filter((s) => s !== null).length) > MOST_WORK_HERE) {
+            return false;
+        }
+        const band = { width, height, top: 0, rows: height, epoch };
+        const list = whole ? { sources } : { changes: [...changed].map((index) => [index, sources[index]]) };
+        this._bands.fill(null);
+        let box;
+        try {
+            box = here.band.step({ ...band, ...list }, (bytes) => {
+                if (here.room.length < bytes) {
+                    here.room = new Uint8ClampedArray(bytes);
+                }
+                return here.room;
+            });
+        } catch (error) {
+            here.band.free();
+            here.inStep = false;
+            this._onError(`the picture could not be rendered: ${error.message}`);
+            return true;
+        }
+        here.inStep = true;
+        if (box !== null) {
+            const { left, top, width: boxWidth, height: boxHeight, data } = box;
+            this._draw(step, [{ left, top, width: boxWidth, height: boxHeight, buffer: data.buffer }]);
+        }
+        // The requests it answers hear of it after the frame that shows it.
+        this._toDraw.push({ step, boxes: [] });
+        this._frame ||= requestAnimationFrame(() => this._drawFrame());
+        return true;
     }
 
     // Sends the waiting step to every band, when none is in flight.
@@ -128,6 +204,10 @@ export class Renderer {
         }
         const step = this._waiting;
         this._waiting = null;
+        if (this._here?.inStep) {
+            this._here.band.free();
+            this._here.inStep = false;
+        }
         const flight = { whole: false, afterRestart: this._restarted, started: performance.now() };
         this._restarted = false;
         this._flight = flight;
@@ -136,6 +216,7 @@ export class Renderer {
         // fewer rows than workers, or too few pixels for them, takes fewer.
         const count = Math.min(this._workers.length, height, Math.ceil((width * height) / LEAST_BAND_PIXELS));
         const answers = [];
+        const view = this._pixels === 'bytes' ? this._viewPlace() : null;
         for (let i = 0; i < count; ++i) {
             const top = Math.floor((i * height) / count);
             const rows = Math.floor(((i + 1) * height) / count) - top;
@@ -145,7 +226,10 @@ export class Renderer {
             this._bands[i] = band;
             const list = same ? { changes: [...changed].map((index) => [index, sources[index]]) } : { sources };
             flight.whole ||= !same;
-            answers.push(this._workers[i].call('step', { ...band, ...list, pixels: this._pixels }).then((answer) => answer?.box));
+            const spare = this._spare[i];
+            this._spare[i] = [];
+            answers.push(this._workers[i].call('step', { ...band, ...list, pixels: this._pixels, view, spare }, { transfer: spare })
+                .then((answer) => answer?.box && { ...answer.box, worker: this._workers[i] }));
         }
         for (let i = count; i < this._workers.length; ++i) {
             this._bands[i] = null;
@@ -175,6 +259,12 @@ export class Renderer {
         this._toDraw = [];
         for (const { step, boxes } of drawn) {
             this._draw(step, boxes);
+            for (const { worker, buffer, view } of boxes) {
+                const i = this._workers.indexOf(worker);
+                if (i >= 0) {
+                    this._spare[i].push(...[buffer, view?.buffer].filter(Boolean));
+                }
+            }
         }
         this._onPicture(drawn.flatMap(({ step }) => step.extras));
         this._showBusy();

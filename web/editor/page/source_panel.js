@@ -59,6 +59,13 @@ function stepped(field, value, steps) {
     return Math.max(INT32_MIN, Math.min(INT32_MAX, value + steps));
 }
 
+// Sets an attribute only when it differs: see show().
+function attribute(node, name, value) {
+    if (node.getAttribute(name) !== value) {
+        node.setAttribute(name, value);
+    }
+}
+
 export class SourcePanel {
     // edit(index, fields, { record }) changes the selected source by hand;
     // engine reads the fields' numbers.
@@ -271,18 +278,25 @@ export class SourcePanel {
         this.index = index;
         this.source = source ?? null;
         this.most = Math.max(1, 2 * Math.max(width, height));
-        this.empty.hidden = Boolean(source);
-        this.form.hidden = !source;
-        this.container.dataset.index = String(index);
-        if (!source) {
-            return;
-        }
         const active = document.activeElement;
-        const put = (control, value) => {
-            if (control !== active && control.value !== value) {
+        // Only what differs is written: a drag shows the panel once a frame,
+        // and every write makes the page lay itself out again.
+        const put = (control, value, properties = {}) => {
+            for (const [name, text] of Object.entries(properties)) {
+                if (control[name] !== text) {
+                    control[name] = text;
+                }
+            }
+            if (value !== null && control !== active && control.value !== value) {
                 control.value = value;
             }
         };
+        put(this.empty, null, { hidden: Boolean(source) });
+        put(this.form, null, { hidden: !source });
+        attribute(this.container, 'data-index', String(index));
+        if (!source) {
+            return;
+        }
         put(this.kind, String(source.kind));
         if (!KINDS.some((k) => k.value === source.kind)) {
             this.kind.value = '';
@@ -290,17 +304,17 @@ export class SourcePanel {
         put(this.mode, String(source.mode));
         put(this.picker, colourOf(source));
         if (changedSource || this.hex.getAttribute('aria-invalid') !== 'true') {
-            this.hex.setAttribute('aria-invalid', 'false');
-            this.hexError.textContent = '';
+            attribute(this.hex, 'aria-invalid', 'false');
+            put(this.hexError, null, { textContent: '' });
             put(this.hex, colourOf(source));
         }
         const constant = source.kind === SOURCE_CONSTANT;
         for (const [name, { row, input, slider, error, field, range }] of this.rows) {
-            row.hidden = constant ? name === 'x' || name === 'y' : name === 'Level';
+            put(row, null, { hidden: constant ? name === 'x' || name === 'y' : name === 'Level' });
             // A refused text stays, marked, until the source changes otherwise.
             if (changedSource || input.getAttribute('aria-invalid') !== 'true') {
-                input.setAttribute('aria-invalid', 'false');
-                error.textContent = '';
+                attribute(input, 'aria-invalid', 'false');
+                put(error, null, { textContent: '' });
                 if (changedSource && input === active) {
                     input.value = fieldText(this.engine, field, source[field]);
                 }
@@ -308,20 +322,18 @@ export class SourcePanel {
             }
             if (slider) {
                 const [low, high, step] = range();
-                slider.min = String(low);
-                slider.max = String(high);
-                slider.step = String(step);
+                put(slider, null, { min: String(low), max: String(high), step: String(step) });
                 if (field === 'radius') {
                     put(slider, String(placeOfRadius(source.radius, this.most)));
-                    slider.setAttribute('aria-valuetext', String(source.radius));
+                    attribute(slider, 'aria-valuetext', String(source.radius));
                 } else {
                     put(slider, String(Math.abs(source[field]) <= 1e9 ? source[field] : high));
                 }
             }
         }
-        this.softness.row.hidden = constant;
+        put(this.softness.row, null, { hidden: constant });
         put(this.softness.slider, String(softnessPlace(source.exponent)));
-        this.softness.slider.setAttribute('aria-valuetext',
-                                          `exponent ${fieldText(this.engine, 'exponent', source.exponent)}${isTied(source) ? ', fading to zero at its reach' : ''}`);
+        attribute(this.softness.slider, 'aria-valuetext',
+                  `exponent ${fieldText(this.engine, 'exponent', source.exponent)}${isTied(source) ? ', fading to zero at its reach' : ''}`);
     }
 }

@@ -1,13 +1,14 @@
 // The editor's worker: the engine off the page's thread, its jobs called
 // through the message bridge (shared/bridge.js). A live picture's band is
-// brought to each step of the scene (band_picture.js) and sent as an
+// brought to each step of the scene (shared/band_picture.js) and sent as an
 // ImageBitmap of the box that changed, made here so that the page only
 // draws it; a PNG file is rendered and encoded in bands with its progress;
 // a large scene text or a file's bytes is read.
 import { answerCalls } from '../shared/bridge.js';
 import { load } from '../shared/engine.js';
 import { parseScene } from '../shared/scene_parsing.js';
-import { BandPicture } from './band_picture.js';
+import { sampleBox } from '../shared/view_sampling.js';
+import { BandPicture } from '../shared/band_picture.js';
 import { encodePng } from './png_encoder.js';
 
 // Rows of a PNG band: about four megapixels at a time.
@@ -15,16 +16,43 @@ const PNG_BAND_PIXELS = 1 << 22;
 
 let band = null;
 
+// The boxes' bytes are written into buffers the page gives back once it has
+// drawn them (a step's spare): the first writes into fresh memory cost
+// several times the engine's work on a large band. A buffer holds a whole
+// band, so that any box of it fits.
+const MOST_SPARE = 8;
+const spare = [];
+function roomFor(bandBytes) {
+    return (bytes) => {
+        const at = spare.findIndex((buffer) => buffer.byteLength >= bytes);
+        return new Uint8ClampedArray(at >= 0 ? spare.splice(at, 1)[0] : new ArrayBuffer(Math.max(bytes, bandBytes)));
+    };
+}
+function keepSpare(buffers) {
+    for (const buffer of buffers) {
+        if (buffer.byteLength > 0 && spare.length < MOST_SPARE) {
+            spare.push(buffer);
+        }
+    }
+}
+
 const jobs = {
-    // args: { width, height, top, rows, epoch, sources | changes, pixels }
-    // (see BandPicture.step; pixels 'bitmap' or 'bytes'). Result: { box }
-    // with the box's pixels as bitmap (an ImageBitmap) or buffer (RGBA
-    // bytes), or box null when nothing changed.
+    // args: { width, height, top, rows, epoch, sources | changes, pixels,
+    // view, spare } (see BandPicture.step; pixels 'bitmap' or 'bytes'; view:
+    // a place of the stage's view, { placeNumber, ... } as view_sampling.js
+    // says, or null; spare: buffers of boxes drawn, to be written again).
+    // Result: { box } with the box's pixels as bitmap (an ImageBitmap) or
+    // buffer (its RGBA bytes from the start, row after row; the buffer may
+    // be longer) and, with bytes and a view, view: the box's view pixels
+    // { placeNumber, left, top, width, height, buffer } (null when none);
+    // or box null when nothing changed.
     async step(engine, args) {
         band ??= new BandPicture(engine);
+        keepSpare(args.spare ?? []);
         let box;
+        const room = roomFor(args.width * args.rows * 4);
         try {
-            box = band.step(args);
+            box = band.step(args, room);
         } catch (error) {
             // A failed step leaves no picture behind that could be half brought.
             band.free();
@@ -35,10 +63,15 @@ const jobs = {
         }
         const { left, top, width, height, data } = box;
         if (args.pixels === 'bytes') {
-            return { result: { box: { left, top, width, height, buffer: data.buffer } }, transfer: [data.buffer] };
+            const sampled = args.view && sampleBox(args.view, box, data, room);
+            const view = sampled && { placeNumber: args.view.placeNumber, left: sampled.left, top: sampled.top,
+                                      width: sampled.width, height: sampled.height, buffer: sampled.data.buffer };
+            return { result: { box: { left, top, width, height, buffer: data.buffer, view } },
+                     transfer: [data.buffer, ...(view ? [view.buffer] : [])] };
         }
         const bitmap = await createImageBitmap(new ImageData(data, width, height),
                                                { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+        keepSpare([data.buffer]);
         return { result: { box: { left, top, width, height, bitmap } }, transfer: [bitmap] };
     },
 

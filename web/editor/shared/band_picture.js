@@ -38,8 +38,10 @@ export class BandPicture {
     // either sources (the whole list, null for a hidden source) or changes
     // ([[index, source], ...] to the list of the step before). Returns the
     // box whose pixels changed, { left, top, width, height, data } in the
-    // picture's pixels with its RGBA bytes, or null when none did.
-    step({ width, height, top, rows, epoch, sources, changes }) {
+    // picture's pixels with its RGBA bytes, or null when none did. room(bytes)
+    // gives a Uint8ClampedArray of at least that many bytes for them to be
+    // written into (data is then a view of its start).
+    step({ width, height, top, rows, epoch, sources, changes }, room) {
         const key = `${width} ${height} ${top} ${rows} ${epoch}`;
         const before = this._list;
         const list = sources ?? [...before];
@@ -50,7 +52,7 @@ export class BandPicture {
         const shownAt = this._kept && key === this._key && !sources ? this._shownIndices(before, changes) : null;
         if (shownAt === null) {
             this._keepAnew(key, width, top, rows);
-            return { ...this._kept.resolve(), left: 0, top };
+            return { ...this._kept.resolve(undefined, room(width * rows * 4)), left: 0, top };
         }
         let box = null;
         for (const [index, source] of changes) {
@@ -61,7 +63,7 @@ export class BandPicture {
         if (box === null) {
             return null;
         }
-        const picture = this._kept.resolve(box);
+        const picture = this._kept.resolve(box, room(box.width * box.height * 4));
         return { ...picture, top: top + picture.top };
     }
 
