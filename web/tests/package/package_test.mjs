@@ -52,6 +52,14 @@ test('random scenes, regions and odd sizes equal the native pictures', () => {
 test('values at the ends of their types give the native picture', () => {
     assertSamePicture(EXTREME_SCENE, { width: 200, height: 160 });
     assertSamePicture(EXTREME_SCENE, { width: 64, height: 64, left: 2147483647 - 64, top: -2147483648 });
+    // Intensity -1 (falloff twice the radius) times a channel of -2^31
+    // where the distance is the radius: a product of +2^31, which the vector
+    // truncation takes apart from the others, at every lane of a vector.
+    const limit = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 2.0f, 1.0f, 8, 8, -2147483648, 0, 0, 5);\n' +
+                  'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 2.0f, 1.0f, 21, 6, 0, -2147483648, 0, 5);\n';
+    for (const left of [0, 1, 2, 3]) {
+        assertSamePicture(limit, { width: 30, height: 16, left });
+    }
 });
 
 test('a picture of more pixels than one band inside the module equals the native one', () => {
