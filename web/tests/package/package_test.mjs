@@ -148,7 +148,7 @@ test('a source whose getter calls the engine, growing its memory, is read as it 
     // The getter of source 0's first field parses a scene large enough to
     // grow the module's memory, while the call's records are written.
     const compiled = await compile();
-    const spaces = new Uint8Array(5e7).fill(0x20);
+    const spaces = new Uint8Array(1.2e7).fill(0x20);
     const region = { width: 40, height: 30 };
     const others = engine.parse(randomScene(9, 4, 40, 30)).map((s) => ({ ...s, kind: SOURCE_CONSTANT }));
     const cases = [
