@@ -88,17 +88,18 @@ struct Wasm128Lanes {
                 wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(singles, singles, 2, 3, 2, 3))};
     }
 
-    // WebAssembly's truncation saturates where SSE2's gives 0x80000000. The
-    // kernel truncates only products of magnitude at most 2^31, where the two
-    // differ at +2^31 alone (2^31 - 1 against 0x80000000, the scalar rule's
-    // low 32 bits): those lanes, found by the comparison, are moved on by one,
-    // which wraps 2^31 - 1 to 0x80000000.
+    // The kernel truncates only products of magnitude at most 2^31, and
+    // wants the scalar rule's low 32 bits (0x80000000 at +2^31, where
+    // WebAssembly's saturating truncation gives 2^31 - 1). Each lane is
+    // truncated as a double (an integer t, |t| <= 2^31, exact), then
+    // 1.5 * 2^52 is added: the sum is an integer of [2^52, 2^53), where
+    // doubles are 1 apart, so it is exact, and its low 52 bits are 2^51 + t,
+    // whose low 32 bits are t modulo 2^32, since 2^32 divides 2^51. Those
+    // low halves of the lanes are the int32 values, +2^31 among them.
     static Ints truncated(Doubles a) {
-        const v128_t limit = wasm_f64x2_splat(2147483648.0);
-        const v128_t at_limit = wasm_i32x4_shuffle(wasm_f64x2_ge(a.low, limit), wasm_f64x2_ge(a.high, limit), 0, 2, 4, 6);
-        const v128_t values =
-            wasm_i32x4_shuffle(wasm_i32x4_trunc_sat_f64x2_zero(a.low), wasm_i32x4_trunc_sat_f64x2_zero(a.high), 0, 1, 4, 5);
-        return wasm_i32x4_sub(values, at_limit);
+        const v128_t shift = wasm_f64x2_splat(0x1.8p52);
+        return wasm_i32x4_shuffle(wasm_f64x2_add(wasm_f64x2_trunc(a.low), shift),
+                                  wasm_f64x2_add(wasm_f64x2_trunc(a.high), shift), 0, 2, 4, 6);
     }
     static Ints load_ints(const int32_t* in) { return wasm_v128_load(in); }
     static void store_ints(int32_t* out, Ints a) { wasm_v128_store(out, a); }
