@@ -59,9 +59,11 @@ async function moduleTimes(page, scene, width, height) {
         const sources = engine.parse(scene);
         const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
         const render = [];
+        // Into one buffer, as the native side renders.
+        const into = new Uint8ClampedArray(width * height * 4);
         for (let i = 0; i < runs + 3; ++i) {
             const start = performance.now();
-            engine.render(sources, { width, height });
+            engine.render(sources, { width, height, into });
             render.push(performance.now() - start);
         }
         const kept = engine.keep(sources, { width, height });

@@ -2,7 +2,7 @@
 // thin layer over the kept picture, which serves a program that changes
 // sources one at a time better.
 import { BLEND_ADD, BLEND_SUBTRACT } from './names.js';
-import { checkedSources, readRecord, RECORD_FIELDS, writeRecord } from './values.js';
+import { checkedSources, readRecord, RECORD_FIELDS, wholeBox, writeRecord } from './values.js';
 
 // The sources as records to keep: a copy of each (so that a later change
 // of the caller's object changes nothing here) and the bits of its fields
@@ -60,7 +60,7 @@ export class ChannelSums {
         Object.assign(this, region);
         Object.freeze(this);
         this.#picture = engine.keep([], region);
-        this.#dirty = { left: 0, top: 0, width: region.width, height: region.height };
+        this.#dirty = wholeBox(region);
     }
 
     // Adds the sources' contributions to the sums (sign 1) or takes them away
@@ -149,7 +149,7 @@ export class ChannelSums {
         this.#picture.free();
         this.#picture = fresh;
         this.#records = records;
-        this.#dirty = { left: 0, top: 0, width: this.width, height: this.height };
+        this.#dirty = wholeBox(this.#region);
     }
 
     #changed(box) {

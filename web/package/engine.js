@@ -2,12 +2,15 @@
 // the module, pictures kept for changes, one source's term at a pixel.
 import { ChannelSums } from './channel_sums.js';
 import { KeptPicture } from './kept_picture.js';
-import { checkedRegion, checkInteger, described, INT32_MAX, INT32_MIN, readRecord, RECORD_FIELDS } from './values.js';
+import { checkedOptions, checkedRegion, checkedRoom, checkInteger, described, INT32_MAX, INT32_MIN, readRecord, RECORD_FIELDS,
+         REGION_OPTIONS, regionOf, roomFor } from './values.js';
 import { alloc, check, checkRegion, recordViews, withRecords } from './wasm_module.js';
 
 // Pixels rendered at once inside the module when a picture is rendered in
-// bands: the module's memory stays small for a picture of any size.
-const BAND_PIXELS = 1 << 20;
+// bands: the module's memory stays bounded (16 MiB for the band) for a
+// picture of any size. Each band is planned, and its sources' tables
+// filled, again, so a picture of up to 1440p is one band.
+const BAND_PIXELS = 1 << 22;
 
 // A scene that does not parse: line and column (from 1; the column counts
 // bytes, as gradient_render reports it), index (the place as an offset into
@@ -26,38 +29,40 @@ export class SceneError extends Error {
 
 const encoder = new TextEncoder();
 
-// The offset into bytes of the byte column on the line (both from 1).
-function byteIndex(bytes, line, column) {
+// Where line (from 1) starts in text, a string or bytes, whose lines end
+// at newline; -1 when it has fewer lines.
+function lineStart(text, newline, line) {
     let index = 0;
     for (let l = 1; l < line; ++l) {
-        const next = bytes.indexOf(0x0a, index);
+        const next = text.indexOf(newline, index);
         if (next < 0) {
-            return bytes.length;
+            return -1;
         }
         index = next + 1;
     }
-    return Math.min(bytes.length, index + column - 1);
+    return index;
 }
 
-// The offset into text of the byte column on the line (both from 1).
+// The offset into bytes of the byte column on the line (both from 1).
+function byteIndex(bytes, line, column) {
+    const start = lineStart(bytes, 0x0a, line);
+    return start < 0 ? bytes.length : Math.min(bytes.length, start + column - 1);
+}
+
+// The offset into text of the byte column (of its UTF-8) on the line (both
+// from 1).
 function stringIndex(text, line, column) {
-    let index = 0;
-    for (let l = 1; l < line; ++l) {
-        const next = text.indexOf('\n', index);
-        if (next < 0) {
-            return text.length;
-        }
-        index = next + 1;
+    let index = lineStart(text, '\n', line);
+    if (index < 0) {
+        return text.length;
     }
-    let bytes = 1;
-    while (bytes < column && index < text.length) {
+    for (let bytes = 1; bytes < column && index < text.length;) {
         const code = text.codePointAt(index);
         bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
         index += code >= 0x10000 ? 2 : 1;
     }
     return index;
 }
-
 
 // The sources of a scene given to render: its text or bytes read by parse,
 // or an array of sources as they are; anything else is named as what it is.
@@ -70,6 +75,33 @@ function sourcesOf(scene, parse) {
                             `not ${described(scene)}`);
     }
     return scene;
+}
+
+const RENDER_OPTIONS = [...REGION_OPTIONS, 'into'];
+
+// The region and the room of render's options. into is a Uint8ClampedArray
+// or a picture ({ width, height, data }: an ImageData, or a picture render
+// gave), whose size is then the region's unless width and height are
+// given, and must be theirs if they are.
+function renderOptions(options) {
+    const given = checkedOptions(options, 'render', RENDER_OPTIONS);
+    const { into } = given;
+    if (into === undefined || into instanceof Uint8ClampedArray) {
+        return { region: regionOf(given), into: into === undefined ? undefined : checkedRoom(into), name: 'into' };
+    }
+    const { width, height, data } = into !== null && typeof into === 'object' ? into : {};
+    if (!(data instanceof Uint8ClampedArray)) {
+        throw new TypeError('into must be a Uint8ClampedArray or a picture such as an ImageData ' +
+                            `({ width, height, data }), not ${described(into)}`);
+    }
+    checkInteger(width, 'into width', 1, INT32_MAX);
+    checkInteger(height, 'into height', 1, INT32_MAX);
+    const region = regionOf(given, { width, height });
+    if (region.width !== width || region.height !== height) {
+        throw new RangeError(`into is a picture of ${width} x ${height}, not of the ${region.width} x ${region.height} ` +
+                             'asked for');
+    }
+    return { region, into: checkedRoom(data, 'into data'), name: 'into data' };
 }
 
 export class Engine {
@@ -123,28 +155,30 @@ export class Engine {
 
     // The picture of a scene (its text or bytes, or its sources as parse
     // gives them): { width, height, data } with RGBA bytes, usable as
-    // ImageData.
+    // ImageData. data is new, or the caller's room (the option into).
     render(scene, options) {
-        const region = checkedRegion(options, 'render');
+        const { region, into, name } = renderOptions(options);
         const sources = sourcesOf(scene, (text) => this.parse(text));
         const m = this.#module;
         checkRegion(m, region);
-        const data = new Uint8ClampedArray(region.width * region.height * 4);
-        withRecords(m, sources, (records, count) => {
-            const rows = Math.max(1, Math.min(region.height, Math.floor(BAND_PIXELS / region.width)));
-            const band = alloc(m, region.width * rows * 4, 'a band of the picture');
+        const { width, height, left, top } = region;
+        const bytes = width * height * 4;
+        const data = withRecords(m, sources, (records, count) => {
+            const out = into === undefined ? new Uint8ClampedArray(bytes) : roomFor(into, bytes, 'the picture', name);
+            const rows = Math.max(1, Math.min(height, Math.floor(BAND_PIXELS / width)));
+            const band = alloc(m, width * rows * 4, 'a band of the picture');
             try {
-                for (let row = 0; row < region.height; row += rows) {
-                    const height = Math.min(rows, region.height - row);
-                    check(m, m._engine_render(records, count, band, region.width, height, region.left, region.top + row),
-                          'the sources');
-                    data.set(m.HEAPU8.subarray(band, band + region.width * height * 4), row * region.width * 4);
+                for (let row = 0; row < height; row += rows) {
+                    const part = Math.min(rows, height - row);
+                    check(m, m._engine_render(records, count, band, width, part, left, top + row), 'the sources');
+                    out.set(m.HEAPU8.subarray(band, band + width * part * 4), row * width * 4);
                 }
             } finally {
                 m._free(band);
             }
+            return out;
         });
-        return { width: region.width, height: region.height, data };
+        return { width, height, data };
     }
 
     // The picture of the sources kept inside the module, for a program that

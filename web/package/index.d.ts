@@ -32,16 +32,46 @@ export type Source = { [field in (typeof SOURCE_FIELDS)[number]]: number };
  * (left, top): default 640 x 480 at (0, 0), each an int32, the region as
  * the core takes it (see gradient/core.h; a RangeError with the core's
  * reason otherwise). Any other key is refused (a TypeError naming it and
- * these four).
+ * the call's options).
  */
-export interface RenderOptions {
+export interface RegionOptions {
     width?: number;
     height?: number;
     left?: number;
     top?: number;
 }
 
-/** RGBA bytes, row after row: new ImageData(picture.data, picture.width, picture.height). */
+/** A picture's size and bytes: an ImageData, or a Picture that render gave. */
+export interface PictureRoom {
+    readonly width: number;
+    readonly height: number;
+    readonly data: Pixels;
+}
+
+export interface RenderOptions extends RegionOptions {
+    /**
+     * Room of the caller's that receives the pixels, so that a program
+     * drawing picture after picture reuses one buffer instead of new memory
+     * each call (whose first writes cost more than the rendering of a small
+     * picture): a Uint8ClampedArray of at least 4 bytes a pixel, or a
+     * picture (an ImageData, or a Picture render gave) whose width and
+     * height are then the picture's (if width or height is given too, it
+     * must be the same). The result's data is then the room itself when it
+     * holds exactly the picture's bytes, else a view of its first ones; the
+     * package keeps no reference to it. Refused before a byte is written: a
+     * room of another type, or a view of shared memory (a SharedArrayBuffer:
+     * pixels are memory of their own, as ImageData takes them), or whose
+     * buffer is detached (TypeError); fewer bytes than the picture's, or a
+     * picture of another size (RangeError).
+     */
+    into?: Pixels | PictureRoom;
+}
+
+/**
+ * RGBA bytes, row after row: new ImageData(picture.data, picture.width,
+ * picture.height). data is new memory, the caller's, unless the call was
+ * given room for it (RenderOptions.into), which it then is.
+ */
 export interface Picture {
     width: number;
     height: number;
@@ -105,8 +135,10 @@ export interface KeptPicture {
     /**
      * The box's pixels (the whole picture when box is not given). into, when
      * given, receives them (at least 4 bytes a pixel of the box; data is then
-     * a view of its start), so that one buffer serves every call; otherwise
-     * data is new. A box not inside the picture is a RangeError.
+     * into itself when it holds exactly the box's bytes, else a view of its
+     * start), so that one buffer serves every call; otherwise data is new.
+     * into is refused as render refuses it (shared memory, a detached
+     * buffer, too few bytes). A box not inside the picture is a RangeError.
      */
     resolve(box?: Box, into?: Pixels): BoxPicture;
     /**
@@ -164,7 +196,9 @@ export interface Engine {
      * are not an object or hold a key that is not an option, a value
      * that is not a number where one is due, and a source that is a hole in
      * the array, null or not an object (the message names its index);
-     * RangeError for a refused size, region or field.
+     * RangeError for a refused size, region or field; and as
+     * RenderOptions.into says for room that cannot take the picture. A
+     * source's fields are read once each, before the engine is called.
      */
     render(scene: string | Uint8Array | readonly Source[], options?: RenderOptions | null): Picture;
     /**
@@ -174,7 +208,7 @@ export interface Engine {
      * time better. Sums that the module's memory (2 GiB) cannot hold are a
      * RangeError at once.
      */
-    createSums(options?: RenderOptions | null): ChannelSums;
+    createSums(options?: RegionOptions | null): ChannelSums;
     /**
      * The picture of sources kept inside the module, for changes source by
      * source (a drag, a recolour, a reach): each change costs about what the
@@ -183,7 +217,7 @@ export interface Engine {
      * memory (2 GiB) cannot hold is a RangeError at once. Arguments are checked as render
      * checks them. Release it with free().
      */
-    keep(sources: readonly Source[], options?: RenderOptions | null): KeptPicture;
+    keep(sources: readonly Source[], options?: RegionOptions | null): KeptPicture;
     /**
      * One source's term of the law at picture pixel (x, y), int32 each:
      * what it adds to the channel sums there, wrapping as the sums do.

@@ -1,7 +1,7 @@
 // A picture kept inside the module (the core's GradientPicture) for changes
 // source by source. Its memory there is released by free(), or once the
 // garbage collector has dropped the object, whichever comes first.
-import { checkInteger, described, INT32_MAX, INT32_MIN } from './values.js';
+import { checkedRoom, checkInteger, INT32_MAX, INT32_MIN, roomFor, wholeBox } from './values.js';
 import { alloc, check, refusal, withRecords } from './wasm_module.js';
 
 // What a kept picture holds inside its module. The registry holds this
@@ -89,12 +89,12 @@ export class KeptPicture {
     // box, as set returns one, gives no bytes.
     resolve(box, into) {
         const picture = this.#live();
-        const { left, top, width, height } = box ?? { left: 0, top: 0, width: this.width, height: this.height };
+        const { left, top, width, height } = box ?? wholeBox(this);
         for (const [name, value] of [['left', left], ['top', top], ['width', width], ['height', height]]) {
             checkInteger(value, `box ${name}`, INT32_MIN, INT32_MAX);
         }
-        if (into !== undefined && !(into instanceof Uint8ClampedArray)) {
-            throw new TypeError(`into must be a Uint8ClampedArray, not ${described(into)}`);
+        if (into !== undefined) {
+            checkedRoom(into);
         }
         if (width === 0 || height === 0) {
             return { left, top, width, height, data: into === undefined ? new Uint8ClampedArray(0) : into.subarray(0, 0) };
@@ -105,10 +105,7 @@ export class KeptPicture {
         m.HEAP32.set([left, top, width, height], at / 4);
         check(m, m._engine_keep_resolve(picture, at, pixels, width * 4), 'the box');
         const bytes = width * height * 4;
-        if (into !== undefined && into.length < bytes) {
-            throw new RangeError(`into holds ${into.length} bytes, fewer than the box's ${bytes}`);
-        }
-        const data = into === undefined ? new Uint8ClampedArray(bytes) : into.subarray(0, bytes);
+        const data = into === undefined ? new Uint8ClampedArray(bytes) : roomFor(into, bytes, 'the box');
         data.set(m.HEAPU8.subarray(pixels, pixels + bytes));
         return { left, top, width, height, data };
     }

@@ -1,6 +1,7 @@
 // Describing and checking the values a caller gives: what a value is, for a
 // message; integers in their range; options that are the call's own; the
-// region of a picture; sources written into and read from records.
+// region of a picture and its whole box; room a caller gives for pixels;
+// sources written into and read from records.
 
 import { REAL_FIELDS, SOURCE_FIELDS } from './names.js';
 
@@ -67,18 +68,75 @@ export function checkedOptions(options, call, names) {
     return options;
 }
 
-const REGION_OPTIONS = ['width', 'height', 'left', 'top'];
+export const REGION_OPTIONS = ['width', 'height', 'left', 'top'];
 
-// The picture's size and place from the options of call, each an int32:
-// what else a region must be, the core says (see the module's checks).
-export function checkedRegion(options, call) {
-    const region = { width: 640, height: 480, left: 0, top: 0 };
-    const given = checkedOptions(options, call, REGION_OPTIONS);
+// The picture's size and place from given, the options of a call, each an
+// int32 (sizes, where defaults holds them, when not given): what else a
+// region must be, the core says (see the module's checks).
+export function regionOf(given, defaults = { width: 640, height: 480 }) {
+    const region = { ...defaults, left: 0, top: 0 };
     for (const name of REGION_OPTIONS) {
         region[name] = given[name] === undefined ? region[name] : given[name];
         checkInteger(region[name], name, INT32_MIN, INT32_MAX);
     }
     return region;
+}
+
+// The region from the options of call, which are the region's alone.
+export function checkedRegion(options, call) {
+    return regionOf(checkedOptions(options, call, REGION_OPTIONS));
+}
+
+// The box of a whole region, in its own coordinates.
+export function wholeBox({ width, height }) {
+    return { left: 0, top: 0, width, height };
+}
+
+// Room a caller gives for pixels (into): a Uint8ClampedArray of memory of
+// its own, never a view of shared memory, so that the pixels written there
+// are what ImageData and crypto.subtle take, as every picture's are.
+export function checkedRoom(into, name = 'into') {
+    if (!(into instanceof Uint8ClampedArray)) {
+        throw new TypeError(`${name} must be a Uint8ClampedArray, not ${described(into)}`);
+    }
+    if (Object.prototype.toString.call(into.buffer) === '[object SharedArrayBuffer]') {
+        throw new TypeError(`${name} must not be a view of shared memory (a SharedArrayBuffer): ` +
+                            'pixels are bytes of their own, as ImageData takes them');
+    }
+    return into;
+}
+
+// Whether buffer has been detached (transferred to another thread, or by
+// transfer()): ArrayBuffer.prototype.detached where it exists (not in Node
+// 20), else what slice, which refuses a detached buffer, says of an empty
+// one.
+function detached(buffer) {
+    if (typeof buffer.detached === 'boolean') {
+        return buffer.detached;
+    }
+    if (buffer.byteLength !== 0) {
+        return false;
+    }
+    try {
+        buffer.slice(0, 0);
+        return false;
+    } catch {
+        return true;
+    }
+}
+
+// The first bytes of into (checkedRoom's) that receive what's pixels, into
+// itself when it holds exactly that many: asked just before they are
+// written, after every value of the caller's has been read, since a getter
+// could have transferred the buffer after checkedRoom saw it.
+export function roomFor(into, bytes, what, name = 'into') {
+    if (detached(into.buffer)) {
+        throw new TypeError(`${name} can hold no pixels: its buffer has been detached (transferred)`);
+    }
+    if (into.length < bytes) {
+        throw new RangeError(`${name} holds ${into.length} bytes, fewer than ${what}'s ${bytes}`);
+    }
+    return into.length === bytes ? into : into.subarray(0, bytes);
 }
 
 // sources, refused unless an array.

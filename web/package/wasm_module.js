@@ -79,11 +79,16 @@ export function instantiate(compiled) {
     });
 }
 
-// A block of the module's memory for what, or a RangeError.
-export function alloc(module, bytes, what) {
+// A RangeError unless a block of bytes for what could ever be had.
+function checkBytes(bytes, what) {
     if (!(bytes < MODULE_BYTES)) {
         throw new RangeError(`${what} needs ${bytes} bytes, more than the module's memory of 2 GiB can hold`);
     }
+}
+
+// A block of the module's memory for what, or a RangeError.
+export function alloc(module, bytes, what) {
+    checkBytes(bytes, what);
     const at = module._malloc(bytes);
     if (at === 0) {
         throw new RangeError(`no memory for ${what} (${bytes} bytes) inside the module`);
@@ -102,16 +107,24 @@ export function recordViews(module, at, count) {
 
 // Calls use(records, count) with the sources written as records into the
 // module's memory. Every element is read, holes too: a record left
-// unwritten would hold whatever the module's memory held before. name, when
-// given, names a lone source in messages instead of its index in sources.
+// unwritten would hold whatever the module's memory held before. Every
+// source is read before the module is touched, so that no code of the
+// caller's (a getter) runs between there and use: a getter that calls an
+// engine could grow that engine's memory, and views of it made before
+// would then write nowhere. name, when given, names a lone source in
+// messages instead of its index in sources.
 export function withRecords(module, sources, use, name = undefined) {
     const count = checkedSources(sources).length;
-    const records = alloc(module, Math.max(1, count) * RECORD_BYTES, `${count} sources`);
+    const bytes = Math.max(1, count) * RECORD_BYTES;
+    checkBytes(bytes, `${count} sources`);
+    const ints = new Int32Array(bytes / 4);
+    const floats = new Float32Array(ints.buffer);
+    for (let i = 0; i < count; ++i) {
+        writeRecord(sources, i, ints, floats, RECORD_FIELDS * i, name);
+    }
+    const records = alloc(module, bytes, `${count} sources`);
     try {
-        const { ints, floats } = recordViews(module, records, count);
-        for (let i = 0; i < count; ++i) {
-            writeRecord(sources, i, ints, floats, RECORD_FIELDS * i, name);
-        }
+        module.HEAPU8.set(new Uint8Array(ints.buffer), records);
         return use(records, count);
     } finally {
         module._free(records);

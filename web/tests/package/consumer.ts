@@ -13,6 +13,12 @@ async function main(): Promise<void> {
     // The pixels as the platform takes them.
     const imageData: ImageData = new ImageData(image.data, image.width, image.height);
     const digest: Promise<ArrayBuffer> = crypto.subtle.digest('SHA-256', image.data);
+    // Pictures drawn into the caller's room: an ImageData, a picture of the
+    // package's, or bytes.
+    const drawnInto: ImageData = new ImageData(640, 480);
+    engine.render(scene, { into: drawnInto });
+    engine.render(scene, { into: image });
+    const reused: Picture = engine.render(scene, { width: 640, height: 480, into: new Uint8ClampedArray(640 * 480 * 4) });
     // A module compiled once, for another engine (a worker's, by postMessage).
     const module: WebAssembly.Module = await compile();
     const other: Engine = await load({ module });
@@ -58,6 +64,10 @@ async function main(): Promise<void> {
     engine.render(scene, '640x480');
     // @ts-expect-error an option is spelt as the call's
     engine.render(scene, { widht: 10 });
+    // @ts-expect-error the room is bytes that ImageData takes, or a picture
+    engine.render(scene, { into: new Uint8Array(4) });
+    // @ts-expect-error only render takes room
+    engine.keep(sources, { into: buffer });
     // @ts-expect-error load takes a module
     await load({ modules: module });
     // @ts-expect-error the sign is 1 or -1
@@ -66,7 +76,7 @@ async function main(): Promise<void> {
     engine.write([{ ...moved, kind: 'SOURCE_POINT' }]);
     // @ts-expect-error a source has every field
     engine.render([{ kind: 1, mode: 0 }]);
-    console.log(written.length, kinds, bytes.length, imageData.width, await digest, other.simdPath, left, engine.simdPath, fromFile.length, drawn.width, whole.length, counts);
+    console.log(written.length, reused.width, kinds, bytes.length, imageData.width, await digest, other.simdPath, left, engine.simdPath, fromFile.length, drawn.width, whole.length, counts);
 }
 
 void main();

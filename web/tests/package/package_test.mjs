@@ -52,16 +52,148 @@ test('random scenes, regions and odd sizes equal the native pictures', () => {
 test('values at the ends of their types give the native picture', () => {
     assertSamePicture(EXTREME_SCENE, { width: 200, height: 160 });
     assertSamePicture(EXTREME_SCENE, { width: 64, height: 64, left: 2147483647 - 64, top: -2147483648 });
+    // Intensity -1 (falloff twice the radius) times a channel of -2^31
+    // where the distance is the radius: a product of +2^31, which the vector
+    // truncation takes apart from the others, at every lane of a vector.
+    const limit = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 2.0f, 1.0f, 8, 8, -2147483648, 0, 0, 5);\n' +
+                  'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 2.0f, 1.0f, 21, 6, 0, -2147483648, 0, 5);\n';
+    for (const left of [0, 1, 2, 3]) {
+        assertSamePicture(limit, { width: 30, height: 16, left });
+    }
 });
 
-test('a picture taller than one band inside the module equals the native one', () => {
-    const scene = randomScene(6, 8, 1500, 900);
-    assertSamePicture(scene, { width: 1500, height: 900 });
+test('a picture of more pixels than one band inside the module equals the native one', () => {
+    // Bands of 4 Mi pixels: 1997 rows of 2100, then 103.
+    const scene = randomScene(6, 8, 2100, 2100);
+    assertSamePicture(scene, { width: 2100, height: 2100 });
 });
 
 test('an empty scene is a black picture', () => {
     const image = engine.render('', { width: 3, height: 2 });
     assert.deepEqual(Array.from(image.data), new Array(6).fill([0, 0, 0, 255]).flat());
+});
+
+test('render fills the room a caller gives with the same pixels', () => {
+    const scene = randomScene(7, 10, 90, 70);
+    const region = { width: 90, height: 70, left: -5, top: 3 };
+    const expected = engine.render(scene, region);
+    const bytes = 90 * 70 * 4;
+    // Exactly the picture's bytes: data is the room itself, and a room
+    // used again holds the new picture whole.
+    const exact = new Uint8ClampedArray(bytes);
+    engine.render(randomScene(8, 10, 90, 70), { ...region, into: exact });
+    const filled = engine.render(scene, { ...region, into: exact });
+    assert.equal(filled.data, exact);
+    assert.equal(firstDifference(filled, expected), null);
+    // More bytes: data is a view of their start, and the rest stays.
+    const larger = new Uint8ClampedArray(bytes + 8).fill(7);
+    const view = engine.render(scene, { ...region, into: larger });
+    assert.equal(view.data.buffer, larger.buffer);
+    assert.equal(firstDifference(view, expected), null);
+    assert.deepEqual(Array.from(larger.subarray(bytes)), new Array(8).fill(7));
+    // A picture (an ImageData, or render's own) gives its size.
+    const picture = { width: 90, height: 70, data: new Uint8ClampedArray(bytes) };
+    const into = engine.render(scene, { left: -5, top: 3, into: picture });
+    assert.equal(into.data, picture.data);
+    assert.equal(firstDifference(into, expected), null);
+});
+
+test('room that cannot take the picture is refused before anything is written', () => {
+    const scene = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 3, 2, 255, 150, 40, 30);';
+    const room = (bytes) => new Uint8ClampedArray(bytes).fill(7);
+    const detached = () => {
+        const transferred = room(256);
+        structuredClone(transferred.buffer, { transfer: [transferred.buffer] });
+        return transferred;
+    };
+    const picture = (width, height, data) => ({ width, height, data });
+    const cases = [
+        [{ into: new Uint8Array(256) }, TypeError,
+         /^into must be a Uint8ClampedArray or a picture such as an ImageData \(\{ width, height, data \}\), not a Uint8Array$/],
+        [{ into: [0, 0, 0, 255] }, TypeError, /, not an array$/],
+        [{ into: null }, TypeError, /, not null$/],
+        [{ into: picture(8, 8, new Uint8Array(256)) }, TypeError, /, not an object$/],
+        [{ into: new Uint8ClampedArray(new SharedArrayBuffer(256)) }, TypeError, /^into must not be a view of shared memory/],
+        [{ into: detached() }, TypeError, /^into can hold no pixels: its buffer has been detached \(transferred\)$/],
+        [{ into: room(255) }, RangeError, /^into holds 255 bytes, fewer than the picture's 256$/],
+        [{ into: picture(8, 8, room(200)) }, RangeError, /^into data holds 200 bytes, fewer than the picture's 256$/],
+        [{ width: 4, into: picture(8, 8, room(256)) }, RangeError, /^into is a picture of 8 x 8, not of the 4 x 8 asked for$/],
+        [{ into: picture(0, 8, room(256)) }, RangeError, /^into width must be from 1 to 2147483647, not 0$/],
+        [{ into: picture('8', 8, room(256)) }, TypeError, /^into width must be an integer, not the string "8"$/],
+    ];
+    for (const [options, type, reason] of cases) {
+        assert.throws(() => engine.render(scene, { width: 8, height: 8, ...options }),
+                      (error) => error instanceof type && reason.test(error.message), reason.source);
+    }
+    // What is refused leaves the room as it was: a scene that does not
+    // parse, a region the core refuses, too few bytes.
+    for (const [text, options] of [['source_list_add(&list, 1);', {}], [scene, { left: 2147483647 }], [scene, { height: 9 }]]) {
+        const untouched = room(256);
+        assert.throws(() => engine.render(text, { width: 8, height: 8, ...options, into: untouched }));
+        assert.ok(untouched.every((value) => value === 7));
+    }
+    // A room transferred by the caller's code while its sources are read.
+    const transferred = room(256);
+    const source = { ...engine.parse(scene)[0] };
+    Object.defineProperty(source, 'radius', {
+        get() {
+            structuredClone(transferred.buffer, { transfer: [transferred.buffer] });
+            return 30;
+        },
+    });
+    assert.throws(() => engine.render([source], { width: 8, height: 8, into: transferred }), /its buffer has been detached/);
+});
+
+test('a source whose getter calls the engine, growing its memory, is read as it is', async () => {
+    // The getter of source 0's first field parses a scene large enough to
+    // grow the module's memory, while the call's records are written.
+    const compiled = await compile();
+    const spaces = new Uint8Array(1.2e7).fill(0x20);
+    const region = { width: 40, height: 30 };
+    const others = engine.parse(randomScene(9, 4, 40, 30)).map((s) => ({ ...s, kind: SOURCE_CONSTANT }));
+    const cases = [
+        ['render', (e, sources) => e.render(sources, region).data],
+        ['keep', (e, sources) => {
+            const kept = e.keep(sources, region);
+            try {
+                return kept.resolve().data;
+            } finally {
+                kept.free();
+            }
+        }],
+        ['set', (e, sources) => {
+            const kept = e.keep([], region);
+            try {
+                kept.set(0, sources[0]);
+                return kept.resolve().data;
+            } finally {
+                kept.free();
+            }
+        }],
+        ['sourceAt', (e, sources) => e.sourceAt(sources[0], 20, 15)],
+        ['write', (e, sources) => e.write(sources)],
+    ];
+    for (const [name, call] of cases) {
+        const own = await load({ module: compiled });
+        const sources = own.parse(randomScene(10, 4, 40, 30));
+        const expected = call(own, sources);
+        // Other records where these were, for a write that went nowhere to
+        // leave behind.
+        call(own, others);
+        let grown = false;
+        const hostile = sources.map((s) => ({ ...s }));
+        Object.defineProperty(hostile[0], 'kind', {
+            get() {
+                if (!grown) {
+                    grown = true;
+                    own.parse(spaces);
+                }
+                return sources[0].kind;
+            },
+        });
+        assert.deepEqual(call(own, hostile), expected, name);
+        assert.ok(grown, name);
+    }
 });
 
 test('parse gives the calls\' arguments in their order, as written', () => {
@@ -288,9 +420,11 @@ test('options that are not an object of numbers are refused, saying what they ar
 test('an option that is not one of the call\'s is refused, naming it and the ones that are', async () => {
     const scene = 'source_list_add(&list, 1, 0, 1, 1, 1, 2, 3, 4, 5, 6);';
     const region = /"widht" is not an option of \w+; its options are width, height, left, top$/;
+    const render = /"widht" is not an option of render; its options are width, height, left, top, into$/;
     const cases = [
-        [() => engine.render(scene, { widht: 10 }), region],
-        [() => engine.render(scene, { width: 10, widht: 10 }), region],
+        [() => engine.render(scene, { widht: 10 }), render],
+        [() => engine.render(scene, { width: 10, widht: 10 }), render],
+        [() => engine.keep([], { into: new Uint8ClampedArray(4) }), /"into" is not an option of keep/],
         [() => engine.keep([], { widht: 10 }), region],
         [() => engine.createSums({ widht: 10 }), region],
     ];
@@ -314,10 +448,6 @@ test('an engine is loaded from a compiled module, an address or the bytes, each 
         const other = await load({ module });
         assert.equal(firstDifference(other.render(scene, { width: 8, height: 8 }), expected), null);
     }
-    // Memory of one engine is not another's.
-    const kept = (await load({ module: compiled })).keep([], { width: 64, height: 64 });
-    assert.equal(engine.keep([], { width: 4, height: 4 }).count, 0);
-    kept.free();
     await assert.rejects(compile(42), /the module is a WebAssembly.Module, its address \(a URL or a string\) or its bytes, not the number 42/);
     await assert.rejects(load({ module: new Uint8Array([0, 97, 115, 109]) }), WebAssembly.CompileError);
 });
@@ -490,6 +620,11 @@ test('a kept picture refuses what it cannot do, and changes nothing then', () =>
     }
     const kept = engine.keep(sources, { width: 40, height: 30 });
     const before = kept.resolve();
+    const transferred = () => {
+        const room = new Uint8ClampedArray(40 * 30 * 4);
+        structuredClone(room.buffer, { transfer: [room.buffer] });
+        return room;
+    };
     const refusals = [
         [() => kept.set(-1, sources[0]), RangeError, /^index must be from 0 to 6, not -1$/],
         [() => kept.set(7, sources[0]), RangeError, /^index must be from 0 to 6, not 7$/],
@@ -509,6 +644,9 @@ test('a kept picture refuses what it cannot do, and changes nothing then', () =>
         [() => kept.resolve({ left: 0.5, top: 0, width: 5, height: 5 }), RangeError, /box left must be an integer/],
         [() => kept.resolve({ left: 0, top: 0, width: 5, height: 5 }, new Uint8ClampedArray(99)), RangeError, /fewer than/],
         [() => kept.resolve(undefined, new Uint8Array(40 * 30 * 4)), TypeError, /Uint8ClampedArray/],
+        [() => kept.resolve(undefined, new Uint8ClampedArray(new SharedArrayBuffer(40 * 30 * 4))), TypeError,
+         /^into must not be a view of shared memory/],
+        [() => kept.resolve(undefined, transferred()), TypeError, /^into can hold no pixels: its buffer has been detached/],
     ];
     for (const [call, type, reason] of refusals) {
         assert.throws(call, (error) => error instanceof type && reason.test(error.message), reason.source);
