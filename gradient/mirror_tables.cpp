@@ -31,13 +31,13 @@ constexpr double exact_below = 16777216.0;
 // Sources are grouped into at most this many shapes; the plan looks at
 // each source once against each shape so far.
 constexpr int most_shapes = 32;
-// A table's half rows, dx from 0 on, are a multiple of this many values (a
+// A table's rows, dx from 0 on, are a multiple of this many values (a
 // cache line of doubles, and a vector's width on every path).
 constexpr int64_t row_unit = 8;
 
-// The values of a half row of a table of reach reach: dx from 0 to reach +
+// The values of a table's row of reach reach: dx from 0 to reach +
 // chunk_padding at least.
-int64_t half_row(int64_t reach) {
+int64_t row_values(int64_t reach) {
     return (reach + 1 + gradient::chunk_padding + row_unit - 1) / row_unit * row_unit;
 }
 
@@ -318,10 +318,8 @@ void plan_mirror_tables(PicturePlan* plan, PlanPoint* points, int32_t top, int32
         double best_gain = 0;
         for (int s = 0; s < shape_count; ++s) {
             Shape& shape = shapes[s];
-            // Both halves, dx = 0 once: a row is 2 * half - 1 values, and
-            // one more makes the rows a whole number of units apart.
-            const int64_t columns = 2 * half_row(shape.reach);
-            shape.bytes = static_cast<uint64_t>(columns) * static_cast<uint64_t>(shape.rows) * sizeof(double);
+            shape.bytes =
+                static_cast<uint64_t>(row_values(shape.reach)) * static_cast<uint64_t>(shape.rows) * sizeof(double);
             const double entries = static_cast<double>(shape.reach + 1) * static_cast<double>(shape.rows);
             const double gain = shape.pixels / entries;
             if (!shape.taken && 4 * entries < 3 * shape.pixels && used + shape.bytes <= budget && gain > best_gain) {
@@ -376,11 +374,11 @@ void plan_mirror_tables(PicturePlan* plan, PlanPoint* points, int32_t top, int32
             // Rows of a table are as long as its row 0 at most (the reach
             // falls as |dy| grows).
             reach = row_reach(first, b, reach);
-            const int64_t half = half_row(reach);
-            table_rows[b] = TableRow{values + half - 1, static_cast<int32_t>(reach)};
-            values += 2 * half;
+            const int64_t length = row_values(reach);
+            table_rows[b] = TableRow{values, static_cast<int32_t>(reach)};
+            values += length;
         }
-        const int64_t widest = half_row(table_rows[0].reach);
+        const int64_t widest = row_values(table_rows[0].reach);
         const auto piece_rows = static_cast<int32_t>(larger(1, smaller(rows, piece_values / widest)));
         fills[made] = TableFill{&first, table_rows, rows, piece_rows, pieces};
         pieces += (rows + piece_rows - 1) / piece_rows;
@@ -414,10 +412,8 @@ void fill_mirror_table_piece(const PicturePlan& plan, int32_t piece) {
     const FillTable fill_table = path_kernels().fill_table;
     for (int32_t b = first; b < end; ++b) {
         const TableRow& row = fill.rows[b];
-        const auto half = static_cast<int32_t>(half_row(row.reach));
-        fill_table(*fill.shape, b, 1, half, row.middle, 0);
-        // The row's value after its right half, never read, is set too.
-        row.middle[half] = 0.0;
+        const auto length = static_cast<int32_t>(row_values(row.reach));
+        fill_table(*fill.shape, b, 1, length, row.values, 0);
     }
 }
 

@@ -36,16 +36,16 @@
 
 namespace gradient {
 
-// One row of a shape's intensities: at middle + e, the intensity at |dx| =
-// |e| (0 where the source does not count), for e from -(reach +
-// chunk_padding) to reach + chunk_padding at least, so that a vector whose
-// first column's offset is within the reach, or a vector's width below it,
-// is read from the row without a test of its side. reach is the largest
-// |dx| at which the shape counts on the row, or the largest |dx| of the
-// picture that a member of the shape needs where that is smaller: a vector
-// wholly beyond it gets nothing.
+// One row of a shape's intensities: at values + a, the intensity at |dx| =
+// a (0 where the source does not count), for a from 0 to reach +
+// chunk_padding at least, so that a vector whose first column's offset is
+// within the reach, or a vector's width below it, is read from the row
+// (forwards right of the source, backwards left of it) without a test of
+// its end. reach is the largest |dx| at which the shape counts on the row,
+// or the largest |dx| of the picture that a member of the shape needs where
+// that is smaller: a vector wholly beyond it gets nothing.
 struct TableRow {
-    double* middle;
+    double* values;
     int32_t reach;
 };
 

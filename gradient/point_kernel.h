@@ -105,11 +105,12 @@ struct PointKernel {
         Doubles green;
         Doubles blue;
         const gradient::PlanPoint* point;
-        // For a source read from its table: the row's value at dx = 0, the
-        // source's column, and the first columns' offsets from it of the
-        // vectors that the row serves, lowest .. lowest + span.
-        uintptr_t intensities;  // the address the row's value at column 0 would have
-        int64_t lowest;         // the source's column plus the lowest offset
+        // For a source read from its table: the row's values from |dx| = 0
+        // on, the source's column, and the first columns' offsets from it of
+        // the vectors that the row serves, lowest .. lowest + span.
+        const double* intensities;
+        int64_t column;
+        int64_t lowest;
         uint64_t span;
     };
 
@@ -125,13 +126,11 @@ struct PointKernel {
         ready->point = &p;
         // A vector whose lanes all lie beyond the reach on either side gets
         // nothing: the first lane's offset is then below -reach - (L::count
-        // - 1) or above reach. The row's address at column 0, in integers
-        // that wrap, is never read: only those of the columns that pass.
-        const int64_t lowest_offset = -static_cast<int64_t>(row.reach) - (L::count - 1);
-        ready->intensities = reinterpret_cast<uintptr_t>(row.intensities) -
-                             static_cast<uintptr_t>(static_cast<int64_t>(p.x)) * sizeof(double);
-        ready->lowest = p.x + lowest_offset;
-        ready->span = static_cast<uint64_t>(static_cast<int64_t>(row.reach) - lowest_offset);
+        // - 1) or above reach.
+        ready->intensities = row.intensities;
+        ready->column = p.x;
+        ready->lowest = -static_cast<int64_t>(row.reach) - (L::count - 1);
+        ready->span = static_cast<uint64_t>(static_cast<int64_t>(row.reach) - ready->lowest);
     }
 
     // The intensities of the source at the lanes' offsets dx (each the law's
@@ -202,42 +201,54 @@ struct PointKernel {
 
     // The same from the source's table, for the L::count pixels from column
     // first on: the row holds the intensity at |dx| = |column - x| (see
-    // mirror_tables.h for why that is the law's) at offset column - x from
-    // its middle, for every offset within the reach and a vector's width
-    // more on either side. known: as for accumulate (PlanPoint::bounded).
+    // mirror_tables.h for why that is the law's) at |dx| from its start, for
+    // every offset within the reach and a vector's width more. Lanes right
+    // of the source read the row forwards, lanes left of it backwards, and
+    // the one vector that holds the source's column lane by lane. known: as
+    // for accumulate (PlanPoint::bounded).
     template <bool known>
     static void add_from_table(const Ready& ready, int64_t first, Ints* red, Ints* green, Ints* blue) {
-        if (static_cast<uint64_t>(first - ready.lowest) > ready.span) {
+        const int64_t offset = first - ready.column;
+        if (static_cast<uint64_t>(offset - ready.lowest) > ready.span) {
             return;
         }
-        const uintptr_t at = ready.intensities + static_cast<uintptr_t>(first) * sizeof(double);
-        accumulate<known>(ready, L::load(reinterpret_cast<const double*>(at)), red, green, blue);
+        Doubles intensity;
+        if (offset >= 0) {
+            intensity = L::load(ready.intensities + offset);
+        } else if (offset <= -(L::count - 1)) {
+            intensity = L::reversed(L::load(ready.intensities - offset - (L::count - 1)));
+        } else {
+            double lanes[L::count];
+            for (int i = 0; i < L::count; ++i) {
+                lanes[i] = ready.intensities[offset + i < 0 ? -(offset + i) : offset + i];
+            }
+            intensity = L::load(lanes);
+        }
+        accumulate<known>(ready, intensity, red, green, blue);
     }
 
     // Fills rows first_row .. first_row + rows - 1 of a table of the shape of
     // source s (its kind, scale, exponent and radius): row b, rows_apart
-    // doubles after row b - 1 and centred at middle, holds at middle + e the
-    // intensity at |dx| = |e|, |dy| = b, for e from -(columns - 1) to
-    // columns - 1 (columns a multiple of L::count), computed by the steps of
-    // add for |e| and stored on both sides.
+    // doubles after row b - 1 and starting at values, holds at values + a
+    // the intensity at |dx| = a, |dy| = b, for a from 0 to columns - 1
+    // (columns a multiple of L::count), computed by the steps of add.
     static void fill(const gradient::PlanPoint& s, int32_t first_row, int32_t rows, int32_t columns,
-                     double* middle, ptrdiff_t rows_apart) {
+                     double* values, ptrdiff_t rows_apart) {
         const Doubles radius = L::broadcast(s.radius);
         const Doubles scale = L::broadcast(s.scale);
         const Ints step = L::broadcast_ints(L::count);
         for (int32_t j = 0; j < rows; ++j) {
             const auto dy = static_cast<double>(static_cast<float>(first_row + j));
             const Doubles dy_squared = L::broadcast(dy * dy);
-            double* row = middle + j * rows_apart;
+            double* row = values + j * rows_apart;
             Ints at = L::lane_numbers();
             int32_t a = 0;
             for (; a < columns; a += L::count, at = L::add_ints(at, step)) {
                 unsigned counted = 0;
                 const Doubles dx = L::single_of(at);
-                const Doubles values = s.plain ? intensities_at<true>(s, dx, dy_squared, radius, scale, &counted)
+                const Doubles intensities = s.plain ? intensities_at<true>(s, dx, dy_squared, radius, scale, &counted)
                                                : intensities_at<false>(s, dx, dy_squared, radius, scale, &counted);
-                L::store(row + a, values);
-                L::store(row - a - (L::count - 1), L::reversed(values));
+                L::store(row + a, intensities);
                 // The distance grows with |dx| (each step of the law is
                 // monotonic), so past a vector where no lane counts, none
                 // does.
@@ -248,7 +259,6 @@ struct PointKernel {
             }
             for (; a < columns; a += L::count) {
                 L::store(row + a, L::broadcast(0.0));
-                L::store(row - a - (L::count - 1), L::broadcast(0.0));
             }
         }
     }

@@ -62,7 +62,7 @@ int select_row_points(const PicturePlan& plan, int32_t y, int32_t left, int32_t 
             const int64_t b = static_cast<int64_t>(y) - p.y;
             const int64_t row = b < 0 ? -b : b;
             if (const TableRow* in_table = mirror_table_row(*p.table, row)) {
-                out[n].intensities = in_table->middle;
+                out[n].intensities = in_table->values;
                 out[n].reach = in_table->reach;
             }
         }
