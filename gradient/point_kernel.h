@@ -106,12 +106,10 @@ struct PointKernel {
         Doubles blue;
         const gradient::PlanPoint* point;
         // For a source read from its table: the row's values from |dx| = 0
-        // on, the source's column, and the first columns' offsets from it of
-        // the vectors that the row serves, lowest .. lowest + span.
+        // on, the source's column, and the row's reach.
         const double* intensities;
         int64_t column;
-        int64_t lowest;
-        uint64_t span;
+        int64_t reach;
     };
 
     static void make_ready(const gradient::RowPoint& row, Ready* ready) {
@@ -124,13 +122,9 @@ struct PointKernel {
         ready->green = L::broadcast(p.green);
         ready->blue = L::broadcast(p.blue);
         ready->point = &p;
-        // A vector whose lanes all lie beyond the reach on either side gets
-        // nothing: the first lane's offset is then below -reach - (L::count
-        // - 1) or above reach.
         ready->intensities = row.intensities;
         ready->column = p.x;
-        ready->lowest = -static_cast<int64_t>(row.reach) - (L::count - 1);
-        ready->span = static_cast<uint64_t>(static_cast<int64_t>(row.reach) - ready->lowest);
+        ready->reach = row.reach;
     }
 
     // The intensities of the source at the lanes' offsets dx (each the law's
@@ -156,12 +150,13 @@ struct PointKernel {
 
     // Adds the contributions of intensities to the sums; known tells that
     // every intensity is known to lie within -1 to 1 where it is not 0.
+    // The source's channel values come as values, broadcast.
     template <bool known>
-    static void accumulate(const Ready& ready, Doubles intensity, Ints* red, Ints* green, Ints* blue) {
-        const gradient::PlanPoint& s = *ready.point;
-        const Doubles r = L::mul(intensity, ready.red);
-        const Doubles g = L::mul(intensity, ready.green);
-        const Doubles b = L::mul(intensity, ready.blue);
+    static void accumulate(const gradient::PlanPoint& s, Doubles intensity, Doubles red_value, Doubles green_value,
+                           Doubles blue_value, Ints* red, Ints* green, Ints* blue) {
+        const Doubles r = L::mul(intensity, red_value);
+        const Doubles g = L::mul(intensity, green_value);
+        const Doubles b = L::mul(intensity, blue_value);
         // The vector truncation gives the scalar rule's result for every
         // product below 2^31 in magnitude, and for +2^31 too (both give
         // 0x80000000). An intensity of magnitude at most 1 keeps every product
@@ -195,36 +190,56 @@ struct PointKernel {
         const Doubles intensity =
             intensities_at<plain>(*ready.point, dx, ready.dy_squared, ready.radius, ready.scale, &counted);
         if (counted != 0) {
-            accumulate<plain>(ready, intensity, red, green, blue);
+            accumulate<plain>(*ready.point, intensity, ready.red, ready.green, ready.blue, red, green, blue);
         }
     }
 
-    // The same from the source's table, for the L::count pixels from column
-    // first on: the row holds the intensity at |dx| = |column - x| (see
+    // Adds what a source read from its table gives to the chunk's sums, for
+    // the columns left .. left + padded - 1 that its row serves, a vector at
+    // a time: the row holds the intensity at |dx| = |column - x| (see
     // mirror_tables.h for why that is the law's) at |dx| from its start, for
-    // every offset within the reach and a vector's width more. Lanes right
-    // of the source read the row forwards, lanes left of it backwards, and
-    // the one vector that holds the source's column lane by lane. known: as
-    // for accumulate (PlanPoint::bounded).
+    // every offset within the row's reach and a vector's width more. Lanes
+    // left of the source read the row backwards, lanes right of it forwards,
+    // and the one vector that holds both lane by lane. known: as for
+    // accumulate (PlanPoint::bounded).
     template <bool known>
-    static void add_from_table(const Ready& ready, int64_t first, Ints* red, Ints* green, Ints* blue) {
-        const int64_t offset = first - ready.column;
-        if (static_cast<uint64_t>(offset - ready.lowest) > ready.span) {
-            return;
+    static void add_read(const Ready& ready, int64_t left, int padded, gradient::ChunkSums* sums) {
+        // The vector from column left + i has its first lane at offset i -
+        // origin. One whose lanes all lie beyond the reach on either side
+        // gets nothing: its first lane's offset is then below -reach -
+        // (L::count - 1) or above reach.
+        const int64_t origin = ready.column - left;
+        const int64_t lowest = origin - ready.reach - (L::count - 1);
+        int64_t i = lowest > 0 ? (lowest + L::count - 1) / L::count * L::count : 0;
+        const int64_t end = origin + ready.reach + 1 < padded ? origin + ready.reach + 1 : padded;
+        const double* row = ready.intensities;
+        const Doubles red_value = ready.red;
+        const Doubles green_value = ready.green;
+        const Doubles blue_value = ready.blue;
+        const auto add_at = [&](int64_t at, Doubles intensity) {
+            Ints red = L::load_ints(sums->red + at);
+            Ints green = L::load_ints(sums->green + at);
+            Ints blue = L::load_ints(sums->blue + at);
+            accumulate<known>(*ready.point, intensity, red_value, green_value, blue_value, &red, &green, &blue);
+            L::store_ints(sums->red + at, red);
+            L::store_ints(sums->green + at, green);
+            L::store_ints(sums->blue + at, blue);
+        };
+        for (; i < end && i + (L::count - 1) <= origin; i += L::count) {
+            add_at(i, L::reversed(L::load(row + (origin - i - (L::count - 1)))));
         }
-        Doubles intensity;
-        if (offset >= 0) {
-            intensity = L::load(ready.intensities + offset);
-        } else if (offset <= -(L::count - 1)) {
-            intensity = L::reversed(L::load(ready.intensities - offset - (L::count - 1)));
-        } else {
+        if (i < end && i < origin) {
             double lanes[L::count];
-            for (int i = 0; i < L::count; ++i) {
-                lanes[i] = ready.intensities[offset + i < 0 ? -(offset + i) : offset + i];
+            for (int k = 0; k < L::count; ++k) {
+                const int64_t offset = i + k - origin;
+                lanes[k] = row[offset < 0 ? -offset : offset];
             }
-            intensity = L::load(lanes);
+            add_at(i, L::load(lanes));
+            i += L::count;
         }
-        accumulate<known>(ready, intensity, red, green, blue);
+        for (; i < end; i += L::count) {
+            add_at(i, L::load(row + (i - origin)));
+        }
     }
 
     // Fills rows first_row .. first_row + rows - 1 of a table of the shape of
@@ -288,9 +303,10 @@ struct PointKernel {
     static void add_points(const gradient::RowPoint* batch, int n, const gradient::PicturePlan& plan,
                            const int32_t* first_base, int32_t from, int32_t left, int padded,
                            gradient::ChunkSums* sums) {
-        // Computed plain sources, then the other computed ones, then those
-        // read from tables with bounded intensities, then the other read
-        // ones, each kind a loop of its own.
+        // Computed plain sources, then the other computed ones, each kind a
+        // loop of its own, vector by vector; then those read from tables with
+        // bounded intensities, and the other read ones, each over the columns
+        // its row serves.
         Ready ready[batch_capacity];
         int kinds[4] = {0, 0, 0, 0};
         const auto kind_of = [](const gradient::RowPoint& row) {
@@ -306,6 +322,24 @@ struct PointKernel {
         for (int k = 0; k < n; ++k) {
             make_ready(batch[k], &ready[placed[kind_of(batch[k])]++]);
         }
+        if (computed == 0 && first_base == nullptr) {
+            // The sums so far stand as they are.
+        } else {
+            add_computed(ready, plain, computed, plan, first_base, from, left, padded, sums);
+        }
+        for (int k = computed; k < bounded; ++k) {
+            add_read<true>(ready[k], left, padded, sums);
+        }
+        for (int k = bounded; k < n; ++k) {
+            add_read<false>(ready[k], left, padded, sums);
+        }
+    }
+
+    // The computed sources ready[0 .. computed - 1], the first plain ones of
+    // them, added to the chunk's sums as add_points tells.
+    static void add_computed(const Ready* ready, int plain, int computed, const gradient::PicturePlan& plan,
+                             const int32_t* first_base, int32_t from, int32_t left, int padded,
+                             gradient::ChunkSums* sums) {
         const bool columns_summed = first_base != nullptr && plan.column_red != nullptr;
         const int32_t* column_red = columns_summed ? plan.column_red + from : nullptr;
         const int32_t* column_green = columns_summed ? plan.column_green + from : nullptr;
@@ -338,13 +372,6 @@ struct PointKernel {
             }
             for (int k = plain; k < computed; ++k) {
                 add<false>(ready[k], columns, &red, &green, &blue);
-            }
-            const int64_t first = static_cast<int64_t>(left) + i;
-            for (int k = computed; k < bounded; ++k) {
-                add_from_table<true>(ready[k], first, &red, &green, &blue);
-            }
-            for (int k = bounded; k < n; ++k) {
-                add_from_table<false>(ready[k], first, &red, &green, &blue);
             }
             L::store_ints(sums->red + i, red);
             L::store_ints(sums->green + i, green);
