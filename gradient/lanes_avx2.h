@@ -49,10 +49,6 @@ struct Avx2Lanes {
         return _mm256_castsi256_pd(_mm256_srli_epi64(_mm256_castpd_si256(a), 52));
     }
 
-    // The law's scalar falloff lane by lane is faster here than the vector
-    // pow (tests/pow_check prints both: about 10 ns a distance against 11).
-    static constexpr bool scalar_pow_is_faster = true;
-
     static Ints broadcast_ints(int32_t value) { return _mm_set1_epi32(value); }
     static Ints lane_numbers() { return _mm_set_epi32(3, 2, 1, 0); }
     static Ints sub_ints(Ints a, Ints b) { return _mm_sub_epi32(a, b); }

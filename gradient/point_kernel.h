@@ -24,23 +24,6 @@
 
 namespace {
 
-// Whether the lane type says that the law's scalar falloff, lane by lane,
-// is faster than its vector pow (L::scalar_pow_is_faster, measured by
-// tests/pow_check on each path); a lane type that says nothing takes the
-// vector pow. Both give the platform's bits.
-template <class T>
-struct AlwaysVoid {
-    using type = void;
-};
-template <class L, class = void>
-struct ScalarPowIsFaster {
-    static constexpr bool value = false;
-};
-template <class L>
-struct ScalarPowIsFaster<L, typename AlwaysVoid<decltype(L::scalar_pow_is_faster)>::type> {
-    static constexpr bool value = L::scalar_pow_is_faster;
-};
-
 template <class L>
 struct PointKernel {
     using Doubles = typename L::Doubles;
@@ -50,10 +33,9 @@ struct PointKernel {
     static constexpr int batch_capacity = 16;
 
     // The falloff of each lane's distance by the source's rule (see
-    // power_rule): the powers known exactly, or for the lanes that count
-    // (bit i of counted for lane i) the platform's pow's falloff, by the
-    // vector pow (vector_pow.h) or the law's own scalar steps, whichever the
-    // path finds faster.
+    // power_rule): the powers known exactly, or the vector pow
+    // (vector_pow.h), which gives the platform's pow's falloff, for the
+    // lanes that count (bit i of counted for lane i).
     static Doubles falloff(const gradient::PlanPoint& p, Doubles distance, Doubles scale, unsigned counted) {
         switch (p.power) {
         case gradient::POWER_ONE:
@@ -64,17 +46,6 @@ struct PointKernel {
             return L::rounded_to_single(scale);
         default:
             break;
-        }
-        if (ScalarPowIsFaster<L>::value) {
-            double lanes[L::count];
-            L::store(lanes, distance);
-            for (int i = 0; i < L::count; ++i) {
-                lanes[i] = ((counted >> i) & 1u) != 0
-                               ? gradient::source_falloff(static_cast<float>(lanes[i]), static_cast<float>(p.scale),
-                                                          static_cast<float>(p.exponent))
-                               : 0.0;
-            }
-            return L::load(lanes);
         }
         unsigned fallen = 0;
         return VectorPow<L>::falloffs(distance, scale, p.exponent, counted, &fallen);
