@@ -119,9 +119,10 @@ struct PointKernel {
         return L::only(L::sub(L::broadcast(1.0), L::div(falloffs, radius)), counts);
     }
 
-    // Adds the contributions of intensities to the sums; known tells that
-    // every intensity is known to lie within -1 to 1 where it is not 0.
-    // The source's channel values come as values, broadcast.
+    // Adds the contributions of intensities to the sums, with source s's
+    // channel values broadcast in red_value, green_value and blue_value;
+    // known tells that every intensity is known to lie within -1 to 1 where
+    // it is not 0.
     template <bool known>
     static void accumulate(const gradient::PlanPoint& s, Doubles intensity, Doubles red_value, Doubles green_value,
                            Doubles blue_value, Ints* red, Ints* green, Ints* blue) {
@@ -232,8 +233,9 @@ struct PointKernel {
             for (; a < columns; a += L::count, at = L::add_ints(at, step)) {
                 unsigned counted = 0;
                 const Doubles dx = L::single_of(at);
-                const Doubles intensities = s.plain ? intensities_at<true>(s, dx, dy_squared, radius, scale, &counted)
-                                               : intensities_at<false>(s, dx, dy_squared, radius, scale, &counted);
+                const Doubles intensities = s.plain
+                                                ? intensities_at<true>(s, dx, dy_squared, radius, scale, &counted)
+                                                : intensities_at<false>(s, dx, dy_squared, radius, scale, &counted);
                 L::store(row + a, intensities);
                 // The distance grows with |dx| (each step of the law is
                 // monotonic), so past a vector where no lane counts, none
@@ -293,9 +295,9 @@ struct PointKernel {
         for (int k = 0; k < n; ++k) {
             make_ready(batch[k], &ready[placed[kind_of(batch[k])]++]);
         }
-        if (computed == 0 && first_base == nullptr) {
-            // The sums so far stand as they are.
-        } else {
+        // Without computed sources, a later batch finds the sums as they
+        // stand.
+        if (computed > 0 || first_base != nullptr) {
             add_computed(ready, plain, computed, plan, first_base, from, left, padded, sums);
         }
         for (int k = computed; k < bounded; ++k) {
