@@ -3,9 +3,11 @@
 #include "mirror_tables.h"
 
 #include "chunk_output.h"
+#include "law.h"
 #include "source_reach.h"
 #include "vector_paths.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,13 +31,13 @@ constexpr double exact_below = 16777216.0;
 // Sources are grouped into at most this many shapes; the plan looks at
 // each source once against each shape so far.
 constexpr int most_shapes = 32;
-// A table's half rows, dx from 0 on, are a multiple of this many values (a
+// A table's rows, dx from 0 on, are a multiple of this many values (a
 // cache line of doubles, and a vector's width on every path).
 constexpr int64_t row_unit = 8;
 
-// The values of a half row of a table of reach reach: dx from 0 to reach +
+// The values of a table's row of reach reach: dx from 0 to reach +
 // chunk_padding at least.
-int64_t half_row(int64_t reach) {
+int64_t row_values(int64_t reach) {
     return (reach + 1 + gradient::chunk_padding + row_unit - 1) / row_unit * row_unit;
 }
 
@@ -230,6 +232,37 @@ bool table_need(const gradient::PlanPoint& p, int64_t first_column, int64_t last
     return true;
 }
 
+// Whether a source of p's shape counts at offsets (a, b), by the law's own
+// distance and range test.
+bool counts_at_offset(const gradient::PlanPoint& p, int64_t a, int64_t b) {
+    GradientSource at_origin{};
+    at_origin.kind = SOURCE_POINT;
+    at_origin.mode = BLEND_ADD;
+    at_origin.radius = static_cast<int32_t>(p.radius);
+    return gradient::counts_at(&at_origin,
+                               gradient::source_distance(static_cast<int32_t>(a), static_cast<int32_t>(b), &at_origin));
+}
+
+// The largest |dx| from 0 to most at which a source of p's shape counts on
+// row |dy| = b (b at most its radius, where it counts at dx = 0). The
+// distance never falls as |dx| grows (law.h), so the offsets where it
+// counts are those up to one: found from the real circle's, a step or two
+// away where rounding moves it.
+int64_t row_reach(const gradient::PlanPoint& p, int64_t b, int64_t most) {
+    const double room = p.radius * p.radius - static_cast<double>(b) * static_cast<double>(b);
+    int64_t a = smaller(most, room > 0.0 ? static_cast<int64_t>(std::sqrt(room)) : 0);
+    if (counts_at_offset(p, a, b)) {
+        while (a < most && counts_at_offset(p, a + 1, b)) {
+            ++a;
+        }
+    } else {
+        while (a > 0 && !counts_at_offset(p, a, b)) {
+            --a;
+        }
+    }
+    return a;
+}
+
 }  // namespace
 
 namespace gradient {
@@ -285,10 +318,8 @@ void plan_mirror_tables(PicturePlan* plan, PlanPoint* points, int32_t top, int32
         double best_gain = 0;
         for (int s = 0; s < shape_count; ++s) {
             Shape& shape = shapes[s];
-            // Both halves, dx = 0 once: a row is 2 * half - 1 values, and
-            // one more makes the rows a whole number of units apart.
-            const int64_t columns = 2 * half_row(shape.reach);
-            shape.bytes = static_cast<uint64_t>(columns) * static_cast<uint64_t>(shape.rows) * sizeof(double);
+            shape.bytes =
+                static_cast<uint64_t>(row_values(shape.reach)) * static_cast<uint64_t>(shape.rows) * sizeof(double);
             const double entries = static_cast<double>(shape.reach + 1) * static_cast<double>(shape.rows);
             const double gain = shape.pixels / entries;
             if (!shape.taken && 4 * entries < 3 * shape.pixels && used + shape.bytes <= budget && gain > best_gain) {
@@ -307,9 +338,16 @@ void plan_mirror_tables(PicturePlan* plan, PlanPoint* points, int32_t top, int32
         return;
     }
 
-    // One block: the records, the fills, then each table from a cache
-    // line's start.
-    const uint64_t records_bytes = (taken * (sizeof(MirrorTable) + sizeof(TableFill)) + 63) / 64 * 64;
+    // One block: the records, the fills, the rows, then each table's values
+    // from a cache line's start. The values' room is that of whole rows of
+    // the shape's reach; only the rows' own lengths are written, and pages
+    // never written are never mapped in.
+    uint64_t row_count = 0;
+    for (int s = 0; s < shape_count; ++s) {
+        row_count += shapes[s].taken ? static_cast<uint64_t>(shapes[s].rows) : 0;
+    }
+    const uint64_t records_bytes =
+        (taken * (sizeof(MirrorTable) + sizeof(TableFill)) + row_count * sizeof(TableRow) + 63) / 64 * 64;
     unsigned char* block = take_block(records_bytes + used + 63);
     if (block == nullptr) {
         return;
@@ -318,8 +356,10 @@ void plan_mirror_tables(PicturePlan* plan, PlanPoint* points, int32_t top, int32
     unsigned char* memory = block + block_header;
     auto* records = reinterpret_cast<MirrorTable*>(memory);
     auto* fills = reinterpret_cast<TableFill*>(memory + taken * sizeof(MirrorTable));
-    unsigned char* values = memory + records_bytes;
-    values += (64 - reinterpret_cast<uintptr_t>(values) % 64) % 64;
+    auto* table_rows = reinterpret_cast<TableRow*>(memory + taken * (sizeof(MirrorTable) + sizeof(TableFill)));
+    unsigned char* bytes = memory + records_bytes;
+    bytes += (64 - reinterpret_cast<uintptr_t>(bytes) % 64) % 64;
+    auto* values = reinterpret_cast<double*>(bytes);
     int made = 0;
     int32_t pieces = 0;
     for (int s = 0; s < shape_count; ++s) {
@@ -327,22 +367,30 @@ void plan_mirror_tables(PicturePlan* plan, PlanPoint* points, int32_t top, int32
         if (!shape.taken) {
             continue;
         }
-        const auto half = static_cast<int32_t>(half_row(shape.reach));
-        const ptrdiff_t stride = 2 * static_cast<ptrdiff_t>(half);
-        double* middle = reinterpret_cast<double*>(values) + half - 1;
-        values += shape.bytes;
+        const PlanPoint& first = points[shape.first];
         const auto rows = static_cast<int32_t>(shape.rows);
-        const auto piece_rows = static_cast<int32_t>(larger(1, smaller(rows, piece_values / half)));
-        fills[made] = TableFill{&points[shape.first], middle, stride, half, rows, piece_rows, pieces};
+        int64_t reach = shape.reach;
+        for (int32_t b = 0; b < rows; ++b) {
+            // Rows of a table are as long as its row 0 at most (the reach
+            // falls as |dy| grows).
+            reach = row_reach(first, b, reach);
+            const int64_t length = row_values(reach);
+            table_rows[b] = TableRow{values, static_cast<int32_t>(reach)};
+            values += length;
+        }
+        const int64_t widest = row_values(table_rows[0].reach);
+        const auto piece_rows = static_cast<int32_t>(larger(1, smaller(rows, piece_values / widest)));
+        fills[made] = TableFill{&first, table_rows, rows, piece_rows, pieces};
         pieces += (rows + piece_rows - 1) / piece_rows;
         MirrorTable* table = &records[made++];
-        *table = MirrorTable{middle, static_cast<int32_t>(shape.reach), rows, stride};
+        *table = MirrorTable{table_rows, rows};
+        table_rows += rows;
         for (int32_t k = shape.first; k < plan->point_count; ++k) {
-            int64_t reach = 0;
+            int64_t need_reach = 0;
             int64_t need_rows = 0;
             double pixels = 0;
-            if (same_shape(points[k], points[shape.first]) &&
-                table_need(points[k], first_column, last_column, first_row, last_row, &reach, &need_rows,
+            if (same_shape(points[k], first) &&
+                table_need(points[k], first_column, last_column, first_row, last_row, &need_reach, &need_rows,
                            &pixels)) {
                 points[k].table = table;
             }
@@ -360,12 +408,12 @@ void fill_mirror_table_piece(const PicturePlan& plan, int32_t piece) {
     }
     const TableFill& fill = plan.table_fills[f];
     const int32_t first = (piece - fill.first_piece) * fill.piece_rows;
-    const int32_t rows = fill.rows - first < fill.piece_rows ? fill.rows - first : fill.piece_rows;
-    double* middle = fill.middle + first * fill.stride;
-    path_kernels().fill_table(*fill.shape, first, rows, fill.half, middle, fill.stride);
-    // Each row's value after its right half, never read, is set too.
-    for (int32_t b = 0; b < rows; ++b) {
-        middle[b * fill.stride + fill.half] = 0.0;
+    const int32_t end = fill.row_count - first < fill.piece_rows ? fill.row_count : first + fill.piece_rows;
+    const FillTable fill_table = path_kernels().fill_table;
+    for (int32_t b = first; b < end; ++b) {
+        const TableRow& row = fill.rows[b];
+        const auto length = static_cast<int32_t>(row_values(row.reach));
+        fill_table(*fill.shape, b, 1, length, row.values, 0);
     }
 }
 

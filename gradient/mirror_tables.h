@@ -36,29 +36,37 @@
 
 namespace gradient {
 
-// One shape's intensities: row b (b from 0 to rows - 1, stride doubles
-// apart) holds, at values + b * stride + e, the intensity at |dx| = |e|,
-// |dy| = b (0 where the source does not count), for e from -(reach +
-// chunk_padding) to reach + chunk_padding at least, so that a vector whose
-// first column's offset is within the reach, or a vector's width below it,
-// is read from one row without a test of its side.
-struct MirrorTable {
-    const double* values;  // row 0 at dx = 0
-    int32_t reach;  // the largest |dx| of the picture that a member needs, or the radius
-    int32_t rows;   // |dy| from 0 to rows - 1
-    ptrdiff_t stride;
+// One row of a shape's intensities: at values + a, the intensity at |dx| =
+// a (0 where the source does not count), for a from 0 to reach +
+// chunk_padding at least, so that a vector whose first column's offset is
+// within the reach, or a vector's width below it, is read from the row
+// (forwards right of the source, backwards left of it) without a test of
+// its end. reach is the largest |dx| at which the shape counts on the row,
+// or the largest |dx| of the picture that a member of the shape needs where
+// that is smaller: a vector wholly beyond it gets nothing.
+struct TableRow {
+    double* values;
+    int32_t reach;
 };
 
-// What is left to fill of one table: rows 0 .. rows - 1 centred at middle,
-// stride doubles apart, half values on each side of it (the middle one
-// shared), filled in pieces of piece_rows rows from piece first_piece of
-// the plan's on.
+// One shape's intensities: row b (|dy| = b, from 0 to rows - 1) at rows[b].
+// The rows are as long as the shape's reach on each, no longer.
+struct MirrorTable {
+    const TableRow* rows;
+    int32_t row_count;
+};
+
+// Row b of table, or null beyond its rows.
+inline const TableRow* mirror_table_row(const MirrorTable& table, int64_t b) {
+    return b < table.row_count ? &table.rows[b] : nullptr;
+}
+
+// What is left to fill of one table: its rows, filled in pieces of
+// piece_rows rows from piece first_piece of the plan's on.
 struct TableFill {
     const PlanPoint* shape;
-    double* middle;
-    ptrdiff_t stride;
-    int32_t half;
-    int32_t rows;
+    const TableRow* rows;
+    int32_t row_count;
     int32_t piece_rows;
     int32_t first_piece;
 };

@@ -20,8 +20,8 @@ void render_span_here(const gradient::PicturePlan& plan, int32_t top, int32_t ro
 }
 
 void fill_table_here(const gradient::PlanPoint& shape, int32_t first_row, int32_t rows, int32_t columns,
-                     double* middle, ptrdiff_t rows_apart) {
-    PointKernel<GRADIENT_LANES>::fill(shape, first_row, rows, columns, middle, rows_apart);
+                     double* values, ptrdiff_t rows_apart) {
+    PointKernel<GRADIENT_LANES>::fill(shape, first_row, rows, columns, values, rows_apart);
 }
 
 int64_t falloffs_here(float scale, float exponent, const float* distance, int64_t count, float* falloff) {

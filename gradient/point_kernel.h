@@ -76,12 +76,11 @@ struct PointKernel {
         Doubles green;
         Doubles blue;
         const gradient::PlanPoint* point;
-        // For a source read from its table: the row's value at dx = 0, the
-        // source's column, and the first columns' offsets from it of the
-        // vectors that the row serves, lowest .. lowest + span.
-        uintptr_t intensities;  // the address the row's value at column 0 would have
-        int64_t lowest;         // the source's column plus the lowest offset
-        uint64_t span;
+        // For a source read from its table: the row's values from |dx| = 0
+        // on, the source's column, and the row's reach.
+        const double* intensities;
+        int64_t column;
+        int64_t reach;
     };
 
     static void make_ready(const gradient::RowPoint& row, Ready* ready) {
@@ -94,15 +93,9 @@ struct PointKernel {
         ready->green = L::broadcast(p.green);
         ready->blue = L::broadcast(p.blue);
         ready->point = &p;
-        // A vector whose lanes all lie beyond the reach on either side gets
-        // nothing: the first lane's offset is then below -reach - (L::count
-        // - 1) or above reach. The row's address at column 0, in integers
-        // that wrap, is never read: only those of the columns that pass.
-        const int64_t lowest_offset = -static_cast<int64_t>(row.reach) - (L::count - 1);
-        ready->intensities = reinterpret_cast<uintptr_t>(row.intensities) -
-                             static_cast<uintptr_t>(static_cast<int64_t>(p.x)) * sizeof(double);
-        ready->lowest = p.x + lowest_offset;
-        ready->span = static_cast<uint64_t>(static_cast<int64_t>(row.reach) - lowest_offset);
+        ready->intensities = row.intensities;
+        ready->column = p.x;
+        ready->reach = row.reach;
     }
 
     // The intensities of the source at the lanes' offsets dx (each the law's
@@ -126,14 +119,16 @@ struct PointKernel {
         return L::only(L::sub(L::broadcast(1.0), L::div(falloffs, radius)), counts);
     }
 
-    // Adds the contributions of intensities to the sums; known tells that
-    // every intensity is known to lie within -1 to 1 where it is not 0.
+    // Adds the contributions of intensities to the sums, with source s's
+    // channel values broadcast in red_value, green_value and blue_value;
+    // known tells that every intensity is known to lie within -1 to 1 where
+    // it is not 0.
     template <bool known>
-    static void accumulate(const Ready& ready, Doubles intensity, Ints* red, Ints* green, Ints* blue) {
-        const gradient::PlanPoint& s = *ready.point;
-        const Doubles r = L::mul(intensity, ready.red);
-        const Doubles g = L::mul(intensity, ready.green);
-        const Doubles b = L::mul(intensity, ready.blue);
+    static void accumulate(const gradient::PlanPoint& s, Doubles intensity, Doubles red_value, Doubles green_value,
+                           Doubles blue_value, Ints* red, Ints* green, Ints* blue) {
+        const Doubles r = L::mul(intensity, red_value);
+        const Doubles g = L::mul(intensity, green_value);
+        const Doubles b = L::mul(intensity, blue_value);
         // The vector truncation gives the scalar rule's result for every
         // product below 2^31 in magnitude, and for +2^31 too (both give
         // 0x80000000). An intensity of magnitude at most 1 keeps every product
@@ -167,48 +162,81 @@ struct PointKernel {
         const Doubles intensity =
             intensities_at<plain>(*ready.point, dx, ready.dy_squared, ready.radius, ready.scale, &counted);
         if (counted != 0) {
-            accumulate<plain>(ready, intensity, red, green, blue);
+            accumulate<plain>(*ready.point, intensity, ready.red, ready.green, ready.blue, red, green, blue);
         }
     }
 
-    // The same from the source's table, for the L::count pixels from column
-    // first on: the row holds the intensity at |dx| = |column - x| (see
-    // mirror_tables.h for why that is the law's) at offset column - x from
-    // its middle, for every offset within the reach and a vector's width
-    // more on either side. known: as for accumulate (PlanPoint::bounded).
+    // Adds what a source read from its table gives to the chunk's sums, for
+    // the columns left .. left + padded - 1 that its row serves, a vector at
+    // a time: the row holds the intensity at |dx| = |column - x| (see
+    // mirror_tables.h for why that is the law's) at |dx| from its start, for
+    // every offset within the row's reach and a vector's width more. Lanes
+    // left of the source read the row backwards, lanes right of it forwards,
+    // and the one vector that holds both lane by lane. known: as for
+    // accumulate (PlanPoint::bounded).
     template <bool known>
-    static void add_from_table(const Ready& ready, int64_t first, Ints* red, Ints* green, Ints* blue) {
-        if (static_cast<uint64_t>(first - ready.lowest) > ready.span) {
-            return;
+    static void add_read(const Ready& ready, int64_t left, int padded, gradient::ChunkSums* sums) {
+        // The vector from column left + i has its first lane at offset i -
+        // origin. One whose lanes all lie beyond the reach on either side
+        // gets nothing: its first lane's offset is then below -reach -
+        // (L::count - 1) or above reach.
+        const int64_t origin = ready.column - left;
+        const int64_t lowest = origin - ready.reach - (L::count - 1);
+        int64_t i = lowest > 0 ? (lowest + L::count - 1) / L::count * L::count : 0;
+        const int64_t end = origin + ready.reach + 1 < padded ? origin + ready.reach + 1 : padded;
+        const double* row = ready.intensities;
+        const Doubles red_value = ready.red;
+        const Doubles green_value = ready.green;
+        const Doubles blue_value = ready.blue;
+        const auto add_at = [&](int64_t at, Doubles intensity) {
+            Ints red = L::load_ints(sums->red + at);
+            Ints green = L::load_ints(sums->green + at);
+            Ints blue = L::load_ints(sums->blue + at);
+            accumulate<known>(*ready.point, intensity, red_value, green_value, blue_value, &red, &green, &blue);
+            L::store_ints(sums->red + at, red);
+            L::store_ints(sums->green + at, green);
+            L::store_ints(sums->blue + at, blue);
+        };
+        for (; i < end && i + (L::count - 1) <= origin; i += L::count) {
+            add_at(i, L::reversed(L::load(row + (origin - i - (L::count - 1)))));
         }
-        const uintptr_t at = ready.intensities + static_cast<uintptr_t>(first) * sizeof(double);
-        accumulate<known>(ready, L::load(reinterpret_cast<const double*>(at)), red, green, blue);
+        if (i < end && i < origin) {
+            double lanes[L::count];
+            for (int k = 0; k < L::count; ++k) {
+                const int64_t offset = i + k - origin;
+                lanes[k] = row[offset < 0 ? -offset : offset];
+            }
+            add_at(i, L::load(lanes));
+            i += L::count;
+        }
+        for (; i < end; i += L::count) {
+            add_at(i, L::load(row + (i - origin)));
+        }
     }
 
     // Fills rows first_row .. first_row + rows - 1 of a table of the shape of
     // source s (its kind, scale, exponent and radius): row b, rows_apart
-    // doubles after row b - 1 and centred at middle, holds at middle + e the
-    // intensity at |dx| = |e|, |dy| = b, for e from -(columns - 1) to
-    // columns - 1 (columns a multiple of L::count), computed by the steps of
-    // add for |e| and stored on both sides.
+    // doubles after row b - 1 and starting at values, holds at values + a
+    // the intensity at |dx| = a, |dy| = b, for a from 0 to columns - 1
+    // (columns a multiple of L::count), computed by the steps of add.
     static void fill(const gradient::PlanPoint& s, int32_t first_row, int32_t rows, int32_t columns,
-                     double* middle, ptrdiff_t rows_apart) {
+                     double* values, ptrdiff_t rows_apart) {
         const Doubles radius = L::broadcast(s.radius);
         const Doubles scale = L::broadcast(s.scale);
         const Ints step = L::broadcast_ints(L::count);
         for (int32_t j = 0; j < rows; ++j) {
             const auto dy = static_cast<double>(static_cast<float>(first_row + j));
             const Doubles dy_squared = L::broadcast(dy * dy);
-            double* row = middle + j * rows_apart;
+            double* row = values + j * rows_apart;
             Ints at = L::lane_numbers();
             int32_t a = 0;
             for (; a < columns; a += L::count, at = L::add_ints(at, step)) {
                 unsigned counted = 0;
                 const Doubles dx = L::single_of(at);
-                const Doubles values = s.plain ? intensities_at<true>(s, dx, dy_squared, radius, scale, &counted)
-                                               : intensities_at<false>(s, dx, dy_squared, radius, scale, &counted);
-                L::store(row + a, values);
-                L::store(row - a - (L::count - 1), L::reversed(values));
+                const Doubles intensities = s.plain
+                                                ? intensities_at<true>(s, dx, dy_squared, radius, scale, &counted)
+                                                : intensities_at<false>(s, dx, dy_squared, radius, scale, &counted);
+                L::store(row + a, intensities);
                 // The distance grows with |dx| (each step of the law is
                 // monotonic), so past a vector where no lane counts, none
                 // does.
@@ -219,7 +247,6 @@ struct PointKernel {
             }
             for (; a < columns; a += L::count) {
                 L::store(row + a, L::broadcast(0.0));
-                L::store(row - a - (L::count - 1), L::broadcast(0.0));
             }
         }
     }
@@ -249,9 +276,10 @@ struct PointKernel {
     static void add_points(const gradient::RowPoint* batch, int n, const gradient::PicturePlan& plan,
                            const int32_t* first_base, int32_t from, int32_t left, int padded,
                            gradient::ChunkSums* sums) {
-        // Computed plain sources, then the other computed ones, then those
-        // read from tables with bounded intensities, then the other read
-        // ones, each kind a loop of its own.
+        // Computed plain sources, then the other computed ones, each kind a
+        // loop of its own, vector by vector; then those read from tables with
+        // bounded intensities, and the other read ones, each over the columns
+        // its row serves.
         Ready ready[batch_capacity];
         int kinds[4] = {0, 0, 0, 0};
         const auto kind_of = [](const gradient::RowPoint& row) {
@@ -267,6 +295,24 @@ struct PointKernel {
         for (int k = 0; k < n; ++k) {
             make_ready(batch[k], &ready[placed[kind_of(batch[k])]++]);
         }
+        // Without computed sources, a later batch finds the sums as they
+        // stand.
+        if (computed > 0 || first_base != nullptr) {
+            add_computed(ready, plain, computed, plan, first_base, from, left, padded, sums);
+        }
+        for (int k = computed; k < bounded; ++k) {
+            add_read<true>(ready[k], left, padded, sums);
+        }
+        for (int k = bounded; k < n; ++k) {
+            add_read<false>(ready[k], left, padded, sums);
+        }
+    }
+
+    // The computed sources ready[0 .. computed - 1], the first plain ones of
+    // them, added to the chunk's sums as add_points tells.
+    static void add_computed(const Ready* ready, int plain, int computed, const gradient::PicturePlan& plan,
+                             const int32_t* first_base, int32_t from, int32_t left, int padded,
+                             gradient::ChunkSums* sums) {
         const bool columns_summed = first_base != nullptr && plan.column_red != nullptr;
         const int32_t* column_red = columns_summed ? plan.column_red + from : nullptr;
         const int32_t* column_green = columns_summed ? plan.column_green + from : nullptr;
@@ -299,13 +345,6 @@ struct PointKernel {
             }
             for (int k = plain; k < computed; ++k) {
                 add<false>(ready[k], columns, &red, &green, &blue);
-            }
-            const int64_t first = static_cast<int64_t>(left) + i;
-            for (int k = computed; k < bounded; ++k) {
-                add_from_table<true>(ready[k], first, &red, &green, &blue);
-            }
-            for (int k = bounded; k < n; ++k) {
-                add_from_table<false>(ready[k], first, &red, &green, &blue);
             }
             L::store_ints(sums->red + i, red);
             L::store_ints(sums->green + i, green);

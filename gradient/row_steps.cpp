@@ -61,9 +61,9 @@ int select_row_points(const PicturePlan& plan, int32_t y, int32_t left, int32_t 
             // the picture (mirror_tables.h), so |dy| is |y - py|.
             const int64_t b = static_cast<int64_t>(y) - p.y;
             const int64_t row = b < 0 ? -b : b;
-            if (row < p.table->rows) {
-                out[n].intensities = p.table->values + row * p.table->stride;
-                out[n].reach = p.table->reach;
+            if (const TableRow* in_table = mirror_table_row(*p.table, row)) {
+                out[n].intensities = in_table->values;
+                out[n].reach = in_table->reach;
             }
         }
         ++n;

@@ -40,11 +40,10 @@ using RenderSpan = void (*)(const PicturePlan& plan, int32_t top, int32_t rows, 
 
 // Fills rows first_row .. first_row + rows - 1 of a table of the shape of
 // point source shape (mirror_tables.h): row b, rows_apart doubles after row
-// b - 1 and centred at middle, gets at middle + e the intensity at |dy| = b,
-// |dx| = |e|, for e from -(columns - 1) to columns - 1 (columns a multiple
-// of 8).
+// b - 1 and starting at values, gets at values + a the intensity at |dy| =
+// b, |dx| = a, for a from 0 to columns - 1 (columns a multiple of 8).
 using FillTable = void (*)(const PlanPoint& shape, int32_t first_row, int32_t rows, int32_t columns,
-                           double* middle, ptrdiff_t rows_apart);
+                           double* values, ptrdiff_t rows_apart);
 
 // The law's falloffs (source_falloff) of count distances for one scale and
 // exponent, by the path's vector pow (vector_pow.h) whatever the exponent,

@@ -1,8 +1,8 @@
 // The law's falloff float(scale * pow(d, exponent)) (source_falloff, with
 // the product in double) for a vector of distances at once, equal lane for
 // lane to the one the platform's scalar pow gives: a vector approximation of
-// pow where it settles the rounded result, the platform's pow in the lanes
-// where it does not. L is a lane type (see point_kernel.h); include this
+// pow where it settles the rounded result, the law's own scalar falloff (by
+// the platform's pow) in the lanes where it does not. L is a lane type (see point_kernel.h); include this
 // header after L's, in the file compiled for L's instruction set.
 //
 // Why a settled lane is the platform's. Let u = 2^-53 and F(x) = the single
@@ -56,7 +56,8 @@
 #ifndef GRADIENT_VECTOR_POW_H
 #define GRADIENT_VECTOR_POW_H
 
-#include <math.h>
+#include "law.h"
+
 #include <stdint.h>
 
 namespace {
@@ -129,7 +130,8 @@ struct VectorPow {
         L::store(scales, scale);
         for (int i = 0; i < L::count; ++i) {
             if ((*fallen >> i) & 1u) {
-                values[i] = static_cast<float>(scales[i] * pow(distances[i], exponent));
+                values[i] = gradient::source_falloff(static_cast<float>(distances[i]), static_cast<float>(scales[i]),
+                                                     static_cast<float>(exponent));
             }
         }
         return L::load(values);

@@ -9,6 +9,7 @@
 #include "core.h"
 #include "mirror_tables.h"
 #include "picture_plan.h"
+#include "source_reach.h"
 #include "usable_cores.h"
 #include "vector_paths.h"
 
@@ -34,21 +35,17 @@ constexpr int32_t band_share = 3;
 // A plan's work in the units of gradient::thread_worth: its pixels, and for
 // each point source the pixels of the box its reach spans in the picture.
 double picture_work(const gradient::PicturePlan& plan) {
-    const double pixels = static_cast<double>(plan.width) * plan.height;
-    double work = pixels;
-    const int64_t right = static_cast<int64_t>(plan.left) + plan.width;
-    const int64_t bottom = static_cast<int64_t>(plan.top) + plan.height;
+    double work = static_cast<double>(plan.width) * plan.height;
     for (int32_t k = 0; k < plan.point_count; ++k) {
         const gradient::PlanPoint& p = plan.points[k];
-        // A radius beyond the picture's extent reaches all of it.
-        const double r = p.radius < 4.0e9 ? p.radius : 4.0e9;
-        const double left = static_cast<double>(p.x) - r > plan.left ? static_cast<double>(p.x) - r : plan.left;
-        const double top = static_cast<double>(p.y) - r > plan.top ? static_cast<double>(p.y) - r : plan.top;
-        const double last = static_cast<double>(p.x) + r + 1 < right ? static_cast<double>(p.x) + r + 1 : right;
-        const double end = static_cast<double>(p.y) + r + 1 < bottom ? static_cast<double>(p.y) + r + 1 : bottom;
-        if (last > left && end > top) {
-            work += (last - left) * (end - top);
-        }
+        GradientSource point{};
+        point.kind = SOURCE_POINT;
+        point.mode = BLEND_ADD;
+        point.x = p.x;
+        point.y = p.y;
+        point.radius = static_cast<int32_t>(p.radius);
+        const GradientBox box = gradient::reach_box(&point, plan.width, plan.height, plan.left, plan.top);
+        work += static_cast<double>(box.width) * box.height;
     }
     return work;
 }
