@@ -67,12 +67,21 @@ export function compiledBesideThis() {
 }
 
 // An instance of compiled, with emscripten's runtime around it; every
-// instance has a memory of its own.
+// instance has a memory of its own. A module that is not this package's
+// engine is refused: its instance lacks what the runtime takes from it, or
+// asks for what the runtime does not give.
 export function instantiate(compiled) {
+    const notOurs = (error) => new TypeError(`the module is not this package's engine: ${error?.message ?? error}`);
     return new Promise((resolve, reject) => {
         createGradientModule({
             instantiateWasm(imports, receive) {
-                WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled), reject);
+                WebAssembly.instantiate(compiled, imports).then((instance) => {
+                    try {
+                        receive(instance, compiled);
+                    } catch (error) {
+                        reject(notOurs(error));
+                    }
+                }, (error) => reject(error instanceof WebAssembly.LinkError || error instanceof TypeError ? notOurs(error) : error));
                 return {};
             },
         }).then(resolve, reject);

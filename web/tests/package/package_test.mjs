@@ -450,6 +450,13 @@ test('an engine is loaded from a compiled module, an address or the bytes, each 
     }
     await assert.rejects(compile(42), /the module is a WebAssembly.Module, its address \(a URL or a string\) or its bytes, not the number 42/);
     await assert.rejects(load({ module: new Uint8Array([0, 97, 115, 109]) }), WebAssembly.CompileError);
+    // A module of WebAssembly that is not the engine's: the empty one, and
+    // one that asks for an import nobody gives.
+    const empty = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]);
+    const asking = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 0x60, 0, 0, 2, 7, 1, 1, 120, 1, 121, 0, 0]);
+    for (const module of [empty, asking]) {
+        await assert.rejects(load({ module }), /^TypeError: the module is not this package's engine: /);
+    }
 });
 
 test('channel sums too large for the module are refused at once', () => {
