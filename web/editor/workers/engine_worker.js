@@ -1,9 +1,9 @@
 // The editor's worker: the engine off the page's thread, its jobs called
 // through the message bridge (shared/bridge.js). A live picture's band is
-// brought to each step of the scene (shared/band_picture.js) and sent as an
-// ImageBitmap of the box that changed, made here so that the page only
-// draws it; a PNG file is rendered and encoded in bands with its progress;
-// a large scene text or a file's bytes is read.
+// brought to each step of the scene (shared/band_picture.js) and the box
+// that changed is sent, as its bytes (and the view's pixels of it) or as an
+// ImageBitmap made here; a PNG file is rendered and encoded in bands with
+// its progress; a large scene text or a file's bytes is read.
 import { answerCalls } from '../shared/bridge.js';
 import { load } from '../shared/engine.js';
 import { parseScene } from '../shared/scene_parsing.js';
