@@ -26,6 +26,11 @@ export class Handling {
         const stage = picture.stage;
         stage.addEventListener('pointerdown', (event) => this._down(event));
         stage.addEventListener('pointermove', (event) => this._move(event));
+        // A drag follows the pointer's raw updates, which come as the input
+        // arrives rather than with the next frame: the step starts half a
+        // frame sooner on the average, and the frame's own move then finds
+        // the drag already there.
+        stage.addEventListener('pointerrawupdate', (event) => this.drag && this._move(event));
         stage.addEventListener('pointerleave', () => this._hover(null));
         stage.addEventListener('pointerup', (event) => this._up(event));
         stage.addEventListener('pointercancel', (event) => this._up(event));
@@ -103,9 +108,11 @@ export class Handling {
             }
             return;
         }
-        if (drag.pointerId !== event.pointerId || this.picture.gesturing) {
+        if (drag.pointerId !== event.pointerId || this.picture.gesturing ||
+            (drag.at?.[0] === event.clientX && drag.at?.[1] === event.clientY && drag.at?.[2] === event.shiftKey)) {
             return;
         }
+        drag.at = [event.clientX, event.clientY, event.shiftKey];
         const point = this.picture.toPicture(event.clientX, event.clientY);
         const hidden = drag.copy ? this._copyDragged(drag) : null;
         const sources = [...drag.sources];
