@@ -17,11 +17,16 @@
 #include "point_tile.h"
 
 #include "law.h"
+#include "picture_rows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -34,10 +39,11 @@ uint64_t half_entries(int32_t room) {
 }
 
 // Distance, falloff and intensity a quarter entry, a span a row, three
-// channels an entry of the half.
+// channels and four compact ones an entry of the half.
 uint64_t tile_bytes(int32_t room) {
     return quarter_entries(room) * (sizeof(float) + sizeof(float) + sizeof(double)) +
-           (static_cast<uint64_t>(room) + 1) * sizeof(int32_t) + half_entries(room) * 3 * sizeof(int32_t);
+           (static_cast<uint64_t>(room) + 1) * sizeof(int32_t) +
+           half_entries(room) * (3 * sizeof(int32_t) + 4 * sizeof(int16_t));
 }
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -50,6 +56,110 @@ void copy_quarter(const T* from, int32_t from_room, T* to, int32_t to_room, int3
         std::memcpy(to + static_cast<ptrdiff_t>(b) * (to_room + 1), from + static_cast<ptrdiff_t>(b) * (from_room + 1),
                     (static_cast<size_t>(extent) + 1) * sizeof(T));
     }
+}
+
+// counting_intensities over the first most offsets of a row, of a source
+// that contributes and counts at none beyond them: on a row the distance
+// never falls as the offset grows (law.h: the distance's bounds), so the
+// offsets where the source counts, radius >= distance in double, are the
+// first ones, found from the end. Their intensities take the law's steps,
+// two lanes a vector where the baseline has them (a quotient and a
+// difference in double, and a negation, which only flips the sign, as the
+// scalar one does).
+int32_t row_intensities(const GradientSource* source, const float* distance, const float* falloff, int32_t most,
+                        double* intensity) {
+    const auto radius = static_cast<double>(source->radius);
+    int32_t span = most;
+    while (span > 0 && radius < static_cast<double>(distance[span - 1])) {
+        --span;
+    }
+    const bool negated = source->mode == BLEND_SUBTRACT;
+    int32_t a = 0;
+#ifdef __SSE2__
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d divisor = _mm_set1_pd(radius);
+    const __m128d sign = negated ? _mm_set1_pd(-0.0) : _mm_setzero_pd();
+    for (; a + 2 <= span; a += 2) {
+        const __m128d f = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(falloff + a))));
+        _mm_storeu_pd(intensity + a, _mm_xor_pd(_mm_sub_pd(one, _mm_div_pd(f, divisor)), sign));
+    }
+#endif
+    for (; a < span; ++a) {
+        const double i = 1.0 - static_cast<double>(falloff[a]) / radius;
+        intensity[a] = negated ? -i : i;
+    }
+    return span;
+}
+
+// A product as a compact contribution: within compact_most + 1 of 0 it
+// lies within 32 bits, where the law truncates it straight (contribution),
+// to at most compact_most; beyond, *fits is cleared.
+int16_t narrowed(double product, bool* fits) {
+    constexpr double bound = gradient::compact_most + 1.0;
+    if (product > -bound && product < bound) {  // NaN fails
+        return static_cast<int16_t>(static_cast<int32_t>(product));
+    }
+    *fits = false;
+    return 0;
+}
+
+// The compact contributions of a row from its span of intensities, the
+// entry at (a, b) the one at (-a, b) too; false, with the row unfinished,
+// where one does not fit. Two entries a vector where the baseline has
+// them: the products and the comparisons are the scalar ones, lane by
+// lane, and a truncation of a value within 32 bits is the cast's.
+bool compact_contributions(const double* intensity, int32_t span, double red, double green, double blue,
+                           int16_t* center) {
+    int32_t a = 0;
+#ifdef __SSE2__
+    const __m128d bound = _mm_set1_pd(gradient::compact_most + 1.0);
+    const __m128d below = _mm_set1_pd(-(gradient::compact_most + 1.0));
+    auto within = [&](__m128d p) { return _mm_and_pd(_mm_cmplt_pd(p, bound), _mm_cmpgt_pd(p, below)); };
+    for (; a + 2 <= span; a += 2) {
+        const __m128d i = _mm_loadu_pd(intensity + a);
+        const __m128d b = _mm_mul_pd(i, _mm_set1_pd(blue));
+        const __m128d g = _mm_mul_pd(i, _mm_set1_pd(green));
+        const __m128d r = _mm_mul_pd(i, _mm_set1_pd(red));
+        if (_mm_movemask_pd(_mm_and_pd(within(b), _mm_and_pd(within(g), within(r)))) != 3) {
+            return false;
+        }
+        // [b0 g0 b1 g1] and [r0 0 r1 0] as int32, then each entry's four
+        // lanes, packed to int16 without saturating.
+        const __m128i bg = _mm_unpacklo_epi32(_mm_cvttpd_epi32(b), _mm_cvttpd_epi32(g));
+        const __m128i r0 = _mm_unpacklo_epi32(_mm_cvttpd_epi32(r), _mm_setzero_si128());
+        const __m128i both = _mm_packs_epi32(_mm_unpacklo_epi64(bg, r0), _mm_unpackhi_epi64(bg, r0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(center + 4 * static_cast<ptrdiff_t>(a)), both);
+        // Entries -a - 1 and -a, in that order.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(center - 4 * static_cast<ptrdiff_t>(a + 1)),
+                         _mm_shuffle_epi32(both, 0x4E));
+    }
+#endif
+    bool fits = true;
+    for (; a < span; ++a) {
+        int16_t* at = center + 4 * static_cast<ptrdiff_t>(a);
+        at[0] = narrowed(intensity[a] * blue, &fits);
+        at[1] = narrowed(intensity[a] * green, &fits);
+        at[2] = narrowed(intensity[a] * red, &fits);
+        at[3] = 0;
+        std::memcpy(center - 4 * static_cast<ptrdiff_t>(a), at, 4 * sizeof(int16_t));
+    }
+    return fits;
+}
+
+// The compact contributions of the tile's shape over each row's span; the
+// rows stop at the first that does not fit.
+void make_compact(gradient::PointTile* tile) {
+    const auto red = static_cast<double>(tile->red);
+    const auto green = static_cast<double>(tile->green);
+    const auto blue = static_cast<double>(tile->blue);
+    bool fits = true;
+    for (int32_t b = 0; fits && b <= tile->reach; ++b) {
+        fits = compact_contributions(tile->intensity + b * (static_cast<ptrdiff_t>(tile->room) + 1), tile->span[b],
+                                     red, green, blue,
+                                     tile->compact + 4 * (gradient::tile_row_start(tile->room, b) / 3));
+    }
+    tile->compact_fits = fits;
+    tile->compact_made = true;
 }
 
 }  // namespace
@@ -79,23 +189,27 @@ bool reserve_tile(PointTile* tile, int32_t radius) {
     grown.intensity = static_cast<double*>(std::malloc(static_cast<size_t>(quarter_entries(room) * sizeof(double))));
     grown.span = static_cast<int32_t*>(std::malloc((static_cast<size_t>(room) + 1) * sizeof(int32_t)));
     grown.channels = static_cast<int32_t*>(std::malloc(static_cast<size_t>(half_entries(room) * 3 * sizeof(int32_t))));
+    grown.compact = static_cast<int16_t*>(std::malloc(static_cast<size_t>(half_entries(room) * 4 * sizeof(int16_t))));
     if (grown.distance == nullptr || grown.falloff == nullptr || grown.intensity == nullptr ||
-        grown.span == nullptr || grown.channels == nullptr) {
+        grown.span == nullptr || grown.channels == nullptr || grown.compact == nullptr) {
         std::free(grown.distance);
         std::free(grown.falloff);
         std::free(grown.intensity);
         std::free(grown.span);
         std::free(grown.channels);
+        std::free(grown.compact);
         return false;
     }
-    // Every layer keeps what it holds.
+    // Every layer keeps what it holds but the compact one, made again when
+    // asked for.
+    grown.compact_made = false;
     copy_quarter(tile->distance, tile->room, grown.distance, room, tile->distance_extent);
     copy_quarter(tile->falloff, tile->room, grown.falloff, room, tile->falloff_extent);
     copy_quarter(tile->intensity, tile->room, grown.intensity, room, tile->intensity_extent);
     if (tile->intensity_extent >= 0) {
         std::memcpy(grown.span, tile->span, (static_cast<size_t>(tile->intensity_extent) + 1) * sizeof(int32_t));
     }
-    for (int32_t b = 0; b <= tile->reach; ++b) {
+    for (int32_t b = 0; tile->channels_made && b <= tile->reach; ++b) {
         std::memcpy(grown.channels + tile_row_start(room, b) - 3 * static_cast<ptrdiff_t>(tile->reach),
                     tile->channels + tile_row_start(tile->room, b) - 3 * static_cast<ptrdiff_t>(tile->reach),
                     (2 * static_cast<size_t>(tile->reach) + 1) * 3 * sizeof(int32_t));
@@ -105,7 +219,7 @@ bool reserve_tile(PointTile* tile, int32_t radius) {
     return true;
 }
 
-void shape_tile(PointTile* tile, const GradientSource* source) {
+void shape_tile(PointTile* tile, const GradientSource* source, bool compact) {
     const int32_t radius = source->radius;
     const ptrdiff_t row = static_cast<ptrdiff_t>(tile->room) + 1;
     // The eighth entries (a, b), b <= a, that a layer gains beyond its
@@ -149,41 +263,62 @@ void shape_tile(PointTile* tile, const GradientSource* source) {
         // On a row the distance grows with a (law.h: the distance's
         // bounds), so the offsets where the source counts are the first
         // ones.
+        // Nor does it fall from row to row at an offset (the distance is
+        // the same with the offsets swapped), so no row counts beyond the
+        // row before it.
         for (int32_t b = 0; b <= radius; ++b) {
-            tile->span[b] = counting_intensities(source, tile->distance + b * row, tile->falloff + b * row,
-                                                 radius + 1, tile->intensity + b * row);
+            tile->span[b] = row_intensities(source, tile->distance + b * row, tile->falloff + b * row,
+                                            b == 0 ? radius + 1 : tile->span[b - 1], tile->intensity + b * row);
         }
         tile->intensity_extent = radius;
         tile->mode = source->mode;
         fresh = true;
     }
 
-    // The offsets past a row's span hold 0, written when the spans were
-    // made; a change of colour alone leaves them.
-    const bool whole = fresh || tile->reach != radius;
-    if (whole || tile->red != source->red || tile->green != source->green || tile->blue != source->blue) {
+    // The contributions, made again for another colour or shape, and only
+    // in the form asked for.
+    if (fresh || tile->reach != radius || tile->red != source->red || tile->green != source->green ||
+        tile->blue != source->blue) {
         tile->reach = radius;
         tile->red = source->red;
         tile->green = source->green;
         tile->blue = source->blue;
-        for (int32_t b = 0; b <= radius; ++b) {
-            const double* intensity = tile->intensity + b * row;
-            int32_t* center = tile->channels + tile_row_start(tile->room, b);
-            const int32_t span = tile->span[b];
-            contributions_of(source, intensity, span, center);
-            // The entry at (a, b) is the one at (-a, b) too.
-            for (int32_t a = 1; a < span; ++a) {
-                std::memcpy(center - 3 * static_cast<ptrdiff_t>(a), center + 3 * static_cast<ptrdiff_t>(a),
-                            3 * sizeof(int32_t));
-            }
-            if (whole) {
-                // Past the span on both sides.
-                const size_t past = 3 * (static_cast<size_t>(radius) + 1 - static_cast<size_t>(span));
-                std::memset(center + 3 * static_cast<ptrdiff_t>(span), 0, past * sizeof(int32_t));
-                std::memset(center - 3 * static_cast<ptrdiff_t>(radius), 0, past * sizeof(int32_t));
-            }
-        }
+        tile->channels_made = false;
+        tile->compact_made = false;
     }
+    if (compact && !tile->compact_made) {
+        make_compact(tile);
+    }
+    if (!compact || !tile->compact_fits) {
+        make_channels(tile);
+    }
+}
+
+void make_channels(PointTile* tile) {
+    if (tile->channels_made) {
+        return;
+    }
+    GradientSource colour{};
+    colour.red = tile->red;
+    colour.green = tile->green;
+    colour.blue = tile->blue;
+    const int32_t radius = tile->reach;
+    for (int32_t b = 0; b <= radius; ++b) {
+        const double* intensity = tile->intensity + b * (static_cast<ptrdiff_t>(tile->room) + 1);
+        int32_t* center = tile->channels + tile_row_start(tile->room, b);
+        const int32_t span = tile->span[b];
+        contributions_of(&colour, intensity, span, center);
+        // The entry at (a, b) is the one at (-a, b) too, and past the span
+        // on both sides the source gives nothing.
+        for (int32_t a = 1; a < span; ++a) {
+            std::memcpy(center - 3 * static_cast<ptrdiff_t>(a), center + 3 * static_cast<ptrdiff_t>(a),
+                        3 * sizeof(int32_t));
+        }
+        const size_t past = 3 * (static_cast<size_t>(radius) + 1 - static_cast<size_t>(span));
+        std::memset(center + 3 * static_cast<ptrdiff_t>(span), 0, past * sizeof(int32_t));
+        std::memset(center - 3 * static_cast<ptrdiff_t>(radius), 0, past * sizeof(int32_t));
+    }
+    tile->channels_made = true;
 }
 
 void release_tile(PointTile* tile) {
@@ -192,6 +327,7 @@ void release_tile(PointTile* tile) {
     std::free(tile->intensity);
     std::free(tile->span);
     std::free(tile->channels);
+    std::free(tile->compact);
     *tile = no_tile;
 }
 

@@ -36,15 +36,24 @@ struct PointTile {
     int32_t mode;
     // Three int32 (red, green, blue) an offset: rows b = 0 to room, each
     // of the offsets -room to room; made from the intensity with red, green
-    // and blue, up to reach.
+    // and blue, up to reach, when asked for (channels_made).
     int32_t* channels;
     int32_t reach;
     int32_t red;
     int32_t green;
     int32_t blue;
+    bool channels_made;
+    // The same contributions compact (picture_rows.h), four int16 an
+    // offset, rows as the channels' rows, held only within each row's span:
+    // made when asked for, and standing for the channels only where every
+    // one of them lies within compact_most (compact_fits).
+    int16_t* compact;
+    bool compact_made;
+    bool compact_fits;
 };
 
-constexpr PointTile no_tile{-1, nullptr, -1, nullptr, -1, 0.0f, 0.0f, nullptr, nullptr, -1, 0, nullptr, -1, 0, 0, 0};
+constexpr PointTile no_tile{-1,      nullptr, -1, nullptr, -1, 0.0f,  0.0f, nullptr, nullptr, -1, 0,
+                            nullptr, -1,      0,  0,       0,  false, nullptr, false, false};
 
 // Whether source's contributions can be kept: a point source that counts
 // somewhere, of a radius whose tile fits in most_kept_bytes (far below
@@ -57,8 +66,12 @@ bool reserve_tile(PointTile* tile, int32_t radius);
 
 // Brings the layers to source's shape (tile_fits, room reserved), each one
 // from the first that differs; a layer that holds a smaller extent is
-// extended.
-void shape_tile(PointTile* tile, const GradientSource* source);
+// extended. With compact, the compact contributions are made, and the
+// channels only where those do not fit; without, the channels.
+void shape_tile(PointTile* tile, const GradientSource* source, bool compact);
+
+// Makes the channels of the tile's shape if they are not made.
+void make_channels(PointTile* tile);
 
 // Where the contributions at offset (0, b) begin, in int32 from channels;
 // those at (a, b) follow at 3 a from there, for -room <= a <= room.
@@ -67,6 +80,11 @@ inline ptrdiff_t tile_row_start(int32_t room, int32_t b) {
 }
 inline const int32_t* tile_row(const PointTile& tile, int32_t b) {
     return tile.channels + tile_row_start(tile.room, b);
+}
+// The compact contributions at offset (0, b); those at (a, b) follow at 4 a,
+// for a within the row's span.
+inline const int16_t* compact_row(const PointTile& tile, int32_t b) {
+    return tile.compact + 4 * (tile_row_start(tile.room, b) / 3);
 }
 
 void release_tile(PointTile* tile);
