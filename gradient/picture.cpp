@@ -235,37 +235,65 @@ void resolve_full(const GradientPicture* p, const GradientSource* floating, cons
 
 // The same from the compact sums, with the floating source's compact
 // contributions only where it counts: on the row at |dy| = b from it, the
-// offsets |dx| below the tile's span[b]. Within its reach box no offset
-// wraps (add_tile), and a column whose offset from the box's first lies
-// within the span has that offset as its own, being within 32 bits of it.
+// offsets |dx| below the tile's span[b], those to its left read backwards.
+// Within its reach box no offset wraps (add_tile), and a column or row whose
+// offset from the box's first lies within the reach has that offset as its
+// own, being within 32 bits of it. The rows at one |dy| are resolved one
+// after the other, while their contributions are at hand.
 void resolve_from_compact(const GradientPicture* p, const GradientSource* floating, const GradientBox& b,
-                     unsigned char* out, int32_t stride) {
+                          unsigned char* out, int32_t stride) {
+    auto row_of = [&](int32_t y) { return p->compact + 4 * (static_cast<ptrdiff_t>(y) * p->width + b.left); };
+    auto line_of = [&](int32_t y) {
+        return reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(y - b.top) * stride);
+    };
     const GradientBox reach = reach_of(p, floating);
-    const int64_t first_dx =
-        floating == nullptr ? 0 : gradient::wrapping_difference(p->left + reach.left, floating->x);
-    for (int32_t j = 0; j < b.height; ++j) {
-        const int32_t y = b.top + j;
-        const int16_t* row = p->compact + 4 * (static_cast<ptrdiff_t>(y) * p->width + b.left);
-        auto* line = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(j) * stride);
-        if (floating == nullptr || y < reach.top || y >= reach.top + reach.height) {
-            gradient::resolve_compact(row, nullptr, b.width, line);
-            continue;
+    const int32_t top = std::max(b.top, reach.top);
+    const int32_t bottom = std::min(b.top + b.height, reach.top + reach.height);
+    for (int32_t y = b.top; y < b.top + b.height; ++y) {
+        if (floating == nullptr || y < top || y >= bottom) {
+            gradient::resolve_compact(row_of(y), nullptr, b.width, line_of(y));
         }
-        const int32_t dy = gradient::wrapping_difference(p->top + y, floating->y);
-        const int32_t offset = dy < 0 ? -dy : dy;
+    }
+    if (floating == nullptr || top >= bottom) {
+        return;
+    }
+    // The region's column and row at offsets 0 from the source.
+    const int64_t centre_x = reach.left - int64_t{gradient::wrapping_difference(p->left + reach.left, floating->x)};
+    const int64_t centre_y = reach.top - int64_t{gradient::wrapping_difference(p->top + reach.top, floating->y)};
+    auto counting_row = [&](int32_t y, int32_t offset) {
+        const int16_t* row = row_of(y);
+        uint32_t* line = line_of(y);
+        const int16_t* term = gradient::compact_row(p->tile, offset);
         const int64_t span = p->tile.span[offset];
-        // The box's columns where the source counts, relative to the box.
-        const int64_t counting_from = reach.left - first_dx + 1 - span - b.left;
-        const int64_t counting_to = reach.left - first_dx + span - b.left;
-        const auto from = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(counting_from, 0), b.width));
-        const auto to = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(counting_to, from), b.width));
+        // The box's columns where the source counts, relative to the box:
+        // those left of it, and the others.
+        const int64_t first = centre_x + 1 - span - b.left;
+        const int64_t middle = centre_x - b.left;
+        const int64_t last = centre_x + span - b.left;
+        auto within = [&](int64_t column) { return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(column, 0), b.width)); };
+        const int32_t from = within(first);
+        const int32_t centre = std::max(from, within(middle));
+        const int32_t to = std::max(centre, within(last));
         gradient::resolve_compact(row, nullptr, from, line);
-        if (from < to) {
-            const int64_t dx = first_dx + (b.left + from - reach.left);
-            gradient::resolve_compact(row + 4 * static_cast<ptrdiff_t>(from),
-                                      gradient::compact_row(p->tile, offset) + 4 * dx, to - from, line + from);
+        if (from < centre) {
+            gradient::resolve_compact_reversed(row + 4 * static_cast<ptrdiff_t>(from), term + 4 * (middle - from),
+                                               centre - from, line + from);
+        }
+        if (centre < to) {
+            gradient::resolve_compact(row + 4 * static_cast<ptrdiff_t>(centre), term + 4 * (centre - middle),
+                                      to - centre, line + centre);
         }
         gradient::resolve_compact(row + 4 * static_cast<ptrdiff_t>(to), nullptr, b.width - to, line + to);
+    };
+    const int64_t nearest = centre_y < top ? top - centre_y : centre_y >= bottom ? centre_y - (bottom - 1) : 0;
+    const int64_t farthest = std::max(centre_y - top, bottom - 1 - centre_y);
+    for (int64_t offset = nearest; offset <= farthest; ++offset) {
+        if (centre_y - offset >= top && centre_y - offset < bottom) {
+            counting_row(static_cast<int32_t>(centre_y - offset), static_cast<int32_t>(offset));
+        }
+        if (offset > 0 && centre_y + offset >= top && centre_y + offset < bottom) {
+            counting_row(static_cast<int32_t>(centre_y + offset), static_cast<int32_t>(offset));
+        }
     }
 }
 }  // namespace

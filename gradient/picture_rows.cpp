@@ -22,11 +22,22 @@ int16_t clamped(int32_t sum) { return static_cast<int16_t>(std::min<int32_t>(std
 
 bool near_the_ends(int32_t sum) { return sum > INT32_MAX - gradient::compact_most || sum < INT32_MIN + gradient::compact_most; }
 
-// One channel as the saturating steps give it: the 16-bit sum (both within
-// 16 bits, so exact in int32) saturated, then clamped to a byte.
-uint32_t channel_of(int16_t sum, int16_t term) {
-    return static_cast<uint32_t>(std::min(std::max(sum + term, 0), 255));
+// A pixel as the saturating steps give it: each channel's sum with the
+// term's (null: none), exact in int32, clamped to a byte, as saturating to
+// 16 bits and then to a byte clamps it.
+uint32_t compact_pixel(const int16_t* sums, const int16_t* term) {
+    uint32_t pixel = 0;
+    for (int c = 3; c >= 0; --c) {
+        const int32_t value = sums[c] + (term != nullptr ? term[c] : 0);
+        pixel = pixel << 8 | static_cast<uint32_t>(std::min(std::max(value, 0), 255));
+    }
+    return pixel;
 }
+
+#ifdef __SSE2__
+__m128i load_two(const int16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+void store_four(__m128i bytes, uint32_t* at) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes); }
+#endif
 
 }  // namespace
 
@@ -71,27 +82,37 @@ void resolve_compact(const int16_t* sums, const int16_t* term, int32_t count, ui
 #ifdef __SSE2__
     // Two pixels a vector; the pack of two gives four pixels' bytes in
     // their order.
-    auto load = [](const int16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
     if (term == nullptr) {
         for (; k + 4 <= count; k += 4, sums += 16) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + k), _mm_packus_epi16(load(sums), load(sums + 8)));
+            store_four(_mm_packus_epi16(load_two(sums), load_two(sums + 8)), pixels + k);
         }
     } else {
         for (; k + 4 <= count; k += 4, sums += 16, term += 16) {
-            const __m128i first = _mm_adds_epi16(load(sums), load(term));
-            const __m128i second = _mm_adds_epi16(load(sums + 8), load(term + 8));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + k), _mm_packus_epi16(first, second));
+            store_four(_mm_packus_epi16(_mm_adds_epi16(load_two(sums), load_two(term)),
+                                        _mm_adds_epi16(load_two(sums + 8), load_two(term + 8))),
+                       pixels + k);
         }
     }
 #endif
     for (; k < count; ++k, sums += 4) {
-        const int16_t zero[4] = {0, 0, 0, 0};
-        const int16_t* t = term != nullptr ? term : zero;
-        pixels[k] = channel_of(sums[3], t[3]) << 24 | channel_of(sums[2], t[2]) << 16 |
-                    channel_of(sums[1], t[1]) << 8 | channel_of(sums[0], t[0]);
-        if (term != nullptr) {
-            term += 4;
-        }
+        pixels[k] = compact_pixel(sums, term);
+        term += term != nullptr ? 4 : 0;
+    }
+}
+
+void resolve_compact_reversed(const int16_t* sums, const int16_t* last, int32_t count, uint32_t* pixels) {
+    int32_t k = 0;
+#ifdef __SSE2__
+    // The two terms before a pixel's own, swapped, are its and the next's.
+    auto reversed_two = [](const int16_t* at) { return _mm_shuffle_epi32(load_two(at - 4), 0x4E); };
+    for (; k + 4 <= count; k += 4, sums += 16, last -= 16) {
+        store_four(_mm_packus_epi16(_mm_adds_epi16(load_two(sums), reversed_two(last)),
+                                    _mm_adds_epi16(load_two(sums + 8), reversed_two(last - 8))),
+                   pixels + k);
+    }
+#endif
+    for (; k < count; ++k, sums += 4, last -= 4) {
+        pixels[k] = compact_pixel(sums, last);
     }
 }
 

@@ -47,6 +47,10 @@ int64_t compact_sums(const int32_t* sums, int32_t count, int16_t* compact);
 // added on the way.
 void resolve_compact(const int16_t* sums, const int16_t* term, int32_t count, uint32_t* pixels);
 
+// The same with the term read backwards: pixel k's at 4 k int16 before
+// last's.
+void resolve_compact_reversed(const int16_t* sums, const int16_t* last, int32_t count, uint32_t* pixels);
+
 }  // namespace gradient
 
 #endif

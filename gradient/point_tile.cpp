@@ -38,12 +38,11 @@ uint64_t half_entries(int32_t room) {
     return (static_cast<uint64_t>(room) + 1) * (2 * static_cast<uint64_t>(room) + 1);
 }
 
-// Distance, falloff and intensity a quarter entry, a span a row, three
-// channels and four compact ones an entry of the half.
+// Distance, falloff, intensity and four compact channels a quarter entry,
+// a span a row, three channels an entry of the half.
 uint64_t tile_bytes(int32_t room) {
-    return quarter_entries(room) * (sizeof(float) + sizeof(float) + sizeof(double)) +
-           (static_cast<uint64_t>(room) + 1) * sizeof(int32_t) +
-           half_entries(room) * (3 * sizeof(int32_t) + 4 * sizeof(int16_t));
+    return quarter_entries(room) * (sizeof(float) + sizeof(float) + sizeof(double) + 4 * sizeof(int16_t)) +
+           (static_cast<uint64_t>(room) + 1) * sizeof(int32_t) + half_entries(room) * 3 * sizeof(int32_t);
 }
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -103,13 +102,12 @@ int16_t narrowed(double product, bool* fits) {
     return 0;
 }
 
-// The compact contributions of a row from its span of intensities, the
-// entry at (a, b) the one at (-a, b) too; false, with the row unfinished,
-// where one does not fit. Two entries a vector where the baseline has
+// The compact contributions of a row from its span of intensities; false,
+// with the row unfinished, where one does not fit. Two entries a vector where the baseline has
 // them: the products and the comparisons are the scalar ones, lane by
 // lane, and a truncation of a value within 32 bits is the cast's.
 bool compact_contributions(const double* intensity, int32_t span, double red, double green, double blue,
-                           int16_t* center) {
+                           int16_t* row) {
     int32_t a = 0;
 #ifdef __SSE2__
     const __m128d bound = _mm_set1_pd(gradient::compact_most + 1.0);
@@ -128,20 +126,16 @@ bool compact_contributions(const double* intensity, int32_t span, double red, do
         const __m128i bg = _mm_unpacklo_epi32(_mm_cvttpd_epi32(b), _mm_cvttpd_epi32(g));
         const __m128i r0 = _mm_unpacklo_epi32(_mm_cvttpd_epi32(r), _mm_setzero_si128());
         const __m128i both = _mm_packs_epi32(_mm_unpacklo_epi64(bg, r0), _mm_unpackhi_epi64(bg, r0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(center + 4 * static_cast<ptrdiff_t>(a)), both);
-        // Entries -a - 1 and -a, in that order.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(center - 4 * static_cast<ptrdiff_t>(a + 1)),
-                         _mm_shuffle_epi32(both, 0x4E));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * static_cast<ptrdiff_t>(a)), both);
     }
 #endif
     bool fits = true;
     for (; a < span; ++a) {
-        int16_t* at = center + 4 * static_cast<ptrdiff_t>(a);
+        int16_t* at = row + 4 * static_cast<ptrdiff_t>(a);
         at[0] = narrowed(intensity[a] * blue, &fits);
         at[1] = narrowed(intensity[a] * green, &fits);
         at[2] = narrowed(intensity[a] * red, &fits);
         at[3] = 0;
-        std::memcpy(center - 4 * static_cast<ptrdiff_t>(a), at, 4 * sizeof(int16_t));
     }
     return fits;
 }
@@ -154,9 +148,8 @@ void make_compact(gradient::PointTile* tile) {
     const auto blue = static_cast<double>(tile->blue);
     bool fits = true;
     for (int32_t b = 0; fits && b <= tile->reach; ++b) {
-        fits = compact_contributions(tile->intensity + b * (static_cast<ptrdiff_t>(tile->room) + 1), tile->span[b],
-                                     red, green, blue,
-                                     tile->compact + 4 * (gradient::tile_row_start(tile->room, b) / 3));
+        const ptrdiff_t at = b * (static_cast<ptrdiff_t>(tile->room) + 1);
+        fits = compact_contributions(tile->intensity + at, tile->span[b], red, green, blue, tile->compact + 4 * at);
     }
     tile->compact_fits = fits;
     tile->compact_made = true;
@@ -189,7 +182,7 @@ bool reserve_tile(PointTile* tile, int32_t radius) {
     grown.intensity = static_cast<double*>(std::malloc(static_cast<size_t>(quarter_entries(room) * sizeof(double))));
     grown.span = static_cast<int32_t*>(std::malloc((static_cast<size_t>(room) + 1) * sizeof(int32_t)));
     grown.channels = static_cast<int32_t*>(std::malloc(static_cast<size_t>(half_entries(room) * 3 * sizeof(int32_t))));
-    grown.compact = static_cast<int16_t*>(std::malloc(static_cast<size_t>(half_entries(room) * 4 * sizeof(int16_t))));
+    grown.compact = static_cast<int16_t*>(std::malloc(static_cast<size_t>(quarter_entries(room) * 4 * sizeof(int16_t))));
     if (grown.distance == nullptr || grown.falloff == nullptr || grown.intensity == nullptr ||
         grown.span == nullptr || grown.channels == nullptr || grown.compact == nullptr) {
         std::free(grown.distance);

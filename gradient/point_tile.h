@@ -44,9 +44,10 @@ struct PointTile {
     int32_t blue;
     bool channels_made;
     // The same contributions compact (picture_rows.h), four int16 an
-    // offset, rows as the channels' rows, held only within each row's span:
-    // made when asked for, and standing for the channels only where every
-    // one of them lies within compact_most (compact_fits).
+    // offset over the quarter, (a, b) at entry b (room + 1) + a, held only
+    // within each row's span: made when asked for, and standing for the
+    // channels only where every one of them lies within compact_most
+    // (compact_fits).
     int16_t* compact;
     bool compact_made;
     bool compact_fits;
@@ -82,9 +83,9 @@ inline const int32_t* tile_row(const PointTile& tile, int32_t b) {
     return tile.channels + tile_row_start(tile.room, b);
 }
 // The compact contributions at offset (0, b); those at (a, b) follow at 4 a,
-// for a within the row's span.
+// for a from 0 to the row's span less one.
 inline const int16_t* compact_row(const PointTile& tile, int32_t b) {
-    return tile.compact + 4 * (tile_row_start(tile.room, b) / 3);
+    return tile.compact + 4 * static_cast<ptrdiff_t>(b) * (static_cast<ptrdiff_t>(tile.room) + 1);
 }
 
 void release_tile(PointTile* tile);
