@@ -26,7 +26,8 @@ struct GradientPicture {
     // Three int32 a pixel, rows 3 * width apart: the sums of every source
     // but the floating one.
     int32_t* sums;
-    // Four int16 a pixel, rows 4 * width apart: the sums compact, or null;
+    // The sums compact, or null: rows 3 * width int16 apart, of the
+    // blue, green and red of width pixels;
     // near counts the pixels whose sums they cannot stand for.
     int16_t* compact;
     int64_t near;
@@ -44,6 +45,12 @@ namespace {
 // The most the compact sums may take: 4K and more.
 constexpr uint64_t most_compact_bytes = uint64_t{64} << 20;
 
+// The compact sums of row y from column x on.
+gradient::CompactRow compact_at(const GradientPicture* p, int32_t x, int32_t y) {
+    const int16_t* blue = p->compact + 3 * static_cast<ptrdiff_t>(y) * p->width + x;
+    return gradient::CompactRow{blue, blue + p->width, blue + 2 * static_cast<ptrdiff_t>(p->width)};
+}
+
 bool compact_stands(const GradientPicture* p) { return p->compact != nullptr && p->near == 0; }
 
 // Makes the compact sums of box from the full ones again.
@@ -52,8 +59,10 @@ void recompact(GradientPicture* p, const GradientBox& box) {
         return;
     }
     for (int32_t j = box.top; j < box.top + box.height; ++j) {
-        const ptrdiff_t at = static_cast<ptrdiff_t>(j) * p->width + box.left;
-        p->near += gradient::compact_sums(p->sums + 3 * at, box.width, p->compact + 4 * at);
+        const gradient::CompactRow row = compact_at(p, box.left, j);
+        p->near += gradient::compact_sums(p->sums + 3 * (static_cast<ptrdiff_t>(j) * p->width + box.left), box.width,
+                                          const_cast<int16_t*>(row.blue), const_cast<int16_t*>(row.green),
+                                          const_cast<int16_t*>(row.red));
     }
 }
 
@@ -242,7 +251,7 @@ void resolve_full(const GradientPicture* p, const GradientSource* floating, cons
 // after the other, while their contributions are at hand.
 void resolve_from_compact(const GradientPicture* p, const GradientSource* floating, const GradientBox& b,
                           unsigned char* out, int32_t stride) {
-    auto row_of = [&](int32_t y) { return p->compact + 4 * (static_cast<ptrdiff_t>(y) * p->width + b.left); };
+    auto row_of = [&](int32_t y) { return compact_at(p, b.left, y); };
     auto line_of = [&](int32_t y) {
         return reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(y - b.top) * stride);
     };
@@ -261,9 +270,9 @@ void resolve_from_compact(const GradientPicture* p, const GradientSource* floati
     const int64_t centre_x = reach.left - int64_t{gradient::wrapping_difference(p->left + reach.left, floating->x)};
     const int64_t centre_y = reach.top - int64_t{gradient::wrapping_difference(p->top + reach.top, floating->y)};
     auto counting_row = [&](int32_t y, int32_t offset) {
-        const int16_t* row = row_of(y);
+        const gradient::CompactRow row = row_of(y);
         uint32_t* line = line_of(y);
-        const int16_t* term = gradient::compact_row(p->tile, offset);
+        const gradient::CompactRow term = gradient::compact_row(p->tile, offset);
         const int64_t span = p->tile.span[offset];
         // The box's columns where the source counts, relative to the box:
         // those left of it, and the others.
@@ -276,14 +285,14 @@ void resolve_from_compact(const GradientPicture* p, const GradientSource* floati
         const int32_t to = std::max(centre, within(last));
         gradient::resolve_compact(row, nullptr, from, line);
         if (from < centre) {
-            gradient::resolve_compact_reversed(row + 4 * static_cast<ptrdiff_t>(from), term + 4 * (middle - from),
-                                               centre - from, line + from);
+            gradient::resolve_compact_reversed(shifted(row, from), shifted(term, middle - from), centre - from,
+                                               line + from);
         }
         if (centre < to) {
-            gradient::resolve_compact(row + 4 * static_cast<ptrdiff_t>(centre), term + 4 * (centre - middle),
-                                      to - centre, line + centre);
+            const gradient::CompactRow forwards = shifted(term, centre - middle);
+            gradient::resolve_compact(shifted(row, centre), &forwards, to - centre, line + centre);
         }
-        gradient::resolve_compact(row + 4 * static_cast<ptrdiff_t>(to), nullptr, b.width - to, line + to);
+        gradient::resolve_compact(shifted(row, to), nullptr, b.width - to, line + to);
     };
     const int64_t nearest = centre_y < top ? top - centre_y : centre_y >= bottom ? centre_y - (bottom - 1) : 0;
     const int64_t farthest = std::max(centre_y - top, bottom - 1 - centre_y);
@@ -323,7 +332,7 @@ GradientPicture* gradient_picture_start(const GradientSourceList* list, int32_t 
         }
         p->sources = count > 0 ? static_cast<GradientSource*>(std::malloc(sizeof(GradientSource) * count)) : nullptr;
         // Without the compact sums the full ones are resolved.
-        const uint64_t compact_bytes = sum_bytes / 3 * 2;
+        const uint64_t compact_bytes = sum_bytes / 2;
         if (compact_bytes <= most_compact_bytes) {
             p->compact = static_cast<int16_t*>(std::malloc(static_cast<size_t>(compact_bytes)));
         }
@@ -340,17 +349,13 @@ GradientPicture* gradient_picture_start(const GradientSourceList* list, int32_t 
     }
     std::memset(p->sums, 0, static_cast<size_t>(sum_bytes));
     if (p->compact != nullptr) {
-        // Every pixel counted near the ends, until its sums are compacted.
-        std::memset(p->compact, 0, static_cast<size_t>(sum_bytes / 3 * 2));
-        p->near = static_cast<int64_t>(width) * height;
+        // Zero sums, compact.
+        std::memset(p->compact, 0, static_cast<size_t>(sum_bytes / 2));
+        p->near = 0;
     }
-    const GradientBox whole{0, 0, width, height};
-    if (!accumulate(p, list, whole)) {
+    if (!accumulate(p, list, GradientBox{0, 0, width, height})) {
         gradient_picture_stop(p);
         return nullptr;
-    }
-    if (list->count == 0) {
-        recompact(p, whole);
     }
     return p;
 }

@@ -15,28 +15,41 @@
 
 namespace {
 
-constexpr int16_t opaque = 255;
-constexpr int16_t near_end = 0;
+constexpr int16_t near_end = -32768;
 
-int16_t clamped(int32_t sum) { return static_cast<int16_t>(std::min<int32_t>(std::max<int32_t>(sum, -32768), 32767)); }
+int16_t clamped(int32_t sum) { return static_cast<int16_t>(std::min<int32_t>(std::max<int32_t>(sum, -32767), 32767)); }
 
-bool near_the_ends(int32_t sum) { return sum > INT32_MAX - gradient::compact_most || sum < INT32_MIN + gradient::compact_most; }
+bool near_the_ends(int32_t sum) {
+    return sum > INT32_MAX - gradient::compact_most || sum < INT32_MIN + gradient::compact_most;
+}
 
-// A pixel as the saturating steps give it: each channel's sum with the
-// term's (null: none), exact in int32, clamped to a byte, as saturating to
-// 16 bits and then to a byte clamps it.
-uint32_t compact_pixel(const int16_t* sums, const int16_t* term) {
-    uint32_t pixel = 0;
-    for (int c = 3; c >= 0; --c) {
-        const int32_t value = sums[c] + (term != nullptr ? term[c] : 0);
-        pixel = pixel << 8 | static_cast<uint32_t>(std::min(std::max(value, 0), 255));
-    }
-    return pixel;
+// A pixel as the saturating steps give it: each channel's sum and term,
+// exact in int32, clamped to a byte, as saturating to 16 bits and then to
+// a byte clamps it.
+uint32_t channel(int16_t sum, int16_t term) { return static_cast<uint32_t>(std::min(std::max(sum + term, 0), 255)); }
+uint32_t compact_pixel(const gradient::CompactRow& sums, int32_t k, int16_t blue, int16_t green, int16_t red) {
+    return 0xFF000000u | channel(sums.red[k], red) << 16 | channel(sums.green[k], green) << 8 |
+           channel(sums.blue[k], blue);
 }
 
 #ifdef __SSE2__
-__m128i load_two(const int16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-void store_four(__m128i bytes, uint32_t* at) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes); }
+__m128i load_eight(const int16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+// The eight before at, last first.
+__m128i reversed_eight(const int16_t* at) {
+    const __m128i x = load_eight(at - 7);
+    return _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0x1B), 0x1B), 0x4E);
+}
+
+// Eight pixels from their channels' 16-bit values: each packed to bytes,
+// then interleaved as blue, green, red and 0xFF.
+void store_eight(__m128i blue, __m128i green, __m128i red, uint32_t* pixels) {
+    const __m128i blue_green = _mm_packus_epi16(blue, green);
+    const __m128i red_opaque = _mm_unpacklo_epi8(_mm_packus_epi16(red, red), _mm_set1_epi8(-1));
+    const __m128i pairs = _mm_unpacklo_epi8(blue_green, _mm_srli_si128(blue_green, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), _mm_unpacklo_epi16(pairs, red_opaque));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 4), _mm_unpackhi_epi16(pairs, red_opaque));
+}
 #endif
 
 }  // namespace
@@ -64,55 +77,50 @@ void add_term(int32_t* sums, const int32_t* term, int32_t count, int32_t sign) {
     }
 }
 
-int64_t compact_sums(const int32_t* sums, int32_t count, int16_t* compact) {
+int64_t compact_sums(const int32_t* sums, int32_t count, int16_t* blue, int16_t* green, int16_t* red) {
     int64_t more = 0;
-    for (int32_t i = 0; i < count; ++i, sums += 3, compact += 4) {
+    for (int32_t i = 0; i < count; ++i, sums += 3) {
         const bool near = near_the_ends(sums[0]) || near_the_ends(sums[1]) || near_the_ends(sums[2]);
-        more += static_cast<int64_t>(near) - static_cast<int64_t>(compact[3] == near_end);
-        compact[0] = clamped(sums[2]);
-        compact[1] = clamped(sums[1]);
-        compact[2] = clamped(sums[0]);
-        compact[3] = near ? near_end : opaque;
+        more += static_cast<int64_t>(near) - static_cast<int64_t>(blue[i] == near_end);
+        blue[i] = near ? near_end : clamped(sums[2]);
+        green[i] = clamped(sums[1]);
+        red[i] = clamped(sums[0]);
     }
     return more;
 }
 
-void resolve_compact(const int16_t* sums, const int16_t* term, int32_t count, uint32_t* pixels) {
+void resolve_compact(const CompactRow& sums, const CompactRow* term, int32_t count, uint32_t* pixels) {
     int32_t k = 0;
 #ifdef __SSE2__
-    // Two pixels a vector; the pack of two gives four pixels' bytes in
-    // their order.
     if (term == nullptr) {
-        for (; k + 4 <= count; k += 4, sums += 16) {
-            store_four(_mm_packus_epi16(load_two(sums), load_two(sums + 8)), pixels + k);
+        for (; k + 8 <= count; k += 8) {
+            store_eight(load_eight(sums.blue + k), load_eight(sums.green + k), load_eight(sums.red + k), pixels + k);
         }
     } else {
-        for (; k + 4 <= count; k += 4, sums += 16, term += 16) {
-            store_four(_mm_packus_epi16(_mm_adds_epi16(load_two(sums), load_two(term)),
-                                        _mm_adds_epi16(load_two(sums + 8), load_two(term + 8))),
-                       pixels + k);
+        for (; k + 8 <= count; k += 8) {
+            store_eight(_mm_adds_epi16(load_eight(sums.blue + k), load_eight(term->blue + k)),
+                        _mm_adds_epi16(load_eight(sums.green + k), load_eight(term->green + k)),
+                        _mm_adds_epi16(load_eight(sums.red + k), load_eight(term->red + k)), pixels + k);
         }
     }
 #endif
-    for (; k < count; ++k, sums += 4) {
-        pixels[k] = compact_pixel(sums, term);
-        term += term != nullptr ? 4 : 0;
+    for (; k < count; ++k) {
+        pixels[k] = term == nullptr ? compact_pixel(sums, k, 0, 0, 0)
+                                    : compact_pixel(sums, k, term->blue[k], term->green[k], term->red[k]);
     }
 }
 
-void resolve_compact_reversed(const int16_t* sums, const int16_t* last, int32_t count, uint32_t* pixels) {
+void resolve_compact_reversed(const CompactRow& sums, const CompactRow& last, int32_t count, uint32_t* pixels) {
     int32_t k = 0;
 #ifdef __SSE2__
-    // The two terms before a pixel's own, swapped, are its and the next's.
-    auto reversed_two = [](const int16_t* at) { return _mm_shuffle_epi32(load_two(at - 4), 0x4E); };
-    for (; k + 4 <= count; k += 4, sums += 16, last -= 16) {
-        store_four(_mm_packus_epi16(_mm_adds_epi16(load_two(sums), reversed_two(last)),
-                                    _mm_adds_epi16(load_two(sums + 8), reversed_two(last - 8))),
-                   pixels + k);
+    for (; k + 8 <= count; k += 8) {
+        store_eight(_mm_adds_epi16(load_eight(sums.blue + k), reversed_eight(last.blue - k)),
+                    _mm_adds_epi16(load_eight(sums.green + k), reversed_eight(last.green - k)),
+                    _mm_adds_epi16(load_eight(sums.red + k), reversed_eight(last.red - k)), pixels + k);
     }
 #endif
-    for (; k < count; ++k, sums += 4, last -= 4) {
-        pixels[k] = compact_pixel(sums, last);
+    for (; k < count; ++k) {
+        pixels[k] = compact_pixel(sums, k, last.blue[-k], last.green[-k], last.red[-k]);
     }
 }
 

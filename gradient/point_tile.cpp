@@ -38,10 +38,10 @@ uint64_t half_entries(int32_t room) {
     return (static_cast<uint64_t>(room) + 1) * (2 * static_cast<uint64_t>(room) + 1);
 }
 
-// Distance, falloff, intensity and four compact channels a quarter entry,
+// Distance, falloff, intensity and three compact channels a quarter entry,
 // a span a row, three channels an entry of the half.
 uint64_t tile_bytes(int32_t room) {
-    return quarter_entries(room) * (sizeof(float) + sizeof(float) + sizeof(double) + 4 * sizeof(int16_t)) +
+    return quarter_entries(room) * (sizeof(float) + sizeof(float) + sizeof(double) + 3 * sizeof(int16_t)) +
            (static_cast<uint64_t>(room) + 1) * sizeof(int32_t) + half_entries(room) * 3 * sizeof(int32_t);
 }
 
@@ -79,7 +79,7 @@ int32_t row_intensities(const GradientSource* source, const float* distance, con
     const __m128d divisor = _mm_set1_pd(radius);
     const __m128d sign = negated ? _mm_set1_pd(-0.0) : _mm_setzero_pd();
     for (; a + 2 <= span; a += 2) {
-        const __m128d f = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(falloff + a))));
+        const __m128d f = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(falloff + a))));
         _mm_storeu_pd(intensity + a, _mm_xor_pd(_mm_sub_pd(one, _mm_div_pd(f, divisor)), sign));
     }
 #endif
@@ -102,40 +102,38 @@ int16_t narrowed(double product, bool* fits) {
     return 0;
 }
 
-// The compact contributions of a row from its span of intensities; false,
-// with the row unfinished, where one does not fit. Two entries a vector where the baseline has
-// them: the products and the comparisons are the scalar ones, lane by
-// lane, and a truncation of a value within 32 bits is the cast's.
-bool compact_contributions(const double* intensity, int32_t span, double red, double green, double blue,
-                           int16_t* row) {
+// The compact contributions of a row from its span of intensities, into
+// its blue, green and red; false, with the row unfinished, where one does
+// not fit. Four entries at a time where the baseline has vectors: the
+// products and the comparisons are the scalar ones, lane by lane, and a
+// truncation of a value within 32 bits is the cast's.
+bool compact_contributions(const double* intensity, int32_t span, const double colour[3], int16_t* const row[3]) {
     int32_t a = 0;
 #ifdef __SSE2__
     const __m128d bound = _mm_set1_pd(gradient::compact_most + 1.0);
     const __m128d below = _mm_set1_pd(-(gradient::compact_most + 1.0));
-    auto within = [&](__m128d p) { return _mm_and_pd(_mm_cmplt_pd(p, bound), _mm_cmpgt_pd(p, below)); };
-    for (; a + 2 <= span; a += 2) {
-        const __m128d i = _mm_loadu_pd(intensity + a);
-        const __m128d b = _mm_mul_pd(i, _mm_set1_pd(blue));
-        const __m128d g = _mm_mul_pd(i, _mm_set1_pd(green));
-        const __m128d r = _mm_mul_pd(i, _mm_set1_pd(red));
-        if (_mm_movemask_pd(_mm_and_pd(within(b), _mm_and_pd(within(g), within(r)))) != 3) {
-            return false;
+    auto within = [&](__m128d p) { return _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(p, bound), _mm_cmpgt_pd(p, below))); };
+    for (; a + 4 <= span; a += 4) {
+        const __m128d first = _mm_loadu_pd(intensity + a);
+        const __m128d second = _mm_loadu_pd(intensity + a + 2);
+        for (int c = 0; c < 3; ++c) {
+            const __m128d by = _mm_set1_pd(colour[c]);
+            const __m128d p = _mm_mul_pd(first, by);
+            const __m128d q = _mm_mul_pd(second, by);
+            if ((within(p) & within(q)) != 3) {
+                return false;
+            }
+            // Four int32, packed to int16 without saturating.
+            const __m128i four = _mm_unpacklo_epi64(_mm_cvttpd_epi32(p), _mm_cvttpd_epi32(q));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row[c] + a), _mm_packs_epi32(four, four));
         }
-        // [b0 g0 b1 g1] and [r0 0 r1 0] as int32, then each entry's four
-        // lanes, packed to int16 without saturating.
-        const __m128i bg = _mm_unpacklo_epi32(_mm_cvttpd_epi32(b), _mm_cvttpd_epi32(g));
-        const __m128i r0 = _mm_unpacklo_epi32(_mm_cvttpd_epi32(r), _mm_setzero_si128());
-        const __m128i both = _mm_packs_epi32(_mm_unpacklo_epi64(bg, r0), _mm_unpackhi_epi64(bg, r0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * static_cast<ptrdiff_t>(a)), both);
     }
 #endif
     bool fits = true;
     for (; a < span; ++a) {
-        int16_t* at = row + 4 * static_cast<ptrdiff_t>(a);
-        at[0] = narrowed(intensity[a] * blue, &fits);
-        at[1] = narrowed(intensity[a] * green, &fits);
-        at[2] = narrowed(intensity[a] * red, &fits);
-        at[3] = 0;
+        for (int c = 0; c < 3; ++c) {
+            row[c][a] = narrowed(intensity[a] * colour[c], &fits);
+        }
     }
     return fits;
 }
@@ -143,13 +141,15 @@ bool compact_contributions(const double* intensity, int32_t span, double red, do
 // The compact contributions of the tile's shape over each row's span; the
 // rows stop at the first that does not fit.
 void make_compact(gradient::PointTile* tile) {
-    const auto red = static_cast<double>(tile->red);
-    const auto green = static_cast<double>(tile->green);
-    const auto blue = static_cast<double>(tile->blue);
+    const double colour[3] = {static_cast<double>(tile->blue), static_cast<double>(tile->green),
+                              static_cast<double>(tile->red)};
     bool fits = true;
     for (int32_t b = 0; fits && b <= tile->reach; ++b) {
-        const ptrdiff_t at = b * (static_cast<ptrdiff_t>(tile->room) + 1);
-        fits = compact_contributions(tile->intensity + at, tile->span[b], red, green, blue, tile->compact + 4 * at);
+        const gradient::CompactRow row = gradient::compact_row(*tile, b);
+        int16_t* const planes[3] = {const_cast<int16_t*>(row.blue), const_cast<int16_t*>(row.green),
+                                    const_cast<int16_t*>(row.red)};
+        fits = compact_contributions(tile->intensity + b * (static_cast<ptrdiff_t>(tile->room) + 1), tile->span[b],
+                                     colour, planes);
     }
     tile->compact_fits = fits;
     tile->compact_made = true;
@@ -182,7 +182,7 @@ bool reserve_tile(PointTile* tile, int32_t radius) {
     grown.intensity = static_cast<double*>(std::malloc(static_cast<size_t>(quarter_entries(room) * sizeof(double))));
     grown.span = static_cast<int32_t*>(std::malloc((static_cast<size_t>(room) + 1) * sizeof(int32_t)));
     grown.channels = static_cast<int32_t*>(std::malloc(static_cast<size_t>(half_entries(room) * 3 * sizeof(int32_t))));
-    grown.compact = static_cast<int16_t*>(std::malloc(static_cast<size_t>(quarter_entries(room) * 4 * sizeof(int16_t))));
+    grown.compact = static_cast<int16_t*>(std::malloc(static_cast<size_t>(quarter_entries(room) * 3 * sizeof(int16_t))));
     if (grown.distance == nullptr || grown.falloff == nullptr || grown.intensity == nullptr ||
         grown.span == nullptr || grown.channels == nullptr || grown.compact == nullptr) {
         std::free(grown.distance);

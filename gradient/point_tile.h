@@ -6,6 +6,7 @@
 #define GRADIENT_POINT_TILE_H
 
 #include "core.h"
+#include "picture_rows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,11 +44,11 @@ struct PointTile {
     int32_t green;
     int32_t blue;
     bool channels_made;
-    // The same contributions compact (picture_rows.h), four int16 an
-    // offset over the quarter, (a, b) at entry b (room + 1) + a, held only
-    // within each row's span: made when asked for, and standing for the
-    // channels only where every one of them lies within compact_most
-    // (compact_fits).
+    // The same contributions compact (picture_rows.h) over the quarter:
+    // rows b = 0 to room of blue, green and red, room + 1 offsets each,
+    // held only within each row's span: made when asked for, and standing
+    // for the channels only where every one of them lies within
+    // compact_most (compact_fits).
     int16_t* compact;
     bool compact_made;
     bool compact_fits;
@@ -82,10 +83,12 @@ inline ptrdiff_t tile_row_start(int32_t room, int32_t b) {
 inline const int32_t* tile_row(const PointTile& tile, int32_t b) {
     return tile.channels + tile_row_start(tile.room, b);
 }
-// The compact contributions at offset (0, b); those at (a, b) follow at 4 a,
-// for a from 0 to the row's span less one.
-inline const int16_t* compact_row(const PointTile& tile, int32_t b) {
-    return tile.compact + 4 * static_cast<ptrdiff_t>(b) * (static_cast<ptrdiff_t>(tile.room) + 1);
+// The compact contributions from offset (0, b) on, for a from 0 to the
+// row's span less one.
+inline CompactRow compact_row(const PointTile& tile, int32_t b) {
+    const ptrdiff_t offsets = static_cast<ptrdiff_t>(tile.room) + 1;
+    const int16_t* blue = tile.compact + 3 * static_cast<ptrdiff_t>(b) * offsets;
+    return CompactRow{blue, blue + offsets, blue + 2 * offsets};
 }
 
 void release_tile(PointTile* tile);
