@@ -66,7 +66,7 @@ void copy_quarter(const T* from, int32_t from_room, T* to, int32_t to_room, int3
 // difference in double, and a negation, which only flips the sign, as the
 // scalar one does).
 int32_t row_intensities(const GradientSource* source, const float* distance, const float* falloff, int32_t most,
-                        double* intensity) {
+                        double* intensity, double* most_magnitude) {
     const auto radius = static_cast<double>(source->radius);
     int32_t span = most;
     while (span > 0 && radius < static_cast<double>(distance[span - 1])) {
@@ -78,14 +78,24 @@ int32_t row_intensities(const GradientSource* source, const float* distance, con
     const __m128d one = _mm_set1_pd(1.0);
     const __m128d divisor = _mm_set1_pd(radius);
     const __m128d sign = negated ? _mm_set1_pd(-0.0) : _mm_setzero_pd();
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
+    __m128d largest = _mm_setzero_pd();
+    __m128d unordered = _mm_setzero_pd();
     for (; a + 2 <= span; a += 2) {
         const __m128d f = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(falloff + a))));
-        _mm_storeu_pd(intensity + a, _mm_xor_pd(_mm_sub_pd(one, _mm_div_pd(f, divisor)), sign));
+        const __m128d i = _mm_xor_pd(_mm_sub_pd(one, _mm_div_pd(f, divisor)), sign);
+        _mm_storeu_pd(intensity + a, i);
+        largest = _mm_max_pd(largest, _mm_and_pd(i, magnitude));
+        unordered = _mm_or_pd(unordered, _mm_cmpunord_pd(i, i));
     }
+    alignas(16) double lanes[2];
+    _mm_store_pd(lanes, largest);
+    *most_magnitude = _mm_movemask_pd(unordered) != 0 ? HUGE_VAL : std::max({*most_magnitude, lanes[0], lanes[1]});
 #endif
     for (; a < span; ++a) {
         const double i = 1.0 - static_cast<double>(falloff[a]) / radius;
         intensity[a] = negated ? -i : i;
+        *most_magnitude = std::isnan(i) ? HUGE_VAL : std::max(*most_magnitude, std::fabs(i));
     }
     return span;
 }
@@ -107,9 +117,24 @@ int16_t narrowed(double product, bool* fits) {
 // not fit. Four entries at a time where the baseline has vectors: the
 // products and the comparisons are the scalar ones, lane by lane, and a
 // truncation of a value within 32 bits is the cast's.
-bool compact_contributions(const double* intensity, int32_t span, const double colour[3], int16_t* const row[3]) {
+bool compact_contributions(const double* intensity, int32_t span, const double colour[3], int16_t* const row[3],
+                           bool bounded) {
     int32_t a = 0;
 #ifdef __SSE2__
+    // Bounded: the product of the largest magnitudes of the intensities and
+    // of the colour's channels lies within compact_most, so that each
+    // product does too (rounding is monotonic in either factor), and none
+    // needs a test.
+    for (; bounded && a + 4 <= span; a += 4) {
+        const __m128d first = _mm_loadu_pd(intensity + a);
+        const __m128d second = _mm_loadu_pd(intensity + a + 2);
+        for (int c = 0; c < 3; ++c) {
+            const __m128d by = _mm_set1_pd(colour[c]);
+            const __m128i four = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_mul_pd(first, by)),
+                                                    _mm_cvttpd_epi32(_mm_mul_pd(second, by)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row[c] + a), _mm_packs_epi32(four, four));
+        }
+    }
     const __m128d bound = _mm_set1_pd(gradient::compact_most + 1.0);
     const __m128d below = _mm_set1_pd(-(gradient::compact_most + 1.0));
     auto within = [&](__m128d p) { return _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(p, bound), _mm_cmpgt_pd(p, below))); };
@@ -143,13 +168,15 @@ bool compact_contributions(const double* intensity, int32_t span, const double c
 void make_compact(gradient::PointTile* tile) {
     const double colour[3] = {static_cast<double>(tile->blue), static_cast<double>(tile->green),
                               static_cast<double>(tile->red)};
+    const double most_colour = std::max({std::fabs(colour[0]), std::fabs(colour[1]), std::fabs(colour[2])});
+    const bool bounded = tile->most_intensity * most_colour <= gradient::compact_most;
     bool fits = true;
     for (int32_t b = 0; fits && b <= tile->reach; ++b) {
         const gradient::CompactRow row = gradient::compact_row(*tile, b);
         int16_t* const planes[3] = {const_cast<int16_t*>(row.blue), const_cast<int16_t*>(row.green),
                                     const_cast<int16_t*>(row.red)};
         fits = compact_contributions(tile->intensity + b * (static_cast<ptrdiff_t>(tile->room) + 1), tile->span[b],
-                                     colour, planes);
+                                     colour, planes, bounded);
     }
     tile->compact_fits = fits;
     tile->compact_made = true;
@@ -259,9 +286,11 @@ void shape_tile(PointTile* tile, const GradientSource* source, bool compact) {
         // Nor does it fall from row to row at an offset (the distance is
         // the same with the offsets swapped), so no row counts beyond the
         // row before it.
+        tile->most_intensity = 0.0;
         for (int32_t b = 0; b <= radius; ++b) {
             tile->span[b] = row_intensities(source, tile->distance + b * row, tile->falloff + b * row,
-                                            b == 0 ? radius + 1 : tile->span[b - 1], tile->intensity + b * row);
+                                            b == 0 ? radius + 1 : tile->span[b - 1], tile->intensity + b * row,
+                                            &tile->most_intensity);
         }
         tile->intensity_extent = radius;
         tile->mode = source->mode;

@@ -34,6 +34,7 @@ struct PointTile {
     // on that row, where its distance is greater.
     int32_t* span;
     int32_t intensity_extent;  // the radius it was made for
+    double most_intensity;     // the largest magnitude among them; inf for a NaN
     int32_t mode;
     // Three int32 (red, green, blue) an offset: rows b = 0 to room, each
     // of the offsets -room to room; made from the intensity with red, green
@@ -54,8 +55,8 @@ struct PointTile {
     bool compact_fits;
 };
 
-constexpr PointTile no_tile{-1,      nullptr, -1, nullptr, -1, 0.0f,  0.0f, nullptr, nullptr, -1, 0,
-                            nullptr, -1,      0,  0,       0,  false, nullptr, false, false};
+constexpr PointTile no_tile{-1, nullptr, -1, nullptr, -1,    0.0f,  0.0f,    nullptr, nullptr, -1, 0.0,
+                            0,  nullptr, -1, 0,       0,     0,     false, nullptr, false,   false};
 
 // Whether source's contributions can be kept: a point source that counts
 // somewhere, of a radius whose tile fits in most_kept_bytes (far below
