@@ -153,6 +153,8 @@ bool compact_contributions(const double* intensity, int32_t span, const double c
             _mm_storel_epi64(reinterpret_cast<__m128i*>(row[c] + a), _mm_packs_epi32(four, four));
         }
     }
+#else
+    static_cast<void>(bounded);  // each product is tested below
 #endif
     bool fits = true;
     for (; a < span; ++a) {
