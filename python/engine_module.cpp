@@ -2,7 +2,7 @@
 // Python package: the version, the vector path, the names of the kinds and
 // modes (scene/'s), Source, parse, write, render, Picture and source_at,
 // which gradient_engine exports and its __init__.py documents; and
-// check_region, private to gradient_engine.dask.
+// check_region and check_threads, private to gradient_engine.dask.
 #include "arguments.h"
 #include "core.h"
 #include "kept_picture.h"
@@ -82,6 +82,10 @@ PYBIND11_MODULE(_engine, module) {
         },
         py::arg("width"), py::arg("height"), py::arg("left") = 0, py::arg("top") = 0,
         "Raises what render raises for the size and place of a picture.");
+
+    module.def(
+        "check_threads", [](py::handle threads) { gradient_python::threads_argument(threads); },
+        py::arg("threads"), "Raises what render raises for a thread count.");
 
     module.def("render", &gradient_python::render, py::arg("scene"), py::arg("width"), py::arg("height"),
                py::kw_only(), py::arg("left") = 0, py::arg("top") = 0, py::arg("threads") = 1,

@@ -37,6 +37,28 @@ def test_errors_at_once():
         ged.render(SCENE, 0, 10)
     with pytest.raises(TypeError):
         ged.render([None], 10, 10)
+    for threads, error in ((257, ValueError), (-1, ValueError), ("2", TypeError)):
+        with pytest.raises(error, match="threads"):
+            ged.render(SCENE, 10, 10, threads=threads)
+
+
+@pytest.mark.parametrize("chunks", [
+    -1, None, (300, -1), (None, 256), {0: 300}, 300.0, numpy.int64(300), numpy.array([300, 256]),
+    "auto", "100 KiB", ("auto", 256), ((300, 400), -1), (-1, "auto"),
+])
+def test_chunks_as_dask_reads_them(chunks):
+    """Any spelling of chunks that Dask takes gives the blocks Dask gives an
+    array of the picture's shape, 3 bytes a pixel, for the same spelling: -1
+    and None a whole side, "auto" and byte sizes blocks of that many bytes."""
+    dask = pytest.importorskip("dask")
+    pair = chunks.tolist() if isinstance(chunks, numpy.ndarray) else chunks
+    pair = {**pair, 2: 3} if isinstance(pair, dict) else \
+        (*pair, 3) if isinstance(pair, (tuple, list)) else (pair, pair, 3)
+    expected = dask.array.zeros((700, 1000, 3), chunks=pair, dtype=numpy.uint8).chunks
+    picture = ged.render(SCENE, 1000, 700, chunks=chunks)
+    assert picture.chunks == expected
+    numpy.testing.assert_array_equal(picture[690:, 990:].compute(scheduler="sync"),
+                                     ge.render(SCENE, 10, 10, left=990, top=690))
 
 
 def test_a_cluster_of_two_processes():
@@ -88,3 +110,10 @@ def test_graph_of_any_size():
         ged.render(SCENE, 2**29 - 1, 2**31 - 1)
     with pytest.raises(ValueError, match="chunks must be at least 1 columns, not 0"):
         ged.render(SCENE, 10, 10, chunks=(5, 0))
+    # Other spellings of a block of a pixel or a few are counted too, before
+    # Dask would list 10^10 blocks.
+    for chunks in (1.0, "3 B", (1, "3 KiB"), {0: 1, 1: 1}):
+        with pytest.raises(ValueError, match="blocks of the 100000 x 100000 picture, more than"):
+            ged.render(SCENE, 100_000, 100_000, chunks=chunks)
+    with pytest.raises(TypeError, match="not True"):
+        ged.render(SCENE, 10, 10, chunks=True)
