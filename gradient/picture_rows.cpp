@@ -33,6 +33,25 @@ uint32_t compact_pixel(const gradient::CompactRow& sums, int32_t k, int16_t blue
 }
 
 #ifdef __SSE2__
+// Runs eight(at) over count pixels eight at a time, the last eight
+// overlapping the ones before (written again with the same values) where
+// count is not a multiple of eight; gives how many it covered: all of them,
+// or none when there are fewer than eight.
+template <class Eight>
+int32_t in_eights(int32_t count, Eight&& eight) {
+    if (count < 8) {
+        return 0;
+    }
+    int32_t at = 0;
+    for (; at + 8 <= count; at += 8) {
+        eight(at);
+    }
+    if (at < count) {
+        eight(count - 8);
+    }
+    return count;
+}
+
 __m128i load_eight(const int16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
 // The eight before at, last first.
@@ -93,15 +112,16 @@ void resolve_compact(const CompactRow& sums, const CompactRow* term, int32_t cou
     int32_t k = 0;
 #ifdef __SSE2__
     if (term == nullptr) {
-        for (; k + 8 <= count; k += 8) {
-            store_eight(load_eight(sums.blue + k), load_eight(sums.green + k), load_eight(sums.red + k), pixels + k);
-        }
+        k = in_eights(count, [&](int32_t at) {
+            store_eight(load_eight(sums.blue + at), load_eight(sums.green + at), load_eight(sums.red + at),
+                        pixels + at);
+        });
     } else {
-        for (; k + 8 <= count; k += 8) {
-            store_eight(_mm_adds_epi16(load_eight(sums.blue + k), load_eight(term->blue + k)),
-                        _mm_adds_epi16(load_eight(sums.green + k), load_eight(term->green + k)),
-                        _mm_adds_epi16(load_eight(sums.red + k), load_eight(term->red + k)), pixels + k);
-        }
+        k = in_eights(count, [&](int32_t at) {
+            store_eight(_mm_adds_epi16(load_eight(sums.blue + at), load_eight(term->blue + at)),
+                        _mm_adds_epi16(load_eight(sums.green + at), load_eight(term->green + at)),
+                        _mm_adds_epi16(load_eight(sums.red + at), load_eight(term->red + at)), pixels + at);
+        });
     }
 #endif
     for (; k < count; ++k) {
@@ -113,11 +133,11 @@ void resolve_compact(const CompactRow& sums, const CompactRow* term, int32_t cou
 void resolve_compact_reversed(const CompactRow& sums, const CompactRow& last, int32_t count, uint32_t* pixels) {
     int32_t k = 0;
 #ifdef __SSE2__
-    for (; k + 8 <= count; k += 8) {
-        store_eight(_mm_adds_epi16(load_eight(sums.blue + k), reversed_eight(last.blue - k)),
-                    _mm_adds_epi16(load_eight(sums.green + k), reversed_eight(last.green - k)),
-                    _mm_adds_epi16(load_eight(sums.red + k), reversed_eight(last.red - k)), pixels + k);
-    }
+    k = in_eights(count, [&](int32_t at) {
+        store_eight(_mm_adds_epi16(load_eight(sums.blue + at), reversed_eight(last.blue - at)),
+                    _mm_adds_epi16(load_eight(sums.green + at), reversed_eight(last.green - at)),
+                    _mm_adds_epi16(load_eight(sums.red + at), reversed_eight(last.red - at)), pixels + at);
+    });
 #endif
     for (; k < count; ++k) {
         pixels[k] = compact_pixel(sums, k, last.blue[-k], last.green[-k], last.red[-k]);
