@@ -247,42 +247,37 @@ void resolve_full(const GradientPicture* p, const GradientSource* floating, cons
 // offsets |dx| below the tile's span[b], those to its left read backwards.
 // Within its reach box no offset wraps (add_tile), and a column or row whose
 // offset from the box's first lies within the reach has that offset as its
-// own, being within 32 bits of it. The rows at one |dy| are resolved one
-// after the other, while their contributions are at hand.
+// own, being within 32 bits of it.
 void resolve_from_compact(const GradientPicture* p, const GradientSource* floating, const GradientBox& b,
                           unsigned char* out, int32_t stride) {
-    auto row_of = [&](int32_t y) { return compact_at(p, b.left, y); };
-    auto line_of = [&](int32_t y) {
-        return reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(y - b.top) * stride);
-    };
     const GradientBox reach = reach_of(p, floating);
     const int32_t top = std::max(b.top, reach.top);
     const int32_t bottom = std::min(b.top + b.height, reach.top + reach.height);
-    for (int32_t y = b.top; y < b.top + b.height; ++y) {
-        if (floating == nullptr || y < top || y >= bottom) {
-            gradient::resolve_compact(row_of(y), nullptr, b.width, line_of(y));
-        }
-    }
-    if (floating == nullptr || top >= bottom) {
-        return;
-    }
     // The region's column and row at offsets 0 from the source.
-    const int64_t centre_x = reach.left - int64_t{gradient::wrapping_difference(p->left + reach.left, floating->x)};
-    const int64_t centre_y = reach.top - int64_t{gradient::wrapping_difference(p->top + reach.top, floating->y)};
-    auto counting_row = [&](int32_t y, int32_t offset) {
-        const gradient::CompactRow row = row_of(y);
-        uint32_t* line = line_of(y);
+    const int64_t centre_x =
+        floating == nullptr ? 0 : reach.left - int64_t{gradient::wrapping_difference(p->left + reach.left, floating->x)};
+    const int64_t centre_y =
+        floating == nullptr ? 0 : reach.top - int64_t{gradient::wrapping_difference(p->top + reach.top, floating->y)};
+    for (int32_t y = b.top; y < b.top + b.height; ++y) {
+        const gradient::CompactRow row = compact_at(p, b.left, y);
+        auto* line = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(y - b.top) * stride);
+        if (floating == nullptr || y < top || y >= bottom) {
+            gradient::resolve_compact(row, nullptr, b.width, line);
+            continue;
+        }
+        const int64_t dy = y - centre_y;
+        const auto offset = static_cast<int32_t>(dy < 0 ? -dy : dy);
         const gradient::CompactRow term = gradient::compact_row(p->tile, offset);
         const int64_t span = p->tile.span[offset];
         // The box's columns where the source counts, relative to the box:
         // those left of it, and the others.
-        const int64_t first = centre_x + 1 - span - b.left;
         const int64_t middle = centre_x - b.left;
-        const int64_t last = centre_x + span - b.left;
-        auto within = [&](int64_t column) { return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(column, 0), b.width)); };
-        const int32_t from = within(first);
+        auto within = [&](int64_t column) {
+            return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(column, 0), b.width));
+        };
+        const int32_t from = within(middle + 1 - span);
         const int32_t centre = std::max(from, within(middle));
-        const int32_t to = std::max(centre, within(last));
+        const int32_t to = std::max(centre, within(middle + span));
         gradient::resolve_compact(row, nullptr, from, line);
         if (from < centre) {
             gradient::resolve_compact_reversed(shifted(row, from), shifted(term, middle - from), centre - from,
@@ -293,16 +288,6 @@ void resolve_from_compact(const GradientPicture* p, const GradientSource* floati
             gradient::resolve_compact(shifted(row, centre), &forwards, to - centre, line + centre);
         }
         gradient::resolve_compact(shifted(row, to), nullptr, b.width - to, line + to);
-    };
-    const int64_t nearest = centre_y < top ? top - centre_y : centre_y >= bottom ? centre_y - (bottom - 1) : 0;
-    const int64_t farthest = std::max(centre_y - top, bottom - 1 - centre_y);
-    for (int64_t offset = nearest; offset <= farthest; ++offset) {
-        if (centre_y - offset >= top && centre_y - offset < bottom) {
-            counting_row(static_cast<int32_t>(centre_y - offset), static_cast<int32_t>(offset));
-        }
-        if (offset > 0 && centre_y + offset >= top && centre_y + offset < bottom) {
-            counting_row(static_cast<int32_t>(centre_y + offset), static_cast<int32_t>(offset));
-        }
     }
 }
 }  // namespace
