@@ -26,9 +26,9 @@ struct GradientPicture {
     // Three int32 a pixel, rows 3 * width apart: the sums of every source
     // but the floating one.
     int32_t* sums;
-    // The sums compact, or null: rows 3 * width int16 apart, of the
-    // blue, green and red of width pixels;
-    // near counts the pixels whose sums they cannot stand for.
+    // The sums compact, or null: rows 3 * width int16 apart, each the
+    // blue, green and red of its width pixels; near counts the pixels
+    // whose sums they cannot stand for.
     int16_t* compact;
     int64_t near;
     GradientSource* sources;  // oldest first; next is not used

@@ -17,8 +17,9 @@ namespace gradient {
 constexpr uint64_t most_kept_bytes = uint64_t{32} << 20;
 
 // The layers over a quarter of the offsets, (a, b) with 0 <= a, b <= room
-// at entry b (room + 1) + a, and the contributions over half of them, whole
-// rows, so that a row of pixels reads them forwards. Each layer holds the
+// at entry b (room + 1) + a, and the full contributions over half of them,
+// whole rows, so that a row of pixels reads them forwards (the compact ones
+// over the quarter, read backwards left of the source). Each layer holds the
 // values for the source fields named beside it, up to its extent (the
 // largest a and b it holds, -1 for none).
 struct PointTile {
