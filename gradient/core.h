@@ -234,10 +234,13 @@ int32_t gradient_resolve(const int32_t* sums, int32_t width, int32_t height, int
 // sources are read, not written, while one source is changed again and
 // again.
 //
-// Memory: 12 bytes a pixel for the sums, room for a GradientSource record a
-// source (doubled when an added source does not fit, kept after removals),
-// and at most 32 MiB more for what it keeps for reuse; a change that would
-// need more is computed directly, never by growing beyond that.
+// Memory: 12 bytes a pixel for the sums, 6 more a pixel for a compact copy
+// of them that resolves faster where the region's copy takes at most 64 MiB
+// (up to 11,184,810 pixels, 4K among them; beyond, the sums alone), room for
+// a GradientSource record a source (doubled when an added source does not
+// fit, kept after removals), and at most 32 MiB more for what it keeps for
+// reuse; a change that would need more is computed directly, never by
+// growing beyond that.
 // One thread uses a picture at a time (lock around it otherwise).
 typedef struct GradientPicture GradientPicture;
 

@@ -2,7 +2,9 @@
 // changed source by source over the boxes that the changes reach. A point
 // source that is changed floats: its kept contributions (point_tile.h) stand
 // apart from the sums of the others, which the steps of a drag only read,
-// and go into the sums when another source is changed.
+// and go into the sums when another source is changed. The sums are kept
+// compact too (picture_rows.h), and resolved from those, with the floating
+// source's compact contributions, wherever the two stand for the full ones.
 #include "arguments.h"
 #include "core.h"
 #include "law.h"
@@ -24,6 +26,11 @@ struct GradientPicture {
     // Three int32 a pixel, rows 3 * width apart: the sums of every source
     // but the floating one.
     int32_t* sums;
+    // The sums compact, or null: rows 3 * width int16 apart, each the
+    // blue, green and red of its width pixels; near counts the pixels
+    // whose sums they cannot stand for.
+    int16_t* compact;
+    int64_t near;
     GradientSource* sources;  // oldest first; next is not used
     int32_t count;
     int32_t capacity;
@@ -34,6 +41,30 @@ struct GradientPicture {
 };
 
 namespace {
+
+// The most the compact sums may take: 4K and more.
+constexpr uint64_t most_compact_bytes = uint64_t{64} << 20;
+
+// The compact sums of row y from column x on.
+gradient::CompactRow compact_at(const GradientPicture* p, int32_t x, int32_t y) {
+    const int16_t* blue = p->compact + 3 * static_cast<ptrdiff_t>(y) * p->width + x;
+    return gradient::CompactRow{blue, blue + p->width, blue + 2 * static_cast<ptrdiff_t>(p->width)};
+}
+
+bool compact_stands(const GradientPicture* p) { return p->compact != nullptr && p->near == 0; }
+
+// Makes the compact sums of box from the full ones again.
+void recompact(GradientPicture* p, const GradientBox& box) {
+    if (p->compact == nullptr) {
+        return;
+    }
+    for (int32_t j = box.top; j < box.top + box.height; ++j) {
+        const gradient::CompactRow row = compact_at(p, box.left, j);
+        p->near += gradient::compact_sums(p->sums + 3 * (static_cast<ptrdiff_t>(j) * p->width + box.left), box.width,
+                                          const_cast<int16_t*>(row.blue), const_cast<int16_t*>(row.green),
+                                          const_cast<int16_t*>(row.red));
+    }
+}
 
 bool same_source(const GradientSource& a, const GradientSource& b) {
     GradientSource x = a;
@@ -70,8 +101,12 @@ bool accumulate(GradientPicture* p, const GradientSourceList* list, const Gradie
         return true;
     }
     int32_t* corner = p->sums + 3 * (static_cast<ptrdiff_t>(box.top) * p->width + box.left);
-    return gradient_accumulate_region(list, corner, box.width, box.height, 12 * p->width, p->left + box.left,
-                                      p->top + box.top, 1) == 0;
+    if (gradient_accumulate_region(list, corner, box.width, box.height, 12 * p->width, p->left + box.left,
+                                   p->top + box.top, 1) != 0) {
+        return false;
+    }
+    recompact(p, box);
+    return true;
 }
 
 // Takes old away from the sums and adds added (either null) over box, in
@@ -109,12 +144,14 @@ void add_tile(GradientPicture* p, const GradientSource& source, int32_t sign) {
     if (gradient::box_is_empty(box)) {
         return;
     }
+    gradient::make_channels(&p->tile);
     const int32_t dx = gradient::wrapping_difference(p->left + box.left, source.x);
     for (int32_t j = box.top; j < box.top + box.height; ++j) {
         int32_t* row = p->sums + 3 * (static_cast<ptrdiff_t>(j) * p->width + box.left);
         gradient::add_term(row, term_at(p->tile, dx, gradient::wrapping_difference(p->top + j, source.y)), box.width,
                            sign);
     }
+    recompact(p, box);
 }
 
 // Puts the floating source into the sums; the picture stays the same.
@@ -166,16 +203,93 @@ bool change(GradientPicture* p, int32_t index, const GradientSource* old, const 
         fold(p);
     }
     if (old_by_tile) {
-        gradient::shape_tile(&p->tile, old);
+        gradient::shape_tile(&p->tile, old, false);
         add_tile(p, *old, -1);
     }
+    // The sums are final here: the compact contributions are made where
+    // the compact sums stand.
     if (added_floats) {
-        gradient::shape_tile(&p->tile, added);
+        gradient::shape_tile(&p->tile, added, compact_stands(p));
         p->floating = index;
     }
     return true;
 }
 
+
+// Writes box b of the full sums, with the floating source's contributions
+// (null: none) added where it reaches, to rows stride bytes apart at out.
+void resolve_full(const GradientPicture* p, const GradientSource* floating, const GradientBox& b,
+                  unsigned char* out, int32_t stride) {
+    const GradientBox reach = reach_of(p, floating);
+    // The columns of the box that the floating source reaches, relative to
+    // the box (from >= to where it reaches none).
+    const int32_t from = std::max(b.left, reach.left) - b.left;
+    const int32_t to = std::min(b.left + b.width, reach.left + reach.width) - b.left;
+    for (int32_t j = 0; j < b.height; ++j) {
+        const int32_t y = b.top + j;
+        const int32_t* row = p->sums + 3 * (static_cast<ptrdiff_t>(y) * p->width + b.left);
+        auto* line = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(j) * stride);
+        if (floating == nullptr || y < reach.top || y >= reach.top + reach.height || from >= to) {
+            gradient::resolve_sums(row, b.width, line);
+            continue;
+        }
+        // The tile read as add_tile reads it.
+        gradient::resolve_sums(row, from, line);
+        const int32_t* term = term_at(p->tile, gradient::wrapping_difference(p->left + b.left + from, floating->x),
+                                      gradient::wrapping_difference(p->top + y, floating->y));
+        gradient::resolve_sums_with_term(row + 3 * from, term, to - from, line + from);
+        gradient::resolve_sums(row + 3 * to, b.width - to, line + to);
+    }
+}
+
+// The same from the compact sums, with the floating source's compact
+// contributions only where it counts: on the row at |dy| = b from it, the
+// offsets |dx| below the tile's span[b], those to its left read backwards.
+// Within its reach box no offset wraps (add_tile), and a column or row whose
+// offset from the box's first lies within the reach has that offset as its
+// own, being within 32 bits of it.
+void resolve_from_compact(const GradientPicture* p, const GradientSource* floating, const GradientBox& b,
+                          unsigned char* out, int32_t stride) {
+    const GradientBox reach = reach_of(p, floating);
+    const int32_t top = std::max(b.top, reach.top);
+    const int32_t bottom = std::min(b.top + b.height, reach.top + reach.height);
+    // The region's column and row at offsets 0 from the source.
+    const int64_t centre_x =
+        floating == nullptr ? 0 : reach.left - int64_t{gradient::wrapping_difference(p->left + reach.left, floating->x)};
+    const int64_t centre_y =
+        floating == nullptr ? 0 : reach.top - int64_t{gradient::wrapping_difference(p->top + reach.top, floating->y)};
+    for (int32_t y = b.top; y < b.top + b.height; ++y) {
+        const gradient::CompactRow row = compact_at(p, b.left, y);
+        auto* line = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(y - b.top) * stride);
+        if (floating == nullptr || y < top || y >= bottom) {
+            gradient::resolve_compact(row, nullptr, b.width, line);
+            continue;
+        }
+        const int64_t dy = y - centre_y;
+        const auto offset = static_cast<int32_t>(dy < 0 ? -dy : dy);
+        const gradient::CompactRow term = gradient::compact_row(p->tile, offset);
+        const int64_t span = p->tile.span[offset];
+        // The box's columns where the source counts, relative to the box:
+        // those left of it, and the others.
+        const int64_t middle = centre_x - b.left;
+        auto within = [&](int64_t column) {
+            return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(column, 0), b.width));
+        };
+        const int32_t from = within(middle + 1 - span);
+        const int32_t centre = std::max(from, within(middle));
+        const int32_t to = std::max(centre, within(middle + span));
+        gradient::resolve_compact(row, nullptr, from, line);
+        if (from < centre) {
+            gradient::resolve_compact_reversed(shifted(row, from), shifted(term, middle - from), centre - from,
+                                               line + from);
+        }
+        if (centre < to) {
+            const gradient::CompactRow forwards = shifted(term, centre - middle);
+            gradient::resolve_compact(shifted(row, centre), &forwards, to - centre, line + centre);
+        }
+        gradient::resolve_compact(shifted(row, to), nullptr, b.width - to, line + to);
+    }
+}
 }  // namespace
 
 GradientPicture* gradient_picture_start(const GradientSourceList* list, int32_t width, int32_t height,
@@ -197,11 +311,16 @@ GradientPicture* gradient_picture_start(const GradientSourceList* list, int32_t 
     const uint64_t sum_bytes = 12u * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
     auto* p = static_cast<GradientPicture*>(std::malloc(sizeof(GradientPicture)));
     if (p != nullptr) {
-        *p = GradientPicture{width, height, left, top, nullptr, nullptr, count, count, -1, gradient::no_tile};
+        *p = GradientPicture{width, height, left, top, nullptr, nullptr, 0, nullptr, count, count, -1, gradient::no_tile};
         if (sum_bytes <= static_cast<uint64_t>(PTRDIFF_MAX)) {
             p->sums = static_cast<int32_t*>(std::malloc(static_cast<size_t>(sum_bytes)));
         }
         p->sources = count > 0 ? static_cast<GradientSource*>(std::malloc(sizeof(GradientSource) * count)) : nullptr;
+        // Without the compact sums the full ones are resolved.
+        const uint64_t compact_bytes = sum_bytes / 2;
+        if (compact_bytes <= most_compact_bytes) {
+            p->compact = static_cast<int16_t*>(std::malloc(static_cast<size_t>(compact_bytes)));
+        }
     }
     if (p == nullptr || p->sums == nullptr || (count > 0 && p->sources == nullptr)) {
         gradient::refuse("memory for the sums of %d x %d pixels could not be had", width, height);
@@ -214,6 +333,11 @@ GradientPicture* gradient_picture_start(const GradientSourceList* list, int32_t 
         p->sources[at].next = nullptr;
     }
     std::memset(p->sums, 0, static_cast<size_t>(sum_bytes));
+    if (p->compact != nullptr) {
+        // Zero sums, compact.
+        std::memset(p->compact, 0, static_cast<size_t>(sum_bytes / 2));
+        p->near = 0;
+    }
     if (!accumulate(p, list, GradientBox{0, 0, width, height})) {
         gradient_picture_stop(p);
         return nullptr;
@@ -307,26 +431,10 @@ int32_t gradient_picture_resolve(const GradientPicture* picture, const GradientB
         return -1;
     }
     const GradientSource* floating = p->floating >= 0 ? &p->sources[p->floating] : nullptr;
-    const GradientBox reach = reach_of(p, floating);
-    // The columns of the box that the floating source reaches, relative to
-    // the box (from >= to where it reaches none).
-    const int32_t from = std::max(b.left, reach.left) - b.left;
-    const int32_t to = std::min(b.left + b.width, reach.left + reach.width) - b.left;
-    auto* out = reinterpret_cast<unsigned char*>(pixels);
-    for (int32_t j = 0; j < b.height; ++j) {
-        const int32_t y = b.top + j;
-        const int32_t* row = p->sums + 3 * (static_cast<ptrdiff_t>(y) * p->width + b.left);
-        auto* line = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(j) * stride);
-        if (floating == nullptr || y < reach.top || y >= reach.top + reach.height || from >= to) {
-            gradient::resolve_sums(row, b.width, line);
-            continue;
-        }
-        // The tile read as add_tile reads it.
-        gradient::resolve_sums(row, from, line);
-        const int32_t* term = term_at(p->tile, gradient::wrapping_difference(p->left + b.left + from, floating->x),
-                                      gradient::wrapping_difference(p->top + y, floating->y));
-        gradient::resolve_sums_with_term(row + 3 * from, term, to - from, line + from);
-        gradient::resolve_sums(row + 3 * to, b.width - to, line + to);
+    if (compact_stands(p) && (floating == nullptr || p->tile.compact_fits)) {
+        resolve_from_compact(p, floating, b, static_cast<unsigned char*>(static_cast<void*>(pixels)), stride);
+    } else {
+        resolve_full(p, floating, b, static_cast<unsigned char*>(static_cast<void*>(pixels)), stride);
     }
     return 0;
 }
@@ -336,6 +444,7 @@ void gradient_picture_stop(GradientPicture* picture) {
         return;
     }
     std::free(picture->sums);
+    std::free(picture->compact);
     std::free(picture->sources);
     gradient::release_tile(&picture->tile);
     std::free(picture);

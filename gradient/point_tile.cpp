@@ -17,11 +17,16 @@
 #include "point_tile.h"
 
 #include "law.h"
+#include "picture_rows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -33,10 +38,10 @@ uint64_t half_entries(int32_t room) {
     return (static_cast<uint64_t>(room) + 1) * (2 * static_cast<uint64_t>(room) + 1);
 }
 
-// Distance, falloff and intensity a quarter entry, a span a row, three
-// channels an entry of the half.
+// Distance, falloff, intensity and three compact channels a quarter entry,
+// a span a row, three channels an entry of the half.
 uint64_t tile_bytes(int32_t room) {
-    return quarter_entries(room) * (sizeof(float) + sizeof(float) + sizeof(double)) +
+    return quarter_entries(room) * (sizeof(float) + sizeof(float) + sizeof(double) + 3 * sizeof(int16_t)) +
            (static_cast<uint64_t>(room) + 1) * sizeof(int32_t) + half_entries(room) * 3 * sizeof(int32_t);
 }
 
@@ -50,6 +55,133 @@ void copy_quarter(const T* from, int32_t from_room, T* to, int32_t to_room, int3
         std::memcpy(to + static_cast<ptrdiff_t>(b) * (to_room + 1), from + static_cast<ptrdiff_t>(b) * (from_room + 1),
                     (static_cast<size_t>(extent) + 1) * sizeof(T));
     }
+}
+
+// counting_intensities over the first most offsets of a row, of a source
+// that contributes and counts at none beyond them: on a row the distance
+// never falls as the offset grows (law.h: the distance's bounds), so the
+// offsets where the source counts, radius >= distance in double, are the
+// first ones, found from the end. Their intensities take the law's steps,
+// two lanes a vector where the baseline has them (a quotient and a
+// difference in double, and a negation, which only flips the sign, as the
+// scalar one does).
+int32_t row_intensities(const GradientSource* source, const float* distance, const float* falloff, int32_t most,
+                        double* intensity, double* most_magnitude) {
+    const auto radius = static_cast<double>(source->radius);
+    int32_t span = most;
+    while (span > 0 && radius < static_cast<double>(distance[span - 1])) {
+        --span;
+    }
+    const bool negated = source->mode == BLEND_SUBTRACT;
+    int32_t a = 0;
+#ifdef __SSE2__
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d divisor = _mm_set1_pd(radius);
+    const __m128d sign = negated ? _mm_set1_pd(-0.0) : _mm_setzero_pd();
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
+    __m128d largest = _mm_setzero_pd();
+    __m128d unordered = _mm_setzero_pd();
+    for (; a + 2 <= span; a += 2) {
+        const __m128d f = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(falloff + a))));
+        const __m128d i = _mm_xor_pd(_mm_sub_pd(one, _mm_div_pd(f, divisor)), sign);
+        _mm_storeu_pd(intensity + a, i);
+        largest = _mm_max_pd(largest, _mm_and_pd(i, magnitude));
+        unordered = _mm_or_pd(unordered, _mm_cmpunord_pd(i, i));
+    }
+    alignas(16) double lanes[2];
+    _mm_store_pd(lanes, largest);
+    *most_magnitude = _mm_movemask_pd(unordered) != 0 ? HUGE_VAL : std::max({*most_magnitude, lanes[0], lanes[1]});
+#endif
+    for (; a < span; ++a) {
+        const double i = 1.0 - static_cast<double>(falloff[a]) / radius;
+        intensity[a] = negated ? -i : i;
+        *most_magnitude = std::isnan(i) ? HUGE_VAL : std::max(*most_magnitude, std::fabs(i));
+    }
+    return span;
+}
+
+// A product as a compact contribution: within compact_most + 1 of 0 it
+// lies within 32 bits, where the law truncates it straight (contribution),
+// to at most compact_most; beyond, *fits is cleared.
+int16_t narrowed(double product, bool* fits) {
+    constexpr double bound = gradient::compact_most + 1.0;
+    if (product > -bound && product < bound) {  // NaN fails
+        return static_cast<int16_t>(static_cast<int32_t>(product));
+    }
+    *fits = false;
+    return 0;
+}
+
+// The compact contributions of a row from its span of intensities, into
+// its blue, green and red; false, with the row unfinished, where one does
+// not fit. Four entries at a time where the baseline has vectors: the
+// products and the comparisons are the scalar ones, lane by lane, and a
+// truncation of a value within 32 bits is the cast's.
+bool compact_contributions(const double* intensity, int32_t span, const double colour[3], int16_t* const row[3],
+                           bool bounded) {
+    int32_t a = 0;
+#ifdef __SSE2__
+    // Bounded: the product of the largest magnitudes of the intensities and
+    // of the colour's channels lies within compact_most, so that each
+    // product does too (rounding is monotonic in either factor), and none
+    // needs a test.
+    for (; bounded && a + 4 <= span; a += 4) {
+        const __m128d first = _mm_loadu_pd(intensity + a);
+        const __m128d second = _mm_loadu_pd(intensity + a + 2);
+        for (int c = 0; c < 3; ++c) {
+            const __m128d by = _mm_set1_pd(colour[c]);
+            const __m128i four = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_mul_pd(first, by)),
+                                                    _mm_cvttpd_epi32(_mm_mul_pd(second, by)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row[c] + a), _mm_packs_epi32(four, four));
+        }
+    }
+    const __m128d bound = _mm_set1_pd(gradient::compact_most + 1.0);
+    const __m128d below = _mm_set1_pd(-(gradient::compact_most + 1.0));
+    auto within = [&](__m128d p) { return _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(p, bound), _mm_cmpgt_pd(p, below))); };
+    for (; a + 4 <= span; a += 4) {
+        const __m128d first = _mm_loadu_pd(intensity + a);
+        const __m128d second = _mm_loadu_pd(intensity + a + 2);
+        for (int c = 0; c < 3; ++c) {
+            const __m128d by = _mm_set1_pd(colour[c]);
+            const __m128d p = _mm_mul_pd(first, by);
+            const __m128d q = _mm_mul_pd(second, by);
+            if ((within(p) & within(q)) != 3) {
+                return false;
+            }
+            // Four int32, packed to int16 without saturating.
+            const __m128i four = _mm_unpacklo_epi64(_mm_cvttpd_epi32(p), _mm_cvttpd_epi32(q));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row[c] + a), _mm_packs_epi32(four, four));
+        }
+    }
+#else
+    static_cast<void>(bounded);  // each product is tested below
+#endif
+    bool fits = true;
+    for (; a < span; ++a) {
+        for (int c = 0; c < 3; ++c) {
+            row[c][a] = narrowed(intensity[a] * colour[c], &fits);
+        }
+    }
+    return fits;
+}
+
+// The compact contributions of the tile's shape over each row's span; the
+// rows stop at the first that does not fit.
+void make_compact(gradient::PointTile* tile) {
+    const double colour[3] = {static_cast<double>(tile->blue), static_cast<double>(tile->green),
+                              static_cast<double>(tile->red)};
+    const double most_colour = std::max({std::fabs(colour[0]), std::fabs(colour[1]), std::fabs(colour[2])});
+    const bool bounded = tile->most_intensity * most_colour <= gradient::compact_most;
+    bool fits = true;
+    for (int32_t b = 0; fits && b <= tile->reach; ++b) {
+        const gradient::CompactRow row = gradient::compact_row(*tile, b);
+        int16_t* const planes[3] = {const_cast<int16_t*>(row.blue), const_cast<int16_t*>(row.green),
+                                    const_cast<int16_t*>(row.red)};
+        fits = compact_contributions(tile->intensity + b * (static_cast<ptrdiff_t>(tile->room) + 1), tile->span[b],
+                                     colour, planes, bounded);
+    }
+    tile->compact_fits = fits;
+    tile->compact_made = true;
 }
 
 }  // namespace
@@ -79,23 +211,27 @@ bool reserve_tile(PointTile* tile, int32_t radius) {
     grown.intensity = static_cast<double*>(std::malloc(static_cast<size_t>(quarter_entries(room) * sizeof(double))));
     grown.span = static_cast<int32_t*>(std::malloc((static_cast<size_t>(room) + 1) * sizeof(int32_t)));
     grown.channels = static_cast<int32_t*>(std::malloc(static_cast<size_t>(half_entries(room) * 3 * sizeof(int32_t))));
+    grown.compact = static_cast<int16_t*>(std::malloc(static_cast<size_t>(quarter_entries(room) * 3 * sizeof(int16_t))));
     if (grown.distance == nullptr || grown.falloff == nullptr || grown.intensity == nullptr ||
-        grown.span == nullptr || grown.channels == nullptr) {
+        grown.span == nullptr || grown.channels == nullptr || grown.compact == nullptr) {
         std::free(grown.distance);
         std::free(grown.falloff);
         std::free(grown.intensity);
         std::free(grown.span);
         std::free(grown.channels);
+        std::free(grown.compact);
         return false;
     }
-    // Every layer keeps what it holds.
+    // Every layer keeps what it holds but the compact one, made again when
+    // asked for.
+    grown.compact_made = false;
     copy_quarter(tile->distance, tile->room, grown.distance, room, tile->distance_extent);
     copy_quarter(tile->falloff, tile->room, grown.falloff, room, tile->falloff_extent);
     copy_quarter(tile->intensity, tile->room, grown.intensity, room, tile->intensity_extent);
     if (tile->intensity_extent >= 0) {
         std::memcpy(grown.span, tile->span, (static_cast<size_t>(tile->intensity_extent) + 1) * sizeof(int32_t));
     }
-    for (int32_t b = 0; b <= tile->reach; ++b) {
+    for (int32_t b = 0; tile->channels_made && b <= tile->reach; ++b) {
         std::memcpy(grown.channels + tile_row_start(room, b) - 3 * static_cast<ptrdiff_t>(tile->reach),
                     tile->channels + tile_row_start(tile->room, b) - 3 * static_cast<ptrdiff_t>(tile->reach),
                     (2 * static_cast<size_t>(tile->reach) + 1) * 3 * sizeof(int32_t));
@@ -105,7 +241,7 @@ bool reserve_tile(PointTile* tile, int32_t radius) {
     return true;
 }
 
-void shape_tile(PointTile* tile, const GradientSource* source) {
+void shape_tile(PointTile* tile, const GradientSource* source, bool compact) {
     const int32_t radius = source->radius;
     const ptrdiff_t row = static_cast<ptrdiff_t>(tile->room) + 1;
     // The eighth entries (a, b), b <= a, that a layer gains beyond its
@@ -149,41 +285,64 @@ void shape_tile(PointTile* tile, const GradientSource* source) {
         // On a row the distance grows with a (law.h: the distance's
         // bounds), so the offsets where the source counts are the first
         // ones.
+        // Nor does it fall from row to row at an offset (the distance is
+        // the same with the offsets swapped), so no row counts beyond the
+        // row before it.
+        tile->most_intensity = 0.0;
         for (int32_t b = 0; b <= radius; ++b) {
-            tile->span[b] = counting_intensities(source, tile->distance + b * row, tile->falloff + b * row,
-                                                 radius + 1, tile->intensity + b * row);
+            tile->span[b] = row_intensities(source, tile->distance + b * row, tile->falloff + b * row,
+                                            b == 0 ? radius + 1 : tile->span[b - 1], tile->intensity + b * row,
+                                            &tile->most_intensity);
         }
         tile->intensity_extent = radius;
         tile->mode = source->mode;
         fresh = true;
     }
 
-    // The offsets past a row's span hold 0, written when the spans were
-    // made; a change of colour alone leaves them.
-    const bool whole = fresh || tile->reach != radius;
-    if (whole || tile->red != source->red || tile->green != source->green || tile->blue != source->blue) {
+    // The contributions, made again for another colour or shape, and only
+    // in the form asked for.
+    if (fresh || tile->reach != radius || tile->red != source->red || tile->green != source->green ||
+        tile->blue != source->blue) {
         tile->reach = radius;
         tile->red = source->red;
         tile->green = source->green;
         tile->blue = source->blue;
-        for (int32_t b = 0; b <= radius; ++b) {
-            const double* intensity = tile->intensity + b * row;
-            int32_t* center = tile->channels + tile_row_start(tile->room, b);
-            const int32_t span = tile->span[b];
-            contributions_of(source, intensity, span, center);
-            // The entry at (a, b) is the one at (-a, b) too.
-            for (int32_t a = 1; a < span; ++a) {
-                std::memcpy(center - 3 * static_cast<ptrdiff_t>(a), center + 3 * static_cast<ptrdiff_t>(a),
-                            3 * sizeof(int32_t));
-            }
-            if (whole) {
-                // Past the span on both sides.
-                const size_t past = 3 * (static_cast<size_t>(radius) + 1 - static_cast<size_t>(span));
-                std::memset(center + 3 * static_cast<ptrdiff_t>(span), 0, past * sizeof(int32_t));
-                std::memset(center - 3 * static_cast<ptrdiff_t>(radius), 0, past * sizeof(int32_t));
-            }
-        }
+        tile->channels_made = false;
+        tile->compact_made = false;
     }
+    if (compact && !tile->compact_made) {
+        make_compact(tile);
+    }
+    if (!compact || !tile->compact_fits) {
+        make_channels(tile);
+    }
+}
+
+void make_channels(PointTile* tile) {
+    if (tile->channels_made) {
+        return;
+    }
+    GradientSource colour{};
+    colour.red = tile->red;
+    colour.green = tile->green;
+    colour.blue = tile->blue;
+    const int32_t radius = tile->reach;
+    for (int32_t b = 0; b <= radius; ++b) {
+        const double* intensity = tile->intensity + b * (static_cast<ptrdiff_t>(tile->room) + 1);
+        int32_t* center = tile->channels + tile_row_start(tile->room, b);
+        const int32_t span = tile->span[b];
+        contributions_of(&colour, intensity, span, center);
+        // The entry at (a, b) is the one at (-a, b) too, and past the span
+        // on both sides the source gives nothing.
+        for (int32_t a = 1; a < span; ++a) {
+            std::memcpy(center - 3 * static_cast<ptrdiff_t>(a), center + 3 * static_cast<ptrdiff_t>(a),
+                        3 * sizeof(int32_t));
+        }
+        const size_t past = 3 * (static_cast<size_t>(radius) + 1 - static_cast<size_t>(span));
+        std::memset(center + 3 * static_cast<ptrdiff_t>(span), 0, past * sizeof(int32_t));
+        std::memset(center - 3 * static_cast<ptrdiff_t>(radius), 0, past * sizeof(int32_t));
+    }
+    tile->channels_made = true;
 }
 
 void release_tile(PointTile* tile) {
@@ -192,6 +351,7 @@ void release_tile(PointTile* tile) {
     std::free(tile->intensity);
     std::free(tile->span);
     std::free(tile->channels);
+    std::free(tile->compact);
     *tile = no_tile;
 }
 

@@ -270,6 +270,57 @@ TEST(PictureTest, HugeRadiiReachPastThemselves) {
     }
 }
 
+// Sums and a dragged source's contributions at the ends of what the 16-bit
+// copies kept for a drag hold: a sum beyond 16 bits brought back to a byte
+// by the largest contribution so kept, or by one more, which must not be
+// so kept; a sum just far enough from a 32-bit end for a contribution not
+// to wrap it, and one nearer, which it wraps. A constant source at a level
+// of 100 gives the sum at every pixel, a point source its colour at its
+// centre; the point is dragged, recoloured and resized, the constant
+// changed, and then removed.
+TEST(PictureTest, SumsAndContributionsAtTheEndsOfTheirCompactCopies) {
+    struct Case {
+        const char* what;
+        int32_t sum;
+        int32_t colour;
+    };
+    const Case cases[] = {
+        {"a clamped sum down to 255 by the largest kept", 32768, -32512},
+        {"the same by one more", 32768, -32513},
+        {"a clamped sum up to 0 by the largest kept", -32769, 32512},
+        {"the same by one more", -32769, 32513},
+        {"a sum far enough below the top end", INT_MAX - 32512, 32512},
+        {"a sum near the top end, wrapped", INT_MAX - 32511, 32512},
+        {"a sum far enough above the bottom end", INT_MIN + 32512, -32512},
+        {"a sum near the bottom end, wrapped", INT_MIN + 32511, -32512},
+    };
+    const int32_t w = 48;
+    const int32_t h = 32;
+    for (const Case& c : cases) {
+        Scene scene{{{SOURCE_CONSTANT, BLEND_ADD, 1, 1, 100, 0, c.sum, c.sum, c.sum, 100},
+                     {SOURCE_POINT, BLEND_ADD, 1, 1, 20, 15, c.colour, c.colour / 2, -c.colour, 14}}};
+        Kept kept(scene.args, w, h, 0, 0);
+        ASSERT_NE(kept.picture, nullptr);
+        auto change = [&](size_t index, auto&& edit, const char* how) {
+            edit(scene.args[index]);
+            const GradientSource record = record_of(scene.args[index]);
+            kept.set(static_cast<int32_t>(index), &record);
+            ASSERT_EQ(kept.screen, region_pixels(scene.args, w, h, 0, 0)) << c.what << ": " << how;
+        };
+        change(1, [](SourceArgs& s) { s.x += 1; }, "a move");
+        change(1, [](SourceArgs& s) { s.y -= 2; }, "another");
+        change(1, [&c](SourceArgs& s) { s.red = -c.colour; s.blue = c.colour; }, "a recolour");
+        change(1, [](SourceArgs& s) { s.radius += 3; }, "a larger reach");
+        change(1, [](SourceArgs& s) { s.radius -= 5; }, "a smaller one");
+        change(0, [](SourceArgs& s) { s.red -= 1; }, "the sum changed");
+        change(1, [](SourceArgs& s) { s.x -= 3; }, "a move after it");
+        scene.args.erase(scene.args.begin());
+        kept.set(0, nullptr);
+        ASSERT_EQ(kept.screen, region_pixels(scene.args, w, h, 0, 0)) << c.what << ": the sum removed";
+        change(0, [](SourceArgs& s) { s.y += 4; }, "a move without it");
+    }
+}
+
 // A list cleared after the start changes nothing: the picture keeps its
 // copies.
 TEST(PictureTest, KeepsItsOwnCopiesOfTheSources) {
