@@ -94,9 +94,19 @@ function streamScene(seedOf, width, height) {
     };
     const integer = (low, high) => low + Math.floor(random() * (high - low + 1));
     const kinds = ['SOURCE_POINT', 'SOURCE_POINT', 'SOURCE_HORIZONTAL', 'SOURCE_VERTICAL'];
-    const lines = Array.from({ length: 12 }, () => `source_list_add(&list, ${kinds[integer(0, 3)]}, BLEND_ADD, 1.0f, ` +
-        `${['1.0f', '0.5f', '1.5f', '2.0f'][integer(0, 3)]}, ${integer(0, width)}, ${integer(0, height)}, ${integer(0, 6)}, ` +
-        `${integer(0, 6)}, ${integer(0, 6)}, ${integer(width / 8, width)});`);
+    // Each fades to zero at its reach whatever its exponent (the scale tied
+    // to the radius, as the editor's Softness ties them): with a scale of 1
+    // an exponent above 1 takes thousands a pixel away inside the reach, and
+    // a picture left black by it shows no drag at all.
+    const lines = Array.from({ length: 12 }, () => {
+        const kind = kinds[integer(0, 3)];
+        const exponent = [1, 0.5, 1.5, 2][integer(0, 3)];
+        const [x, y, red, green, blue, radius] = [integer(0, width), integer(0, height), integer(0, 6), integer(0, 6), integer(0, 6),
+                                                  integer(width / 8, width)];
+        const scale = Math.fround(radius ** (1 - exponent));
+        return `source_list_add(&list, ${kind}, BLEND_ADD, ${scale.toPrecision(9)}f, ${exponent.toFixed(1)}f, ${x}, ${y}, ${red}, ` +
+               `${green}, ${blue}, ${radius});`;
+    });
     lines.push(`source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, ${width >> 1}, ${height >> 1}, 160, 120, 90, ` +
                `${Math.ceil(Math.hypot(width, height))});`);
     return lines.join('\n') + '\n';
