@@ -1,10 +1,10 @@
-// The live picture as a stream of exact pictures: one worker a core (up to
-// four), each keeping a band of the picture's rows, brought together to
+// The live picture as a stream of exact pictures: workers (workersFor the
+// cores), each keeping a band of the picture's rows, brought together to
 // each step of the scene. A step goes to every band at once, and the next
-// goes only when every band has answered: per worker at most one step in
-// flight and the newest waiting, the steps asked for meanwhile coalesced
-// into it (their changed sources joined), and a step that a band began is
-// finished, never dropped half way. The boxes of a step, one a band (its
+// follows once every band has answered the one before it: per worker at
+// most one step in flight and one waiting, the steps asked for meanwhile
+// coalesced into the newest (their changed sources joined), and a step that
+// a band began is finished, never dropped half way. The boxes of a step, one a band (its
 // RGBA bytes, or an ImageBitmap made in its worker), are drawn together in
 // one animation frame; steps finished since the last frame are drawn in
 // their order, as each holds only what changed from the one before. The
@@ -22,6 +22,7 @@ const workersFor = (cores) => Math.min(MOST_WORKERS, Math.max(Math.min(2, cores)
 // work saves (web/bench/run measures both).
 const LEAST_BAND_PIXELS = 1 << 19;
 const ABANDON_MS = 250;
+const MOST_FLIGHTS = 2;
 // A small picture is brought to each step here, on the page's thread, and
 // drawn at once, so that the step shows in the frame of the input that
 // asked for it (a worker's answer comes a frame later): when the picture
@@ -49,7 +50,8 @@ export class Renderer {
         this._count = count;
         this._onReady = onReady;
         this._waiting = null;
-        this._flight = null;
+        // The steps sent and not yet answered by every band, oldest first.
+        this._flights = [];
         this._toDraw = [];
         this._frame = 0;
         this._abandon = 0;
@@ -92,13 +94,13 @@ export class Renderer {
     // over a picture whose whole step takes longer than ABANDON_MS would
     // restart the workers at every move and never show a picture.
     _abandonLater() {
-        const flight = this._flight;
+        const flight = this._flights[0];
         if (!flight?.whole || flight.afterRestart || this._abandon) {
             return;
         }
         this._abandon = setTimeout(() => {
             this._abandon = 0;
-            if (this._flight !== flight) {
+            if (this._flights[0] !== flight) {
                 this._abandonLater();
                 return;
             }
@@ -109,7 +111,7 @@ export class Renderer {
             for (const worker of this._workers) {
                 worker.end();
             }
-            this._flight = null;
+            this._flights = [];
             this._waiting.changed = null;
             this._restarted = true;
             this._startWorkers();
@@ -131,7 +133,7 @@ export class Renderer {
     }
 
     get idle() {
-        return this.ready && !this._waiting && !this._flight && this._toDraw.length === 0;
+        return this.ready && !this._waiting && this._flights.length === 0 && this._toDraw.length === 0;
     }
 
     // Asks for the picture of sources (null for a hidden source) at width x
@@ -162,7 +164,7 @@ export class Renderer {
     _stepHere(step) {
         const here = this._here;
         const { width, height, epoch, sources, changed } = step;
-        if (!here || this._flight || width * height > HERE_PIXELS) {
+        if (!here || this._flights.length > 0 || width * height > HERE_PIXELS) {
             return false;
         }
         const whole = !here.inStep || !changed;
@@ -197,9 +199,12 @@ export class Renderer {
         return true;
     }
 
-    // Sends the waiting step to every band, when none is in flight.
+    // Sends the waiting step to every band, when at most one step is in
+    // flight: a band that has answered the step in flight starts the next at
+    // once, while the slowest band finishes, and no band has more than one
+    // step waiting behind the one it works on.
     _next() {
-        if (!this._waiting || this._flight || !this.ready) {
+        if (!this._waiting || this._flights.length >= MOST_FLIGHTS || !this.ready) {
             return;
         }
         const step = this._waiting;
@@ -210,7 +215,7 @@ export class Renderer {
         }
         const flight = { whole: false, afterRestart: this._restarted, started: performance.now() };
         this._restarted = false;
-        this._flight = flight;
+        this._flights.push(flight);
         const { width, height, epoch, sources, changed } = step;
         // Bands of whole rows, as even as the rows allow; a picture with
         // fewer rows than workers, or too few pixels for them, takes fewer.
@@ -235,10 +240,11 @@ export class Renderer {
             this._bands[i] = null;
         }
         Promise.allSettled(answers).then((settled) => {
-            if (this._flight !== flight) {
+            if (!this._flights.includes(flight)) {
                 return;
             }
-            this._flight = null;
+            // Every band answers its steps in their order.
+            this._flights.shift();
             const failed = settled.find((answer) => answer.status === 'rejected');
             if (failed) {
                 // The next step sends every band the whole list again.
