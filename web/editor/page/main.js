@@ -510,19 +510,23 @@ async function start() {
     editor.reader = new SceneReader(editor.engine, WORKER_URL);
 
     // 4. The views and the controls that change the store.
-    editor.panel = new SourcePanel(ui.panel, (index, fields, { record }) => {
-        editor.readText();
-        const source = store.document.sources[index];
-        if ('red' in fields) {
-            status.lastColour({ ...source, ...fields });
-        }
-        if (Object.keys(fields).length === 0) {
-            store.record();
-            return;
-        }
-        editor.edit({ document: withSource(store.document, index, { ...source, ...fields }) },
-                    { record, since: performance.now(), measure: 'panel-step' });
-    }, editor.engine);
+    editor.panel = new SourcePanel(ui.panel, {
+        edit: (index, fields, { record }) => {
+            editor.readText();
+            const source = store.document.sources[index];
+            if ('red' in fields) {
+                status.lastColour({ ...source, ...fields });
+            }
+            if (Object.keys(fields).length === 0) {
+                store.record();
+                return;
+            }
+            editor.edit({ document: withSource(store.document, index, { ...source, ...fields }) },
+                        { record, since: performance.now(), measure: 'panel-step' });
+        },
+        selected: () => ({ index: store.view.selected, source: store.document.sources[store.view.selected] ?? null }),
+        engine: editor.engine,
+    });
     editor.textView = new TextView({ box: ui.scene, backdrop: ui.backdrop, error: ui.sceneError },
                                    (text) => takeText(editor, text, BY_TEXT));
     editor.address = new AddressKeeper({

@@ -8,6 +8,7 @@ import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
 import { decodePng, firstDifference } from '../support/png.mjs';
+import { canvasPicture } from './browser.mjs';
 import {
     assertCanvasIs, calls, native, open, pagePoint, sceneText, selectSource, session, settled, status,
 } from './session.mjs';
@@ -412,4 +413,64 @@ test('keyboard and screen readers: a row of the list is one tab stop, N steps th
     await page().keyboard.press('?');
     assert.ok((await page().locator('#keys-dialog').textContent()).includes('select the next source'));
     await page().keyboard.press('Escape');
+});
+
+test('a field says what it does not do: a refused text gives way to the value changed otherwise, a step at the end says so', async () => {
+    await open(point(30, 30, 2), 100, 80);
+    await selectSource(0);
+    const error = (id) => page().locator(`#field-${id}-error`).textContent();
+    // A refused text stays while the source does not move, then shows the
+    // source's new value.
+    await textbox('x').fill('abc');
+    await page().locator('#stage').focus();
+    await key('Shift+ArrowDown');
+    assert.equal(await textbox('x').inputValue(), 'abc');
+    assert.match(await error('x'), /^x: ./);
+    await key('Shift+ArrowRight');
+    assert.equal(await textbox('x').inputValue(), '40');
+    assert.equal(await error('x'), '');
+    await textbox('Hex').fill('#12');
+    await textbox('Red').fill('7');
+    await textbox('Red').press('Tab');
+    await settled(page());
+    assert.equal(await textbox('Hex').inputValue(), '#077828');
+    assert.equal(await error('hex'), '');
+
+    // Steps at the end of a range: the value stays and the field says so;
+    // the radius's reach stops at 0 as on the picture.
+    // The key back, where there is one, moves the value and ends the words.
+    const ends = [
+        ['x', '2147483647', 'ArrowUp', '2147483647', /x: at the end of its range/, 'ArrowDown'],
+        ['Scale', '3.4028235e38', 'ArrowUp', '3.4028235e38', /Scale: at the end of its range/, null],
+        ['Scale', '1e20', 'ArrowUp', '1e20', /Scale: too large for a step to change it/, null],
+        ['Radius', '2', 'Shift+ArrowDown', '0', /Radius: the reach stops at 0/, 'ArrowUp'],
+        ['Radius', '-2', 'Shift+ArrowDown', '0', /Radius: the reach stops at 0/, 'ArrowUp'],
+    ];
+    for (const [name, from, press, to, said, back] of ends) {
+        const id = name.toLowerCase();
+        await textbox(name).fill(from);
+        await textbox(name).press(press);
+        await settled(page());
+        assert.equal(await textbox(name).inputValue(), to, `${name} ${from}`);
+        assert.match(await error(id), said, `${name} ${from}`);
+        if (back) {
+            await textbox(name).press(back);
+            await settled(page());
+            assert.equal(await error(id), '', `${name} ${from}`);
+        }
+    }
+    await textbox('x').fill('2147483600');
+    await textbox('Radius').fill('80');
+    await textbox('Radius').press('Tab');
+    for (const [id, pixels, written] of [['x', 100, /2147483647, 40, /], ['radius', -200, / 0\);/]]) {
+        const box = await page().locator(`label[for="field-${id}"]`).boundingBox();
+        await page().mouse.move(box.x + 5, box.y + box.height / 2);
+        await page().mouse.down();
+        await page().mouse.move(box.x + 5 + pixels, box.y + box.height / 2, { steps: 5 });
+        await page().mouse.up();
+        await settled(page());
+        assert.match(calls(await sceneText())[0], written, id);
+        assert.notEqual(await error(id), '', id);
+    }
+    await assertCanvasIs(await sceneText(), 100, 80);
 });
