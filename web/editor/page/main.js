@@ -345,7 +345,8 @@ function newScene(editor) {
     editor.status.say('A new, empty scene');
 }
 
-async function copyLink({ address, status }) {
+async function copyLink({ address, status, scene }) {
+    scene();
     const link = address.link();
     if (!new URLSearchParams(new URL(link).hash.slice(1)).has('scene')) {
         status.say('The scene is too long for a link: save it as a file, and share that');
@@ -474,9 +475,14 @@ async function start() {
     const editor = { ui, status, store };
     editor.showIdle = () => status.showIdle(editor.renderer.idle && !editor.reader?.reading &&
                                             !editor.textView?.pending && !editor.framePending?.());
-    // A change by hand; a text still being typed is read first, so that the
-    // change is made on it and it is not lost.
+    // A change by hand, and every action that reads the scene (a link, a
+    // file, a PNG, the clipboard), reads a text still being typed first, so
+    // that it acts on the text on show and the text is not lost.
     editor.readText = () => editor.textView?.flush();
+    editor.scene = () => {
+        editor.readText();
+        return store.document;
+    };
     editor.edit = (change, { record = false, since, measure = 'drag-step' } = {}) =>
         store.change(change, { how: BY_HAND, record, since, measure });
 
@@ -561,9 +567,8 @@ async function start() {
     editor.files = new Files(ui, {
         reader: editor.reader,
         take: (document) => store.change({ document }, { how: BY_FILE, record: true }),
-        scene: () => store.document,
+        scene: editor.scene,
         status: status.say,
-        flush: () => editor.textView.flush(),
         write: (sources) => editor.engine.write(sources),
     });
 

@@ -360,3 +360,34 @@ test('a change made during a drag or a label\'s scrub stays: the gesture ends wi
         await assertCanvasIs(after, 160, 120);
     }
 });
+
+test('every action that reads the scene takes the text being typed, within the Scene box\'s pause', async () => {
+    const text = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 20, 20, 255, 0, 0, 30);\n';
+    const added = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 50, 30, 0, 0, 255, 30);\n';
+    const linked = async () => new URLSearchParams(new URL(await page().evaluate(() => navigator.clipboard.readText())).hash.slice(1)).get('scene');
+    const downloaded = async (button) => {
+        const [file] = await Promise.all([page().waitForEvent('download'), page().locator(button).click()]);
+        return readFileSync(await file.path());
+    };
+    const actions = [
+        ['Copy link', async () => {
+            await page().locator('#copy-link').click();
+            await page().waitForFunction(() => /Copied the link/.test(document.getElementById('status').textContent));
+            assert.equal(await linked(), text + added);
+        }],
+        ['Save scene', async () => assert.equal((await downloaded('#save')).toString('utf8'), text + added)],
+        ['Download PNG', async () => {
+            await page().locator('summary', { hasText: 'PNG file' }).click();
+            assert.equal(firstDifference(decodePng(await downloaded('#download')), native(text + added, 80, 60)), null);
+        }],
+    ];
+    for (const [name, act] of actions) {
+        await open(text, 80, 60);
+        await page().locator('#scene').focus();
+        await page().keyboard.press('Control+End');
+        await page().keyboard.insertText(added);
+        await act();
+        await settled(page());
+        assert.equal(await sceneText(), text + added, name);
+    }
+});
