@@ -10,6 +10,7 @@ import { AddressKeeper, hiddenText, parseHidden, savedScene, ZoomKeeper } from '
 import { SourceClipboard } from './clipboard.js';
 import { Files } from './files.js';
 import { Handling } from './handling.js';
+import { keptHidden } from './hidden_flags.js';
 import { Inspector } from './inspector.js';
 import { PictureView } from './picture_view.js';
 import { Renderer } from './renderer.js';
@@ -142,8 +143,8 @@ function firstPictureHere(editor) {
 
 // Takes a text (typed, opened, from the address or an example) at a size:
 // one that parses becomes the scene, one that does not stays with its error.
-// Hidden sources come as the address writes them, else stay as they were
-// for the same number of sources.
+// Hidden sources come as the address writes them, else each source matched
+// with one of the scene before keeps its flag.
 function takeText(editor, text, how, { hidden: hiddenGiven, ...size } = {}) {
     const { store, reader, status } = editor;
     const apply = (result) => {
@@ -161,7 +162,7 @@ function takeText(editor, text, how, { hidden: hiddenGiven, ...size } = {}) {
         }
         const { sources } = result;
         const hidden = hiddenGiven !== undefined ? parseHidden(hiddenGiven, sources.length)
-            : sources.length === store.document.sources.length ? store.document.hidden : sources.map(() => false);
+            : keptHidden(store.document.sources, store.document.hidden, sources);
         store.change({ document: { ...size, sources, hidden, text, error: null } }, { how, record });
     };
     const here = reader.readHere(text);

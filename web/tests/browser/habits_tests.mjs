@@ -415,6 +415,32 @@ test('keyboard and screen readers: a row of the list is one tab stop, N steps th
     await page().keyboard.press('Escape');
 });
 
+test('hidden sources stay hidden through a text edit, as far as the calls can be matched', async () => {
+    const [a, b, c] = [point(20, 20), point(50, 30, 30, '1.5f, 1.0f'), point(80, 40)];
+    const edited = point(50, 30, 30, '1.5f, 1.0f').replace('200, 120, 40', '10, 220, 90');
+    // The text typed, and the hidden sources' numbers after it.
+    const edits = [
+        ['a call added at the end', a + b + c + point(10, 50), '2'],
+        ['the first call removed', b + c, '1'],
+        ['two lines swapped', a + c + b, '3'],
+        ['the hidden call edited in its place', a + edited + c, '2'],
+        ['the hidden call removed', a + c, null],
+    ];
+    for (const [name, typed, hidden] of edits) {
+        await page().goto('about:blank');
+        await page().goto(`${session.editor.origin}/#${new URLSearchParams({ size: '100x60', scene: a + b + c, hidden: '2' })}`);
+        await settled(page());
+        await page().locator('#scene').fill(typed);
+        await page().waitForFunction((t) => new URLSearchParams(location.hash.slice(1)).get('scene') === t, typed);
+        await settled(page());
+        const address = new URLSearchParams(new URL(page().url()).hash.slice(1));
+        assert.equal(address.get('scene'), typed, name);
+        assert.equal(address.get('hidden'), hidden, name);
+        const shown = calls(typed).filter((_, i) => !(hidden ?? '').split(',').includes(String(i + 1)));
+        await assertCanvasIs(shown.map((line) => `${line}\n`).join(''), 100, 60);
+    }
+});
+
 test('a field says what it does not do: a refused text gives way to the value changed otherwise, a step at the end says so', async () => {
     await open(point(30, 30, 2), 100, 80);
     await selectSource(0);
