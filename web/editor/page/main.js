@@ -503,7 +503,10 @@ async function start() {
     editor.renderer = new Renderer(WORKER_URL, {
         onReady: (path) => status.say(`Engine ready (${path})`),
         draw: (step, boxes) => editor.picture.drawBoxes(step, boxes),
-        onPicture: pictureShown,
+        onPicture: (extras) => {
+            pictureShown(extras);
+            editor.inspector?.follow();
+        },
         onError: status.say,
         onBusy: (busy) => {
             status.busy(busy);
@@ -561,7 +564,7 @@ async function start() {
         indices: () => handleIndices(editor), ringed: (i) => ringed(editor, i), onHover: () => showHandles(editor),
         status: status.say, lastColour: status.lastColour,
     });
-    new Inspector(ui.inspector, { store, picture: editor.picture, engine: editor.engine });
+    editor.inspector = new Inspector(ui.inspector, { store, picture: editor.picture, engine: editor.engine });
     new SourceClipboard({ store, reader: editor.reader, readText: editor.readText, remove: (indices) => editor.handling.remove(indices),
                           add: (sources) => addSources(editor, sources), status: status.say,
                           write: (sources) => editor.engine.write(sources) });

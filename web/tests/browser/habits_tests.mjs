@@ -500,3 +500,45 @@ test('a field says what it does not do: a refused text gives way to the value ch
     }
     await assertCanvasIs(await sceneText(), 100, 80);
 });
+
+test('the pixel readout follows the picture under a pointer at rest, and goes through a long list a slice at a time', async () => {
+    await open(point(20, 20, 30), 100, 60);
+    await selectSource(0);
+    await pointerAt(50, 20);
+    const readout = () => page().locator('#inspector span').textContent();
+    const canvasAt = async (x, y) => {
+        const at = (x + y * 100) * 4;
+        const data = (await canvasPicture(page())).data;
+        return `(${x}, ${y}): red ${data[at]}, green ${data[at + 1]}, blue ${data[at + 2]}`;
+    };
+    await page().waitForFunction(() => document.querySelector('#inspector span'));
+    assert.equal(await readout(), await canvasAt(50, 20));
+    for (let i = 0; i < 2; ++i) {
+        await page().keyboard.press('Shift+ArrowRight');
+    }
+    await settled(page());
+    await page().waitForFunction(() => document.querySelector('#inspector span'));
+    assert.equal(await readout(), await canvasAt(50, 20));
+    assert.match(await page().locator('#inspector').textContent(), /#1 \+/);
+
+    // 20,000 sources that all reach the pixel: the terms come a slice at a
+    // time, the count of the rest right at the end.
+    const many = Array.from({ length: 20000 }, (_, i) => point(i % 100, i % 60, 1000)).join('');
+    await page().evaluate((text) => {
+        const box = document.getElementById('scene');
+        box.value = text;
+        box.dispatchEvent(new Event('input'));
+    }, many);
+    await page().waitForFunction(() => /20000 sources/.test(document.getElementById('summary').textContent));
+    await settled(page());
+    await page().evaluate(() => {
+        window.inspectorLines = [];
+        new MutationObserver(() => window.inspectorLines.push(document.getElementById('inspector').textContent))
+            .observe(document.getElementById('inspector'), { childList: true, subtree: true });
+    });
+    await pointerAt(30, 30);
+    await page().waitForFunction(() => /and 19988 more/.test(document.getElementById('inspector').textContent));
+    const seen = await page().evaluate(() => window.inspectorLines);
+    assert.ok(seen.some((line) => /looking through the sources: \d+ of 20000/.test(line)));
+    assert.equal(await readout(), await canvasAt(30, 30));
+});
