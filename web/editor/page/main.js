@@ -552,8 +552,9 @@ async function start() {
         },
         onKept: ({ inAddress, inStorage, length }) => {
             if (!inAddress) {
-                status.say(`The scene is too long for the address (${length} characters): ` +
-                           (inStorage ? 'it is kept in this browser\'s storage, and a reload brings it back' : 'and too long for this browser\'s storage; save it as a file'));
+                status.say(`The scene is too long for the address (${length} characters)` +
+                           (inStorage ? ': it is kept in this browser\'s storage, and a reload brings it back'
+                                      : ' and for this browser\'s storage: save it as a file'));
             } else if (!inStorage) {
                 status.say('This browser\'s storage is full or refused: the scene is kept in the address only');
             }
