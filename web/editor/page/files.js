@@ -35,10 +35,10 @@ export function download(blob, name) {
 
 export class Files {
     // take(document, how) makes a change from a file; scene() gives the
-    // document on show; status(text) says something; write(sources) is
-    // their scene text.
-    constructor(ui, { reader, take, scene, status, flush, write }) {
-        Object.assign(this, { ui, reader, take, scene, status, flush, write });
+    // document on show, a text still being typed read first; status(text)
+    // says something; write(sources) is their scene text.
+    constructor(ui, { reader, take, scene, status, write }) {
+        Object.assign(this, { ui, reader, take, scene, status, write });
         this.png = new PngMaker(new URL('../workers/engine_worker.js', import.meta.url));
         ui.open.addEventListener('change', () => this.open(ui.open.files[0]).finally(() => { ui.open.value = ''; }));
         document.addEventListener('dragover', (event) => event.preventDefault());
@@ -103,7 +103,6 @@ export class Files {
     }
 
     save() {
-        this.flush();
         const { text, error } = this.scene();
         download(new Blob([text], { type: 'text/plain' }), 'gradient.scene');
         this.status(error ? `Saved gradient.scene as the text stands, which does not parse (${error.line}:${error.column}: ${error.reason})`
@@ -111,7 +110,6 @@ export class Files {
     }
 
     showCFunction() {
-        this.flush();
         const { sources, error } = this.scene();
         const code = cFunction(this.write(sources));
         const ui = this.ui;

@@ -5,8 +5,10 @@
 // arrow keys nudge (Shift: by 10), R switches between centre and reach,
 // Delete or Backspace removes the selected sources, D or Ctrl+D duplicates
 // them, N and Shift+N step the selection through the sources and Escape
-// clears it. A drag moves every selected source and is one undo step. Every
-// value stays within its type.
+// clears it. A drag moves every selected source and is one undo step; a
+// change of the sources made meanwhile by other means (Delete, a paste, New,
+// undo, the text) ends it, as the drag would otherwise write back the
+// sources it started from. Every value stays within its type.
 import { clampInt } from './fields.js';
 import { handleAt } from './handles.js';
 import { hasHandle, hasReach, movesX, movesY, newSource, SOURCE_POINT } from '../shared/kinds.js';
@@ -87,7 +89,7 @@ export class Handling {
         // sources stay (a click alone copies nothing).
         this.drag = { index: hit.index, handle: hit.handle, pointerId: event.pointerId, from: this.picture.toPicture(event.clientX, event.clientY),
                       sources: this.store.document.sources, selection: hit.handle === 'reach' ? [hit.index] : selection,
-                      copy: event.altKey, moved: false };
+                      copy: event.altKey, moved: false, written: this.store.document.sources };
     }
 
     // The drag's sources become their copies, selected.
@@ -110,6 +112,10 @@ export class Handling {
         }
         if (drag.pointerId !== event.pointerId || this.picture.gesturing ||
             (drag.at?.[0] === event.clientX && drag.at?.[1] === event.clientY && drag.at?.[2] === event.shiftKey)) {
+            return;
+        }
+        if (this.store.document.sources !== drag.written) {
+            this._end(drag);
             return;
         }
         drag.at = [event.clientX, event.clientY, event.shiftKey];
@@ -147,6 +153,7 @@ export class Handling {
         this.edit({ document: hidden ? { sources, hidden } : { sources },
                     view: hidden ? { selected: drag.index, selection: drag.selection } : {} },
                   { record: false, since: event.timeStamp });
+        drag.written = this.store.document.sources;
     }
 
     _up(event) {
@@ -154,10 +161,20 @@ export class Handling {
         if (!drag || drag.pointerId !== event.pointerId) {
             return;
         }
+        const ours = this.store.document.sources === drag.written;
+        this._end(drag);
+        if (drag.moved && ours) {
+            this.store.record();
+        }
+    }
+
+    // The drag let go; the change that ended it early was recorded by its
+    // maker, with the drag's moves before it.
+    _end(drag) {
         this.drag = null;
         this.picture.stage.classList.remove('dragging');
-        if (drag.moved) {
-            this.store.record();
+        if (this.picture.stage.hasPointerCapture(drag.pointerId)) {
+            this.picture.stage.releasePointerCapture(drag.pointerId);
         }
     }
 

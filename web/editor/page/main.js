@@ -10,6 +10,7 @@ import { AddressKeeper, hiddenText, parseHidden, savedScene, ZoomKeeper } from '
 import { SourceClipboard } from './clipboard.js';
 import { Files } from './files.js';
 import { Handling } from './handling.js';
+import { keptHidden } from './hidden_flags.js';
 import { Inspector } from './inspector.js';
 import { PictureView } from './picture_view.js';
 import { MOST_WORK_HERE, Renderer } from './renderer.js';
@@ -141,8 +142,8 @@ function firstPictureHere(editor) {
 
 // Takes a text (typed, opened, from the address or an example) at a size:
 // one that parses becomes the scene, one that does not stays with its error.
-// Hidden sources come as the address writes them, else stay as they were
-// for the same number of sources.
+// Hidden sources come as the address writes them, else each source matched
+// with one of the scene before keeps its flag.
 function takeText(editor, text, how, { hidden: hiddenGiven, ...size } = {}) {
     const { store, reader, status } = editor;
     const apply = (result) => {
@@ -160,7 +161,7 @@ function takeText(editor, text, how, { hidden: hiddenGiven, ...size } = {}) {
         }
         const { sources } = result;
         const hidden = hiddenGiven !== undefined ? parseHidden(hiddenGiven, sources.length)
-            : sources.length === store.document.sources.length ? store.document.hidden : sources.map(() => false);
+            : keptHidden(store.document.sources, store.document.hidden, sources);
         store.change({ document: { ...size, sources, hidden, text, error: null } }, { how, record });
     };
     const here = reader.readHere(text);
@@ -344,7 +345,8 @@ function newScene(editor) {
     editor.status.say('A new, empty scene');
 }
 
-async function copyLink({ address, status }) {
+async function copyLink({ address, status, scene }) {
+    scene();
     const link = address.link();
     if (!new URLSearchParams(new URL(link).hash.slice(1)).has('scene')) {
         status.say('The scene is too long for a link: save it as a file, and share that');
@@ -473,9 +475,14 @@ async function start() {
     const editor = { ui, status, store };
     editor.showIdle = () => status.showIdle(editor.renderer.idle && !editor.reader?.reading &&
                                             !editor.textView?.pending && !editor.framePending?.());
-    // A change by hand; a text still being typed is read first, so that the
-    // change is made on it and it is not lost.
+    // A change by hand, and every action that reads the scene (a link, a
+    // file, a PNG, the clipboard), reads a text still being typed first, so
+    // that it acts on the text on show and the text is not lost.
     editor.readText = () => editor.textView?.flush();
+    editor.scene = () => {
+        editor.readText();
+        return store.document;
+    };
     editor.edit = (change, { record = false, since, measure = 'drag-step' } = {}) =>
         store.change(change, { how: BY_HAND, record, since, measure });
 
@@ -496,7 +503,10 @@ async function start() {
         onReady: (path) => status.say(`Engine ready (${path})`),
         draw: (step, boxes) => editor.picture.drawBoxes(step, boxes),
         viewPlace: () => editor.picture.viewPlace,
-        onPicture: pictureShown,
+        onPicture: (extras) => {
+            pictureShown(extras);
+            editor.inspector?.follow();
+        },
         onError: status.say,
         onBusy: (busy) => {
             status.busy(busy);
@@ -512,19 +522,23 @@ async function start() {
     editor.reader = new SceneReader(editor.engine, WORKER_URL);
 
     // 4. The views and the controls that change the store.
-    editor.panel = new SourcePanel(ui.panel, (index, fields, { record }) => {
-        editor.readText();
-        const source = store.document.sources[index];
-        if ('red' in fields) {
-            status.lastColour({ ...source, ...fields });
-        }
-        if (Object.keys(fields).length === 0) {
-            store.record();
-            return;
-        }
-        editor.edit({ document: withSource(store.document, index, { ...source, ...fields }) },
-                    { record, since: performance.now(), measure: 'panel-step' });
-    }, editor.engine);
+    editor.panel = new SourcePanel(ui.panel, {
+        edit: (index, fields, { record }) => {
+            editor.readText();
+            const source = store.document.sources[index];
+            if ('red' in fields) {
+                status.lastColour({ ...source, ...fields });
+            }
+            if (Object.keys(fields).length === 0) {
+                store.record();
+                return;
+            }
+            editor.edit({ document: withSource(store.document, index, { ...source, ...fields }) },
+                        { record, since: performance.now(), measure: 'panel-step' });
+        },
+        selected: () => ({ index: store.view.selected, source: store.document.sources[store.view.selected] ?? null }),
+        engine: editor.engine,
+    });
     editor.textView = new TextView({ box: ui.scene, backdrop: ui.backdrop, error: ui.sceneError },
                                    (text) => takeText(editor, text, BY_TEXT));
     editor.address = new AddressKeeper({
@@ -540,8 +554,9 @@ async function start() {
         },
         onKept: ({ inAddress, inStorage, length }) => {
             if (!inAddress) {
-                status.say(`The scene is too long for the address (${length} characters): ` +
-                           (inStorage ? 'it is kept in this browser\'s storage, and a reload brings it back' : 'and too long for this browser\'s storage; save it as a file'));
+                status.say(`The scene is too long for the address (${length} characters)` +
+                           (inStorage ? ': it is kept in this browser\'s storage, and a reload brings it back'
+                                      : ' and for this browser\'s storage: save it as a file'));
             } else if (!inStorage) {
                 status.say('This browser\'s storage is full or refused: the scene is kept in the address only');
             }
@@ -552,16 +567,15 @@ async function start() {
         indices: () => handleIndices(editor), ringed: (i) => ringed(editor, i), onHover: () => showHandles(editor),
         status: status.say, lastColour: status.lastColour,
     });
-    new Inspector(ui.inspector, { store, picture: editor.picture, engine: editor.engine });
+    editor.inspector = new Inspector(ui.inspector, { store, picture: editor.picture, engine: editor.engine });
     new SourceClipboard({ store, reader: editor.reader, readText: editor.readText, remove: (indices) => editor.handling.remove(indices),
                           add: (sources) => addSources(editor, sources), status: status.say,
                           write: (sources) => editor.engine.write(sources) });
     editor.files = new Files(ui, {
         reader: editor.reader,
         take: (document) => store.change({ document }, { how: BY_FILE, record: true }),
-        scene: () => store.document,
+        scene: editor.scene,
         status: status.say,
-        flush: () => editor.textView.flush(),
         write: (sources) => editor.engine.write(sources),
     });
 

@@ -4,10 +4,15 @@
 // field, with softness beside exponent (the exponent with the scale tied to
 // the reach). A slider's range is what is usual; its field takes any value
 // of the type. A field steps with ArrowUp and ArrowDown (Shift: by 10) and
-// scrubs while its label is dragged. A field's refused text is marked, with
-// the reason beside it, and changes nothing. A slider's drag, a scrub and a
-// field's typing are live and recorded as one step when they end. A change
-// of the selected source is announced.
+// scrubs while its label is dragged; a step or a scrub that meets the end of
+// the field's range stops there and says so beside the field (a radius's
+// reach, its magnitude, stops at 0 as on the picture and the slider). A
+// field's refused text is marked, with the reason beside it, and changes
+// nothing; a field's words stay until its value changes by other means,
+// which the field then shows. A slider's drag, a scrub and a field's typing
+// are live and recorded as one step when they end; a scrub ends with its
+// source (removed, replaced, or another selected). A change of the selected
+// source is announced.
 import { fieldText, fieldValue, INT32_MAX, INT32_MIN, isFloatField } from './fields.js';
 import { KINDS, kindLabel, modeLabel, MODES, SOURCE_CONSTANT } from '../shared/kinds.js';
 import { colourOf } from './source_list.js';
@@ -36,6 +41,7 @@ const NUMBERS = [
 // What one step of a field is: 1 for integers, 0.1 for floats; a scrub
 // moves by a step every SCRUB_PX pixels (integers: one a pixel).
 const FLOAT_STEP = 0.1;
+const FLOAT_MAX = 3.4028234663852886e38;
 const SCRUB_FLOAT_PX = 10;
 
 const HEX = /^#?([0-9a-fA-F]{6})$/;
@@ -47,16 +53,37 @@ function make(tag, properties = {}, children = []) {
     return node;
 }
 
-// A field's value moved by steps, kept within its type; floats land on a
-// tenth so that the field shows what a person would type (beyond 10^15 a
-// tenth is below a float's precision, and the sum is taken as it is).
+// A field's value moved by steps, kept within its type, and whether the
+// move met the end of the range; floats land on a tenth so that the field
+// shows what a person would type (beyond 10^15 a tenth is below a float's
+// precision, and the sum is taken as it is). A radius moves its reach, its
+// magnitude, keeping its sign: the reach stops at 0.
 function stepped(field, value, steps) {
     if (isFloatField(field)) {
         const sum = value + steps * FLOAT_STEP;
         const next = Math.fround(Math.abs(sum) < 1e15 ? Math.round(sum / FLOAT_STEP) * FLOAT_STEP : sum);
-        return Number.isFinite(next) ? next : value;
+        // A step that the float cannot take (past the largest, or below its
+        // precision) leaves it as it is.
+        return Number.isFinite(next) ? { value: next, atEnd: steps !== 0 && next === value } : { value, atEnd: true };
     }
-    return Math.max(INT32_MIN, Math.min(INT32_MAX, value + steps));
+    if (field === 'radius') {
+        const reach = Math.abs(value) + steps;
+        const kept = Math.max(0, Math.min(INT32_MAX, reach));
+        return { value: value < 0 && kept > 0 ? -kept : kept, atEnd: kept !== reach };
+    }
+    const next = value + steps;
+    const kept = Math.max(INT32_MIN, Math.min(INT32_MAX, next));
+    return { value: kept, atEnd: kept !== next };
+}
+
+function endWords(name, field, value) {
+    if (field === 'radius' && value === 0) {
+        return `${name}: the reach stops at 0`;
+    }
+    if (isFloatField(field) && Math.abs(value) < FLOAT_MAX) {
+        return `${name}: too large for a step to change it`;
+    }
+    return `${name}: at the end of its range`;
 }
 
 // Sets an attribute only when it differs: see show().
@@ -68,13 +95,18 @@ function attribute(node, name, value) {
 
 export class SourcePanel {
     // edit(index, fields, { record }) changes the selected source by hand;
-    // engine reads the fields' numbers.
-    constructor(container, edit, engine) {
+    // selected() gives { index, source }, the selected source as it stands
+    // now (the panel shows it once a frame); engine reads the fields'
+    // numbers.
+    constructor(container, { edit, selected, engine }) {
         this.container = container;
         this.edit = edit;
+        this.selected = selected;
         this.engine = engine;
         this.index = -1;
         this.source = null;
+        this.scrub = null;
+        this.hexSaidAt = null;
         this.most = 1;
         this.rows = new Map();
         this.empty = make('p', { className: 'help', textContent: 'Select a source on the picture or in the list; double-click the picture to add one.' });
@@ -114,6 +146,8 @@ export class SourcePanel {
             const match = HEX.exec(this.hex.value.trim());
             this.hex.setAttribute('aria-invalid', match ? 'false' : 'true');
             this.hexError.textContent = match ? '' : 'Hex: six hexadecimal digits, as #ff9628 or ff9628';
+            const { source } = this.selected();
+            this.hexSaidAt = match || !source ? null : colourOf(source);
             if (match) {
                 this._set(this._colour(`#${match[1]}`), false);
             }
@@ -168,18 +202,18 @@ export class SourcePanel {
                     const sign = { ArrowRight: 1, ArrowUp: 1, ArrowLeft: -1, ArrowDown: -1 }[event.key];
                     if (sign && this.source) {
                         event.preventDefault();
-                        const magnitude = Math.max(0, Math.abs(this.source.radius) + sign * (event.shiftKey ? 10 : 1));
-                        this._step(field, input, this.source.radius, (this.source.radius < 0 ? -magnitude : magnitude) - this.source.radius, true);
+                        this._step(name, input, this.source.radius, sign * (event.shiftKey ? 10 : 1), true);
                     }
                 });
             }
             row.append(slider);
         }
         row.append(input, error);
+        const numberRow = { row, input, slider, error, field, range, saidAt: null };
         input.addEventListener('input', () => {
             const { value, error: reason } = fieldValue(this.engine, field, input.value);
             input.setAttribute('aria-invalid', reason ? 'true' : 'false');
-            error.textContent = reason ? `${name}: ${reason}` : '';
+            this._say(numberRow, reason ? `${name}: ${reason}` : '');
             if (!reason) {
                 this._set(this._fields(field, value), false);
             }
@@ -195,52 +229,71 @@ export class SourcePanel {
             }
             event.preventDefault();
             const steps = (event.key === 'ArrowUp' ? 1 : -1) * (event.shiftKey ? 10 : 1);
-            this._step(field, input, this.source[field], steps, true);
+            this._step(name, input, this.source[field], steps, true);
         });
-        this._scrub(label, field, input);
+        this._scrub(label, name, field, input);
         this.form.append(row);
-        return { row, input, slider, error, field, range };
+        return numberRow;
     }
 
-    // Sets a field to its value moved by steps, and its text with it.
-    _step(field, input, from, steps, record) {
-        const value = stepped(field, from, steps);
+    // Writes a row's words beside its field, kept while the field's value
+    // stays the one they were said at (see show()).
+    _say(row, words, value = this.selected().source?.[row.field]) {
+        row.error.textContent = words;
+        row.saidAt = words && value !== undefined ? { value } : null;
+    }
+
+    // Sets a field to its value moved by steps, and its text with it; at
+    // the end of its range it says so.
+    _step(name, input, from, steps, record) {
+        const row = this.rows.get(name);
+        const { value, atEnd } = stepped(row.field, from, steps);
         input.setAttribute('aria-invalid', 'false');
-        this.rows.forEach((r) => r.input === input && (r.error.textContent = ''));
-        input.value = fieldText(this.engine, field, value);
-        this._set(this._fields(field, value), record);
+        input.value = fieldText(this.engine, row.field, value);
+        this._set(this._fields(row.field, value), record);
+        this._say(row, atEnd ? endWords(name, row.field, value) : '', value);
     }
 
     // Dragging a field's label changes its value: right or up raises it.
-    _scrub(label, field, input) {
-        let scrub = null;
+    // The scrub goes on only while the selected source is the one it last
+    // wrote: a source removed or replaced meanwhile, or another selected,
+    // ends it.
+    _scrub(label, name, field, input) {
         label.addEventListener('pointerdown', (event) => {
             if (event.button !== 0 || !this.source) {
                 return;
             }
             event.preventDefault();
             label.setPointerCapture(event.pointerId);
-            scrub = { id: event.pointerId, x: event.clientX, y: event.clientY, from: this.source[field], moved: false };
+            const { index, source } = this.selected();
+            this.scrub = { id: event.pointerId, label, input, x: event.clientX, y: event.clientY, from: source[field],
+                           index, source, moved: false };
         });
         label.addEventListener('pointermove', (event) => {
-            if (!scrub || scrub.id !== event.pointerId || !this.source) {
+            const scrub = this.scrub;
+            if (!scrub || scrub.label !== label || scrub.id !== event.pointerId) {
+                return;
+            }
+            const now = this.selected();
+            if (now.index !== scrub.index || now.source !== scrub.source) {
+                this._endScrub();
                 return;
             }
             const pixels = event.clientX - scrub.x - (event.clientY - scrub.y);
             const steps = isFloatField(field) ? Math.trunc(pixels / SCRUB_FLOAT_PX) : pixels;
             if (steps !== 0 || scrub.moved) {
                 scrub.moved = true;
-                this._step(field, input, scrub.from, steps, false);
+                this._step(name, input, scrub.from, steps, false);
+                scrub.source = this.selected().source;
             }
         });
         const end = (event) => {
-            if (scrub && scrub.id === event.pointerId) {
-                if (scrub.moved) {
-                    this._set({}, true);
-                } else {
+            const scrub = this.scrub;
+            if (scrub && scrub.label === label && scrub.id === event.pointerId) {
+                if (!scrub.moved) {
                     input.focus();
                 }
-                scrub = null;
+                this._endScrub();
             }
         };
         label.addEventListener('pointerup', end);
@@ -256,6 +309,24 @@ export class SourcePanel {
             return this.source && this.source.radius < 0 ? -radius : radius;
         }
         return isFloatField(field) ? Math.fround(value) : Math.round(value);
+    }
+
+    // The scrub under way ends, its moves recorded as one step (later when
+    // it ends while the panel is being shown, which a record shows again).
+    _endScrub({ recordLater = false } = {}) {
+        const scrub = this.scrub;
+        this.scrub = null;
+        if (scrub.label.hasPointerCapture(scrub.id)) {
+            scrub.label.releasePointerCapture(scrub.id);
+        }
+        if (scrub.moved) {
+            const record = () => this.edit(scrub.index, {}, { record: true });
+            if (recordLater) {
+                queueMicrotask(record);
+            } else {
+                record();
+            }
+        }
     }
 
     _set(fields, record) {
@@ -274,6 +345,9 @@ export class SourcePanel {
         const changedSource = index !== this.index;
         if (changedSource) {
             this._announce(source, index, count);
+            if (this.scrub) {
+                this._endScrub({ recordLater: true });
+            }
         }
         this.index = index;
         this.source = source ?? null;
@@ -303,19 +377,34 @@ export class SourcePanel {
         }
         put(this.mode, String(source.mode));
         put(this.picker, colourOf(source));
-        if (changedSource || this.hex.getAttribute('aria-invalid') !== 'true') {
+        const recoloured = this.hexSaidAt !== null && this.hexSaidAt !== colourOf(source);
+        if (changedSource || recoloured) {
+            this.hexSaidAt = null;
             attribute(this.hex, 'aria-invalid', 'false');
             put(this.hexError, null, { textContent: '' });
+            if (this.hex === active) {
+                this.hex.value = colourOf(source);
+            }
+        }
+        if (this.hex.getAttribute('aria-invalid') !== 'true') {
             put(this.hex, colourOf(source));
         }
         const constant = source.kind === SOURCE_CONSTANT;
-        for (const [name, { row, input, slider, error, field, range }] of this.rows) {
+        for (const [name, numberRow] of this.rows) {
+            const { row, input, slider, error, field, range, saidAt } = numberRow;
             put(row, null, { hidden: constant ? name === 'x' || name === 'y' : name === 'Level' });
-            // A refused text stays, marked, until the source changes otherwise.
-            if (changedSource || input.getAttribute('aria-invalid') !== 'true') {
-                attribute(input, 'aria-invalid', 'false');
+            // A field's words (a refused text's reason, the end of its range)
+            // and a refused text stay until the field's value changes
+            // otherwise, or another source is selected; the field then
+            // shows the value, focused or not.
+            const moved = saidAt !== null && !Object.is(saidAt.value, source[field]);
+            if (changedSource || moved) {
+                numberRow.saidAt = null;
                 put(error, null, { textContent: '' });
-                if (changedSource && input === active) {
+            }
+            if (changedSource || moved || input.getAttribute('aria-invalid') !== 'true') {
+                attribute(input, 'aria-invalid', 'false');
+                if ((changedSource || moved) && input === active) {
                     input.value = fieldText(this.engine, field, source[field]);
                 }
                 put(input, fieldText(this.engine, field, source[field]));

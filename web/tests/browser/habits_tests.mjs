@@ -8,6 +8,7 @@ import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
 import { decodePng, firstDifference } from '../support/png.mjs';
+import { canvasPicture } from './browser.mjs';
 import {
     assertCanvasIs, calls, native, open, pagePoint, sceneText, selectSource, session, settled, status,
 } from './session.mjs';
@@ -412,4 +413,132 @@ test('keyboard and screen readers: a row of the list is one tab stop, N steps th
     await page().keyboard.press('?');
     assert.ok((await page().locator('#keys-dialog').textContent()).includes('select the next source'));
     await page().keyboard.press('Escape');
+});
+
+test('hidden sources stay hidden through a text edit, as far as the calls can be matched', async () => {
+    const [a, b, c] = [point(20, 20), point(50, 30, 30, '1.5f, 1.0f'), point(80, 40)];
+    const edited = point(50, 30, 30, '1.5f, 1.0f').replace('200, 120, 40', '10, 220, 90');
+    // The text typed, and the hidden sources' numbers after it.
+    const edits = [
+        ['a call added at the end', a + b + c + point(10, 50), '2'],
+        ['the first call removed', b + c, '1'],
+        ['two lines swapped', a + c + b, '3'],
+        ['the hidden call edited in its place', a + edited + c, '2'],
+        ['the hidden call removed', a + c, null],
+    ];
+    for (const [name, typed, hidden] of edits) {
+        await page().goto('about:blank');
+        await page().goto(`${session.editor.origin}/#${new URLSearchParams({ size: '100x60', scene: a + b + c, hidden: '2' })}`);
+        await settled(page());
+        await page().locator('#scene').fill(typed);
+        await page().waitForFunction((t) => new URLSearchParams(location.hash.slice(1)).get('scene') === t, typed);
+        await settled(page());
+        const address = new URLSearchParams(new URL(page().url()).hash.slice(1));
+        assert.equal(address.get('scene'), typed, name);
+        assert.equal(address.get('hidden'), hidden, name);
+        const shown = calls(typed).filter((_, i) => !(hidden ?? '').split(',').includes(String(i + 1)));
+        await assertCanvasIs(shown.map((line) => `${line}\n`).join(''), 100, 60);
+    }
+});
+
+test('a field says what it does not do: a refused text gives way to the value changed otherwise, a step at the end says so', async () => {
+    await open(point(30, 30, 2), 100, 80);
+    await selectSource(0);
+    const error = (id) => page().locator(`#field-${id}-error`).textContent();
+    // A refused text stays while the source does not move, then shows the
+    // source's new value.
+    await textbox('x').fill('abc');
+    await page().locator('#stage').focus();
+    await key('Shift+ArrowDown');
+    assert.equal(await textbox('x').inputValue(), 'abc');
+    assert.match(await error('x'), /^x: ./);
+    await key('Shift+ArrowRight');
+    assert.equal(await textbox('x').inputValue(), '40');
+    assert.equal(await error('x'), '');
+    await textbox('Hex').fill('#12');
+    await textbox('Red').fill('7');
+    await textbox('Red').press('Tab');
+    await settled(page());
+    assert.equal(await textbox('Hex').inputValue(), '#077828');
+    assert.equal(await error('hex'), '');
+
+    // Steps at the end of a range: the value stays and the field says so;
+    // the radius's reach stops at 0 as on the picture.
+    // The key back, where there is one, moves the value and ends the words.
+    const ends = [
+        ['x', '2147483647', 'ArrowUp', '2147483647', /x: at the end of its range/, 'ArrowDown'],
+        ['Scale', '3.4028235e38', 'ArrowUp', '3.4028235e38', /Scale: at the end of its range/, null],
+        ['Scale', '1e20', 'ArrowUp', '1e20', /Scale: too large for a step to change it/, null],
+        ['Radius', '2', 'Shift+ArrowDown', '0', /Radius: the reach stops at 0/, 'ArrowUp'],
+        ['Radius', '-2', 'Shift+ArrowDown', '0', /Radius: the reach stops at 0/, 'ArrowUp'],
+    ];
+    for (const [name, from, press, to, said, back] of ends) {
+        const id = name.toLowerCase();
+        await textbox(name).fill(from);
+        await textbox(name).press(press);
+        await settled(page());
+        assert.equal(await textbox(name).inputValue(), to, `${name} ${from}`);
+        assert.match(await error(id), said, `${name} ${from}`);
+        if (back) {
+            await textbox(name).press(back);
+            await settled(page());
+            assert.equal(await error(id), '', `${name} ${from}`);
+        }
+    }
+    await textbox('x').fill('2147483600');
+    await textbox('Radius').fill('80');
+    await textbox('Radius').press('Tab');
+    for (const [id, pixels, written] of [['x', 100, /2147483647, 40, /], ['radius', -200, / 0\);/]]) {
+        const box = await page().locator(`label[for="field-${id}"]`).boundingBox();
+        await page().mouse.move(box.x + 5, box.y + box.height / 2);
+        await page().mouse.down();
+        await page().mouse.move(box.x + 5 + pixels, box.y + box.height / 2, { steps: 5 });
+        await page().mouse.up();
+        await settled(page());
+        assert.match(calls(await sceneText())[0], written, id);
+        assert.notEqual(await error(id), '', id);
+    }
+    await assertCanvasIs(await sceneText(), 100, 80);
+});
+
+test('the pixel readout follows the picture under a pointer at rest, and goes through a long list a slice at a time', async () => {
+    await open(point(20, 20, 30), 100, 60);
+    await selectSource(0);
+    await pointerAt(50, 20);
+    const readout = () => page().locator('#inspector span').textContent();
+    const canvasAt = async (x, y) => {
+        const at = (x + y * 100) * 4;
+        const data = (await canvasPicture(page())).data;
+        return `(${x}, ${y}): red ${data[at]}, green ${data[at + 1]}, blue ${data[at + 2]}`;
+    };
+    await page().waitForFunction(() => document.querySelector('#inspector span'));
+    assert.equal(await readout(), await canvasAt(50, 20));
+    for (let i = 0; i < 2; ++i) {
+        await page().keyboard.press('Shift+ArrowRight');
+    }
+    await settled(page());
+    await page().waitForFunction(() => document.querySelector('#inspector span'));
+    assert.equal(await readout(), await canvasAt(50, 20));
+    assert.match(await page().locator('#inspector').textContent(), /#1 \+/);
+
+    // 20,000 sources that all reach the pixel: the terms come a slice at a
+    // time, the count of the rest right at the end.
+    const many = Array.from({ length: 20000 }, (_, i) => point(i % 100, i % 60, 1000)).join('');
+    await page().evaluate((text) => {
+        const box = document.getElementById('scene');
+        box.value = text;
+        box.dispatchEvent(new Event('input'));
+    }, many);
+    await page().waitForFunction(() => /20000 sources/.test(document.getElementById('summary').textContent));
+    await settled(page());
+    await page().evaluate(() => {
+        window.inspectorLines = [];
+        new MutationObserver(() => window.inspectorLines.push(document.getElementById('inspector').textContent))
+            .observe(document.getElementById('inspector'), { childList: true, subtree: true });
+    });
+    await pointerAt(30, 30);
+    await page().waitForFunction(() => /and 19988 more/.test(document.getElementById('inspector').textContent));
+    const seen = await page().evaluate(() => window.inspectorLines);
+    assert.ok(seen.some((line) => /looking through the sources: \d+ of 20000/.test(line)));
+    assert.equal(await readout(), await canvasAt(30, 30));
 });

@@ -10,9 +10,12 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { nativeRender } from '../support/native.mjs';
+import { decodePng, firstDifference } from '../support/png.mjs';
 import { randomScene } from '../support/random_scenes.mjs';
 import { addressOf } from './browser.mjs';
-import { assertCanvasIs, calls, example, native, open, sceneText, selectSource, session, settled, status, WAIT_MS } from './session.mjs';
+import {
+    assertCanvasIs, calls, example, native, open, pagePoint, sceneText, selectSource, session, settled, status, WAIT_MS,
+} from './session.mjs';
 
 const page = () => session.page;
 const kept = () => page().evaluate(() => JSON.parse(localStorage.getItem('gradient-editor-scene')));
@@ -306,5 +309,85 @@ test('small faults: the pager, a width of 360 px, numbers as people read them, n
                   `${await page().evaluate(() => document.documentElement.scrollWidth)} px wide`);
     } finally {
         await page().setViewportSize({ width: 1400, height: 1000 });
+    }
+});
+
+test('a change made during a drag or a label\'s scrub stays: the gesture ends with the sources it started from', async () => {
+    await session.editor.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: session.editor.origin });
+    const text = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 40, 40, 255, 0, 0, 30);\n' +
+        'source_list_add(&list, SOURCE_HORIZONTAL, BLEND_ADD, 1.0f, 1.0f, 0, 60, 0, 90, 200, 40);\n';
+    const pasted = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 20, 20, 0, 255, 0, 20);';
+    const during = [
+        ['Delete', () => page().keyboard.press('Delete'), 1],
+        ['Ctrl+V', () => page().keyboard.press('Control+V'), 3],
+        ['New', () => page().locator('#new').dispatchEvent('click'), 0],
+    ];
+    for (const [name, act, count] of during) {
+        await open(text, 160, 120);
+        await page().evaluate((t) => navigator.clipboard.writeText(t), pasted);
+        const start = await pagePoint(page(), 40, 40);
+        await page().mouse.move(start.x, start.y);
+        await page().mouse.down();
+        await page().mouse.move(start.x + 20, start.y + 10, { steps: 3 });
+        await act();
+        await settled(page());
+        const after = await sceneText();
+        assert.equal(calls(after).length, count, name);
+        await page().mouse.move(start.x + 40, start.y + 20, { steps: 3 });
+        await page().mouse.up();
+        await settled(page());
+        assert.equal(await sceneText(), after, name);
+        await assertCanvasIs(after, 160, 120);
+    }
+
+    // A scrub of x's label: Delete (the picture focused) puts source 2 in
+    // its place; N selects another source. Either ends the scrub.
+    for (const [name, key] of [['Delete', 'Delete'], ['N', 'n']]) {
+        await open(text, 160, 120);
+        await selectSource(0);
+        const box = await page().locator('label[for="field-x"]').boundingBox();
+        await page().mouse.move(box.x + 5, box.y + box.height / 2);
+        await page().mouse.down();
+        await page().mouse.move(box.x + 25, box.y + box.height / 2, { steps: 2 });
+        await page().keyboard.press(key);
+        await settled(page());
+        const after = await sceneText();
+        await page().mouse.move(box.x + 45, box.y + box.height / 2, { steps: 2 });
+        await page().mouse.up();
+        await settled(page());
+        assert.equal(await sceneText(), after, name);
+        assert.match(calls(after).at(-1), /SOURCE_HORIZONTAL, BLEND_ADD, 1\.0f, 1\.0f, 0, 60,/, name);
+        await assertCanvasIs(after, 160, 120);
+    }
+});
+
+test('every action that reads the scene takes the text being typed, within the Scene box\'s pause', async () => {
+    const text = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 20, 20, 255, 0, 0, 30);\n';
+    const added = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 50, 30, 0, 0, 255, 30);\n';
+    const linked = async () => new URLSearchParams(new URL(await page().evaluate(() => navigator.clipboard.readText())).hash.slice(1)).get('scene');
+    const downloaded = async (button) => {
+        const [file] = await Promise.all([page().waitForEvent('download'), page().locator(button).click()]);
+        return readFileSync(await file.path());
+    };
+    const actions = [
+        ['Copy link', async () => {
+            await page().locator('#copy-link').click();
+            await page().waitForFunction(() => /Copied the link/.test(document.getElementById('status').textContent));
+            assert.equal(await linked(), text + added);
+        }],
+        ['Save scene', async () => assert.equal((await downloaded('#save')).toString('utf8'), text + added)],
+        ['Download PNG', async () => {
+            await page().locator('summary', { hasText: 'PNG file' }).click();
+            assert.equal(firstDifference(decodePng(await downloaded('#download')), native(text + added, 80, 60)), null);
+        }],
+    ];
+    for (const [name, act] of actions) {
+        await open(text, 80, 60);
+        await page().locator('#scene').focus();
+        await page().keyboard.press('Control+End');
+        await page().keyboard.insertText(added);
+        await act();
+        await settled(page());
+        assert.equal(await sceneText(), text + added, name);
     }
 });
