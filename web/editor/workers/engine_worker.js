@@ -28,6 +28,14 @@ function roomFor(bandBytes) {
         return new Uint8ClampedArray(at >= 0 ? spare.splice(at, 1)[0] : new ArrayBuffer(Math.max(bytes, bandBytes)));
     };
 }
+// After a band is kept anew, buffers for the steps to come are made while
+// the worker waits, each written once so that its pages are there: the
+// first steps of a drag then write into warm memory too.
+function makeSpare(bandBytes) {
+    while (spare.length < MOST_SPARE / 2) {
+        spare.push(new Uint8ClampedArray(bandBytes).fill(0).buffer);
+    }
+}
 function keepSpare(buffers) {
     for (const buffer of buffers) {
         if (buffer.byteLength > 0 && spare.length < MOST_SPARE) {
@@ -57,6 +65,9 @@ const jobs = {
             // A failed step leaves no picture behind that could be half brought.
             band.free();
             throw error;
+        }
+        if (args.sources) {
+            setTimeout(() => makeSpare(args.width * args.rows * 4));
         }
         if (box === null) {
             return { result: { box: null } };
