@@ -8,9 +8,10 @@
 // events a second reaching the page, the median from an event to the first
 // frame showing its picture. Step by step (one input, then its exact picture
 // waited for), from the input to the first frame showing that picture,
-// above the floor (an input that changes nothing, to the next frame): a
-// centre drag at 640 x 480, 1920 x 1080 and 3840 x 2160, a ring drag, the
-// radius slider, the colour picker and an arrow-key nudge at 1920 x 1080.
+// above the floor (an input of the same kind that changes nothing, to the
+// next frame): a centre drag at 640 x 480, 1920 x 1080 and 3840 x 2160, a
+// ring drag, the radius slider, the colour picker and an arrow-key nudge at
+// 1920 x 1080.
 // Each figure is printed beside its target; the scenes are drawn at random,
 // from the seed printed (GRADIENT_BENCH_SEED=N draws the same again). The
 // continuous drags run again with the boxes made into bitmaps in the
@@ -252,9 +253,14 @@ async function panelSteps(editor, page, engine, width, height) {
         picker.value = `#${(40 + 5 * step).toString(16).padStart(2, '0')}80c0`;
         picker.dispatchEvent(new Event('input', { bubbles: true }));
     }, step));
+    // Each input's floor is an input of its own kind that changes nothing:
+    // an event dispatched in the page for the picker, a key for the nudge
+    // (keys are dispatched as they come, pointer moves with the next frame).
+    const colourFloor = await floorOf(page, () => page.evaluate(() => document.body.dispatchEvent(new Event('input', { bubbles: true }))));
     await page.locator('#stage').focus();
     const nudge = await stepByStep(page, () => page.keyboard.press('ArrowRight'));
-    return { radius, colour, nudge };
+    const keyFloor = await floorOf(page, () => page.keyboard.press('Shift'));
+    return { radius, colour, nudge, colourFloor, keyFloor };
 }
 
 const editor = await startEditor(buildDir);
@@ -303,8 +309,8 @@ try {
     line('centre drag, 3840 × 2160', huge, huge.floor, 25);
     line('ring drag, 1920 × 1080', ring, ring.floor, 20);
     line('radius slider, 1920 × 1080', panel.radius, big.floor, 20);
-    line('colour picker, 1920 × 1080', panel.colour, big.floor, 20);
-    line('arrow-key nudge, 1920 × 1080', panel.nudge, big.floor, 10);
+    line('colour picker, 1920 × 1080', panel.colour, panel.colourFloor, 20);
+    line('arrow-key nudge, 1920 × 1080', panel.nudge, panel.keyFloor, 10);
 } finally {
     await editor.close();
 }
