@@ -67,14 +67,14 @@ void copy_quarter(const T* from, int32_t from_room, T* to, int32_t to_room, int3
 // scalar one does).
 int32_t row_intensities(const GradientSource* source, const float* distance, const float* falloff, int32_t most,
                         double* intensity, double* most_magnitude) {
-    const auto radius = static_cast<double>(source->radius);
     int32_t span = most;
-    while (span > 0 && radius < static_cast<double>(distance[span - 1])) {
+    while (span > 0 && !gradient::counts_at(source, distance[span - 1])) {
         --span;
     }
-    const bool negated = source->mode == BLEND_SUBTRACT;
     int32_t a = 0;
 #ifdef __SSE2__
+    const auto radius = static_cast<double>(source->radius);
+    const bool negated = source->mode == BLEND_SUBTRACT;
     const __m128d one = _mm_set1_pd(1.0);
     const __m128d divisor = _mm_set1_pd(radius);
     const __m128d sign = negated ? _mm_set1_pd(-0.0) : _mm_setzero_pd();
@@ -93,9 +93,8 @@ int32_t row_intensities(const GradientSource* source, const float* distance, con
     *most_magnitude = _mm_movemask_pd(unordered) != 0 ? HUGE_VAL : std::max({*most_magnitude, lanes[0], lanes[1]});
 #endif
     for (; a < span; ++a) {
-        const double i = 1.0 - static_cast<double>(falloff[a]) / radius;
-        intensity[a] = negated ? -i : i;
-        *most_magnitude = std::isnan(i) ? HUGE_VAL : std::max(*most_magnitude, std::fabs(i));
+        intensity[a] = gradient::signed_intensity(source, falloff[a]);
+        *most_magnitude = std::isnan(intensity[a]) ? HUGE_VAL : std::max(*most_magnitude, std::fabs(intensity[a]));
     }
     return span;
 }
@@ -106,7 +105,7 @@ int32_t row_intensities(const GradientSource* source, const float* distance, con
 int16_t narrowed(double product, bool* fits) {
     constexpr double bound = gradient::compact_most + 1.0;
     if (product > -bound && product < bound) {  // NaN fails
-        return static_cast<int16_t>(static_cast<int32_t>(product));
+        return static_cast<int16_t>(gradient::contribution(product));
     }
     *fits = false;
     return 0;

@@ -239,15 +239,11 @@ export class PictureView {
         this._onChange?.();
     }
 
-    _stagePoint(event) {
-        return this.stagePoint(event.clientX, event.clientY);
-    }
-
     _wheel(event) {
         event.preventDefault();
         const unit = event.deltaMode === 1 ? 16 : event.deltaMode === 2 ? this.box.height : 1;
         if (event.ctrlKey || event.metaKey) {
-            const point = this._stagePoint(event);
+            const point = this.stagePoint(event.clientX, event.clientY);
             this.zoomBy(Math.exp((-event.deltaY * unit) / 300), point.x, point.y);
         } else {
             this.panBy(-event.deltaX * unit, -event.deltaY * unit);
@@ -256,7 +252,7 @@ export class PictureView {
 
     _down(event) {
         if (event.pointerType === 'touch') {
-            this._touches.set(event.pointerId, this._stagePoint(event));
+            this._touches.set(event.pointerId, this.stagePoint(event.clientX, event.clientY));
             if (this._touches.size === 2) {
                 this._pinch = this._pinchState();
                 event.stopImmediatePropagation();
@@ -278,7 +274,7 @@ export class PictureView {
 
     _move(event) {
         if (this._touches.has(event.pointerId)) {
-            this._touches.set(event.pointerId, this._stagePoint(event));
+            this._touches.set(event.pointerId, this.stagePoint(event.clientX, event.clientY));
             if (this._touches.size === 2) {
                 event.stopImmediatePropagation();
                 const next = this._pinchState();

@@ -4,9 +4,9 @@
 // follows once every band has answered the one before it: per worker at
 // most one step in flight and one waiting, the steps asked for meanwhile
 // coalesced into the newest (their changed sources joined), and a step that
-// a band began is finished, never dropped half way. The boxes of a step, one a band (its
-// RGBA bytes, or an ImageBitmap made in its worker), are drawn together in
-// one animation frame; steps finished since the last frame are drawn in
+// a band began is finished, never dropped half way. The boxes of a step,
+// one a band (its RGBA bytes, or an ImageBitmap made in its worker), are
+// drawn together in one animation frame; steps finished since the last frame are drawn in
 // their order, as each holds only what changed from the one before. The
 // bytes' buffers go back to their worker with its next step, to be written
 // again rather than fresh memory.
@@ -33,6 +33,9 @@ const MOST_FLIGHTS = 2;
 const HERE_PIXELS = 1 << 19;
 export const MOST_WORK_HERE = 2e7;
 
+// A step's changes as a band takes them: [index, source] of each changed.
+const changesOf = (sources, changed) => ({ changes: [...changed].map((index) => [index, sources[index]]) });
+
 export class Renderer {
     // onReady(simdPath) when every worker's engine has loaded; draw(step,
     // boxes) draws a step's boxes ({ left, top, width, height, bitmap |
@@ -41,8 +44,8 @@ export class Renderer {
     // step, with the extras of every request it answers; onBusy(busy);
     // onError(reason); viewPlace() where the stage's view of a picture
     // larger than it stands (null: none), for the workers to sample each box
-    // for it too. workers: how many (default: workersFor the cores); pixels: 'bitmap' or
-    // 'bytes', how the boxes come.
+    // for it too. workers: how many (default: workersFor the cores);
+    // pixels: 'bitmap' or 'bytes', how the boxes come.
     constructor(url, { onReady, draw, onPicture, onBusy, onError, viewPlace = () => null }, { workers = 0, pixels = 'bytes' } = {}) {
         const count = Math.max(1, Math.min(MOST_WORKERS, workers > 0 ? workers : workersFor(navigator.hardwareConcurrency || 1)));
         Object.assign(this, { _draw: draw, _onPicture: onPicture, _onBusy: onBusy, _onError: onError, _pixels: pixels, _viewPlace: viewPlace });
@@ -172,7 +175,7 @@ export class Renderer {
             return false;
         }
         const band = { width, height, top: 0, rows: height, epoch };
-        const list = whole ? { sources } : { changes: [...changed].map((index) => [index, sources[index]]) };
+        const list = whole ? { sources } : changesOf(sources, changed);
         this._bands.fill(null);
         let box;
         try {
@@ -229,7 +232,7 @@ export class Renderer {
             const kept = this._bands[i];
             const same = kept && changed && Object.keys(band).every((key) => kept[key] === band[key]);
             this._bands[i] = band;
-            const list = same ? { changes: [...changed].map((index) => [index, sources[index]]) } : { sources };
+            const list = same ? changesOf(sources, changed) : { sources };
             flight.whole ||= !same;
             const spare = this._spare[i];
             this._spare[i] = [];

@@ -86,7 +86,15 @@ function endWords(name, field, value) {
     return `${name}: at the end of its range`;
 }
 
-// Sets an attribute only when it differs: see show().
+// Sets the properties, and an attribute, only where they differ: see show().
+function assign(node, properties) {
+    for (const [name, value] of Object.entries(properties)) {
+        if (node[name] !== value) {
+            node[name] = value;
+        }
+    }
+}
+
 function attribute(node, name, value) {
     if (node.getAttribute(name) !== value) {
         node.setAttribute(name, value);
@@ -355,18 +363,13 @@ export class SourcePanel {
         const active = document.activeElement;
         // Only what differs is written: a drag shows the panel once a frame,
         // and every write makes the page lay itself out again.
-        const put = (control, value, properties = {}) => {
-            for (const [name, text] of Object.entries(properties)) {
-                if (control[name] !== text) {
-                    control[name] = text;
-                }
-            }
-            if (value !== null && control !== active && control.value !== value) {
+        const put = (control, value) => {
+            if (control !== active && control.value !== value) {
                 control.value = value;
             }
         };
-        put(this.empty, null, { hidden: Boolean(source) });
-        put(this.form, null, { hidden: !source });
+        assign(this.empty, { hidden: Boolean(source) });
+        assign(this.form, { hidden: !source });
         attribute(this.container, 'data-index', String(index));
         if (!source) {
             return;
@@ -381,7 +384,7 @@ export class SourcePanel {
         if (changedSource || recoloured) {
             this.hexSaidAt = null;
             attribute(this.hex, 'aria-invalid', 'false');
-            put(this.hexError, null, { textContent: '' });
+            assign(this.hexError, { textContent: '' });
             if (this.hex === active) {
                 this.hex.value = colourOf(source);
             }
@@ -392,7 +395,7 @@ export class SourcePanel {
         const constant = source.kind === SOURCE_CONSTANT;
         for (const [name, numberRow] of this.rows) {
             const { row, input, slider, error, field, range, saidAt } = numberRow;
-            put(row, null, { hidden: constant ? name === 'x' || name === 'y' : name === 'Level' });
+            assign(row, { hidden: constant ? name === 'x' || name === 'y' : name === 'Level' });
             // A field's words (a refused text's reason, the end of its range)
             // and a refused text stay until the field's value changes
             // otherwise, or another source is selected; the field then
@@ -400,7 +403,7 @@ export class SourcePanel {
             const moved = saidAt !== null && !Object.is(saidAt.value, source[field]);
             if (changedSource || moved) {
                 numberRow.saidAt = null;
-                put(error, null, { textContent: '' });
+                assign(error, { textContent: '' });
             }
             if (changedSource || moved || input.getAttribute('aria-invalid') !== 'true') {
                 attribute(input, 'aria-invalid', 'false');
@@ -411,7 +414,7 @@ export class SourcePanel {
             }
             if (slider) {
                 const [low, high, step] = range();
-                put(slider, null, { min: String(low), max: String(high), step: String(step) });
+                assign(slider, { min: String(low), max: String(high), step: String(step) });
                 if (field === 'radius') {
                     put(slider, String(placeOfRadius(source.radius, this.most)));
                     attribute(slider, 'aria-valuetext', String(source.radius));
@@ -420,7 +423,7 @@ export class SourcePanel {
                 }
             }
         }
-        put(this.softness.row, null, { hidden: constant });
+        assign(this.softness.row, { hidden: constant });
         put(this.softness.slider, String(softnessPlace(source.exponent)));
         attribute(this.softness.slider, 'aria-valuetext',
                   `exponent ${fieldText(this.engine, 'exponent', source.exponent)}${isTied(source) ? ', fading to zero at its reach' : ''}`);

@@ -18,15 +18,16 @@ let band = null;
 
 // The boxes' bytes are written into buffers the page gives back once it has
 // drawn them (a step's spare): the first writes into fresh memory cost
-// several times the engine's work on a large band. A buffer holds a whole
-// band, so that any box of it fits.
+// several times the engine's work on a large band. Every buffer holds a
+// whole band, so that any box of it fits; those of another band's size (the
+// picture or the band changed since) are let go.
 const MOST_SPARE = 8;
-const spare = [];
+let spare = [];
 function roomFor(bandBytes) {
-    return (bytes) => {
-        const at = spare.findIndex((buffer) => buffer.byteLength >= bytes);
-        return new Uint8ClampedArray(at >= 0 ? spare.splice(at, 1)[0] : new ArrayBuffer(Math.max(bytes, bandBytes)));
-    };
+    return (bytes) => new Uint8ClampedArray(bytes > bandBytes ? bytes : spare.pop() ?? bandBytes);
+}
+function keepSpare(buffers, bandBytes) {
+    spare = [...spare, ...buffers].filter((buffer) => buffer.byteLength === bandBytes).slice(0, MOST_SPARE);
 }
 // After a band is kept anew, buffers for the steps to come are made while
 // the worker waits, each written once so that its pages are there: the
@@ -34,13 +35,6 @@ function roomFor(bandBytes) {
 function makeSpare(bandBytes) {
     while (spare.length < MOST_SPARE / 2) {
         spare.push(new Uint8ClampedArray(bandBytes).fill(0).buffer);
-    }
-}
-function keepSpare(buffers) {
-    for (const buffer of buffers) {
-        if (buffer.byteLength > 0 && spare.length < MOST_SPARE) {
-            spare.push(buffer);
-        }
     }
 }
 
@@ -56,9 +50,10 @@ const jobs = {
     // or box null when nothing changed.
     async step(engine, args) {
         band ??= new BandPicture(engine);
-        keepSpare(args.spare ?? []);
+        const bandBytes = args.width * args.rows * 4;
+        keepSpare(args.spare ?? [], bandBytes);
         let box;
-        const room = roomFor(args.width * args.rows * 4);
+        const room = roomFor(bandBytes);
         try {
             box = band.step(args, room);
         } catch (error) {
@@ -67,7 +62,7 @@ const jobs = {
             throw error;
         }
         if (args.sources) {
-            setTimeout(() => makeSpare(args.width * args.rows * 4));
+            setTimeout(() => makeSpare(bandBytes));
         }
         if (box === null) {
             return { result: { box: null } };
@@ -82,7 +77,7 @@ const jobs = {
         }
         const bitmap = await createImageBitmap(new ImageData(data, width, height),
                                                { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
-        keepSpare([data.buffer]);
+        keepSpare([data.buffer], bandBytes);
         return { result: { box: { left, top, width, height, bitmap } }, transfer: [bitmap] };
     },
 
