@@ -5,11 +5,11 @@
 // run, a call equal to one of the run before keeps its flag (lines moved),
 // and when the run kept its length, a call edited in its place keeps the
 // flag of the call it replaced.
+import { SOURCE_FIELDS } from '../shared/engine.js';
 
-const FIELDS = ['kind', 'mode', 'scale', 'exponent', 'x', 'y', 'red', 'green', 'blue', 'radius'];
-
-const same = (a, b) => FIELDS.every((field) => Object.is(a[field], b[field]));
-const key = (source) => FIELDS.map((field) => (Object.is(source[field], -0) ? '-0' : String(source[field]))).join(' ');
+// A source's fields as one text, -0 apart from 0: equal texts, equal calls.
+const key = (source) => SOURCE_FIELDS.map((field) => (Object.is(source[field], -0) ? '-0' : String(source[field]))).join(' ');
+const same = (a, b) => key(a) === key(b);
 
 export function keptHidden(before, hidden, after) {
     const flags = after.map(() => false);
