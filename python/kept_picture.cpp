@@ -118,7 +118,10 @@ public:
     KeptPicture(const KeptPicture&) = delete;
     KeptPicture& operator=(const KeptPicture&) = delete;
 
+    // The lock is taken with the GIL released, as everywhere: its holder
+    // takes the GIL between tiles to look for signals.
     int32_t count() {
+        py::gil_scoped_release unlocked;
         std::lock_guard<std::mutex> held(lock_);
         return gradient_picture_count(picture_);
     }

@@ -169,6 +169,32 @@ def test_fork_while_another_thread_resolves():
     assert not worker.is_alive()
 
 
+def test_len_while_another_thread_resolves():
+    """len() of a picture that another thread is resolving waits for it
+    without holding the GIL, which the resolving thread takes between tiles
+    (in a process of its own, ended if it hangs)."""
+    script = textwrap.dedent(f"""
+        import threading, gradient_engine as ge
+        picture = ge.Picture({SCENE!r}, 800, 600)
+        stop = threading.Event()
+        def resolve_again_and_again():
+            while not stop.is_set():
+                picture.resolve()
+        worker = threading.Thread(target=resolve_again_and_again)
+        worker.start()
+        counts = {{len(picture) for _ in range(200)}}
+        stop.set()
+        worker.join()
+        print(*counts)
+        """)
+    try:
+        run = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=60)
+    except subprocess.TimeoutExpired:
+        pytest.fail("len() and resolve() on two threads hung")
+    assert run.returncode == 0, run.stderr.decode()
+    assert run.stdout.decode().split() == [str(len(ge.parse(SCENE)))]
+
+
 @pytest.mark.parametrize("text, line, column, reason", [
     ("source_list_add(&list, 0\ud800);", 1, 25, "lone surrogate U+D800 is not text"),
     ("// caf\u00e9\n  \udfff", 2, 3, "lone surrogate U+DFFF is not text"),
