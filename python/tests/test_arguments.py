@@ -84,7 +84,7 @@ def refused_renderings():
 @pytest.mark.parametrize("width, height, left, top, threads, refusal", refused_renderings())
 def test_the_cores_words(width, height, left, top, threads, refusal):
     """The table of refused renderings that every face shares: ValueError
-    with the core's words, from render, Picture and the Dask array."""
+    with the core's words, from render and Picture."""
     with pytest.raises(ValueError, match=f"^{re.escape(refusal)}$"):
         ge.render(POINT, width, height, left=left, top=top, threads=threads)
     if threads == 1:
