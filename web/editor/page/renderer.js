@@ -192,6 +192,10 @@ export class Renderer {
             return true;
         }
         here.inStep = true;
+        // Steps the workers finished before this one, waiting for the frame,
+        // are drawn first: drawn after it, they would cover it with older
+        // pixels.
+        this._drawBoxes(this._toDraw);
         if (box !== null) {
             const { left, top, width: boxWidth, height: boxHeight, data } = box;
             this._draw(step, [{ left, top, width: boxWidth, height: boxHeight, buffer: data.buffer }]);
@@ -266,17 +270,25 @@ export class Renderer {
         this._frame = 0;
         const drawn = this._toDraw;
         this._toDraw = [];
-        for (const { step, boxes } of drawn) {
-            this._draw(step, boxes);
-            for (const { worker, buffer, view } of boxes) {
+        this._drawBoxes(drawn);
+        this._onPicture(drawn.flatMap(({ step }) => step.extras));
+        this._showBusy();
+    }
+
+    // Draws the boxes of steps finished, in their order, once each (their
+    // requests still hear of them with the frame), and gives the buffers
+    // back to their workers.
+    _drawBoxes(finished) {
+        for (const entry of finished) {
+            this._draw(entry.step, entry.boxes);
+            for (const { worker, buffer, view } of entry.boxes) {
                 const i = this._workers.indexOf(worker);
                 if (i >= 0) {
                     this._spare[i].push(...[buffer, view?.buffer].filter(Boolean));
                 }
             }
+            entry.boxes = [];
         }
-        this._onPicture(drawn.flatMap(({ step }) => step.extras));
-        this._showBusy();
     }
 
     _showBusy() {
