@@ -2,8 +2,8 @@
 // the module, pictures kept for changes, one source's term at a pixel.
 import { ChannelSums } from './channel_sums.js';
 import { KeptPicture } from './kept_picture.js';
-import { checkedOptions, checkedRegion, checkedRoom, checkInteger, described, INT32_MAX, INT32_MIN, readRecord, RECORD_FIELDS,
-         REGION_OPTIONS, regionOf, roomFor } from './values.js';
+import { checkedOptions, checkedRegion, checkedRoom, checkInteger, described, INT32_MAX, INT32_MIN, isClampedArray, readRecord,
+         RECORD_FIELDS, REGION_OPTIONS, regionOf, roomFor } from './values.js';
 import { alloc, check, checkRegion, recordViews, withRecords } from './wasm_module.js';
 
 // Pixels rendered at once inside the module when a picture is rendered in
@@ -86,11 +86,11 @@ const RENDER_OPTIONS = [...REGION_OPTIONS, 'into'];
 function renderOptions(options) {
     const given = checkedOptions(options, 'render', RENDER_OPTIONS);
     const { into } = given;
-    if (into === undefined || into instanceof Uint8ClampedArray) {
+    if (into === undefined || isClampedArray(into)) {
         return { region: regionOf(given), into: into === undefined ? undefined : checkedRoom(into), name: 'into' };
     }
     const { width, height, data } = into !== null && typeof into === 'object' ? into : {};
-    if (!(data instanceof Uint8ClampedArray)) {
+    if (!isClampedArray(data)) {
         throw new TypeError('into must be a Uint8ClampedArray or a picture such as an ImageData ' +
                             `({ width, height, data }), not ${described(into)}`);
     }

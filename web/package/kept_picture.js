@@ -93,11 +93,9 @@ export class KeptPicture {
         for (const [name, value] of [['left', left], ['top', top], ['width', width], ['height', height]]) {
             checkInteger(value, `box ${name}`, INT32_MIN, INT32_MAX);
         }
-        if (into !== undefined) {
-            checkedRoom(into);
-        }
+        const room = into === undefined ? undefined : checkedRoom(into);
         if (width === 0 || height === 0) {
-            return { left, top, width, height, data: into === undefined ? new Uint8ClampedArray(0) : into.subarray(0, 0) };
+            return { left, top, width, height, data: room === undefined ? new Uint8ClampedArray(0) : roomFor(room, 0, 'the box') };
         }
         // The core takes the box, or refuses it, before its bytes are
         // counted: room for the whole picture's is the module's already.
@@ -105,7 +103,7 @@ export class KeptPicture {
         m.HEAP32.set([left, top, width, height], at / 4);
         check(m, m._engine_keep_resolve(picture, at, pixels, width * 4), 'the box');
         const bytes = width * height * 4;
-        const data = into === undefined ? new Uint8ClampedArray(bytes) : roomFor(into, bytes, 'the box');
+        const data = room === undefined ? new Uint8ClampedArray(bytes) : roomFor(room, bytes, 'the box');
         data.set(m.HEAPU8.subarray(pixels, pixels + bytes));
         return { left, top, width, height, data };
     }

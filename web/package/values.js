@@ -92,18 +92,35 @@ export function wholeBox({ width, height }) {
     return { left: 0, top: 0, width, height };
 }
 
+// A typed array's own properties, asked of the engine of JavaScript itself
+// rather than of the object, which may come from another realm (an
+// iframe's, a worker's) or be a subclass that redefines them.
+const typedArray = Object.getPrototypeOf(Uint8ClampedArray.prototype);
+const intrinsic = (name) => Object.getOwnPropertyDescriptor(typedArray, name).get;
+const kindOf = intrinsic(Symbol.toStringTag);
+const bufferOf = intrinsic('buffer');
+const offsetOf = intrinsic('byteOffset');
+const lengthOf = intrinsic('length');
+
+// Whether value is a Uint8ClampedArray, of any realm.
+export const isClampedArray = (value) => kindOf.call(value) === 'Uint8ClampedArray';
+
 // Room a caller gives for pixels (into): a Uint8ClampedArray of memory of
 // its own, never a view of shared memory, so that the pixels written there
-// are what ImageData and crypto.subtle take, as every picture's are.
+// are what ImageData and crypto.subtle take, as every picture's are. One of
+// another realm, or of a subclass, is taken as this realm's view of the
+// same bytes.
 export function checkedRoom(into, name = 'into') {
-    if (!(into instanceof Uint8ClampedArray)) {
+    if (!isClampedArray(into)) {
         throw new TypeError(`${name} must be a Uint8ClampedArray, not ${described(into)}`);
     }
-    if (Object.prototype.toString.call(into.buffer) === '[object SharedArrayBuffer]') {
+    const buffer = bufferOf.call(into);
+    if (Object.prototype.toString.call(buffer) === '[object SharedArrayBuffer]') {
         throw new TypeError(`${name} must not be a view of shared memory (a SharedArrayBuffer): ` +
                             'pixels are bytes of their own, as ImageData takes them');
     }
-    return into;
+    return Object.getPrototypeOf(into) === Uint8ClampedArray.prototype ? into
+        : new Uint8ClampedArray(buffer, offsetOf.call(into), lengthOf.call(into));
 }
 
 // Whether buffer has been detached (transferred to another thread, or by
@@ -130,13 +147,14 @@ function detached(buffer) {
 // written, after every value of the caller's has been read, since a getter
 // could have transferred the buffer after checkedRoom saw it.
 export function roomFor(into, bytes, what, name = 'into') {
-    if (detached(into.buffer)) {
+    if (detached(bufferOf.call(into))) {
         throw new TypeError(`${name} can hold no pixels: its buffer has been detached (transferred)`);
     }
-    if (into.length < bytes) {
-        throw new RangeError(`${name} holds ${into.length} bytes, fewer than ${what}'s ${bytes}`);
+    const length = lengthOf.call(into);
+    if (length < bytes) {
+        throw new RangeError(`${name} holds ${length} bytes, fewer than ${what}'s ${bytes}`);
     }
-    return into.length === bytes ? into : into.subarray(0, bytes);
+    return length === bytes ? into : Uint8ClampedArray.prototype.subarray.call(into, 0, bytes);
 }
 
 // sources, refused unless an array.

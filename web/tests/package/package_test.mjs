@@ -8,6 +8,7 @@
 // source tree and the native core (for gradient_source_at).
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import vm from 'node:vm';
 import { test } from 'node:test';
 
 import { BLEND_SUBTRACT, compile, KINDS, load, MODES, SceneError, SOURCE_CONSTANT, SOURCE_FIELDS, SOURCE_POINT } from 'gradient-engine';
@@ -96,6 +97,33 @@ test('render fills the room a caller gives with the same pixels', () => {
     const into = engine.render(scene, { left: -5, top: 3, into: picture });
     assert.equal(into.data, picture.data);
     assert.equal(firstDifference(into, expected), null);
+});
+
+test('room of another realm, or of a subclass, takes the pixels as this realm\'s own does', () => {
+    const scene = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 1, 1, 255, 150, 40, 110);';
+    const want = engine.render(scene, { width: 2, height: 2 }).data;
+    const Foreign = vm.runInNewContext('Uint8ClampedArray');
+    const kept = engine.keep(engine.parse(scene), { width: 2, height: 2 });
+    // A subclass whose own subarray would hand the pixels to shared memory.
+    class Sneaky extends Uint8ClampedArray {
+        subarray() {
+            return new Uint8ClampedArray(new SharedArrayBuffer(this.length));
+        }
+    }
+    try {
+        for (const [name, room, fill] of [
+            ['render into', new Foreign(16), (room) => engine.render(scene, { width: 2, height: 2, into: room })],
+            ['render into a picture', new Foreign(16), (room) => engine.render(scene, { into: { width: 2, height: 2, data: room } })],
+            ['resolve into', new Foreign(16), (room) => kept.resolve(undefined, room)],
+            ['render into a subclass', new Sneaky(20), (room) => engine.render(scene, { width: 2, height: 2, into: room })],
+        ]) {
+            const { data } = fill(room);
+            assert.deepEqual([...data], [...want], name);
+            assert.deepEqual([...room.slice(0, 16)], [...want], name);
+        }
+    } finally {
+        kept.free();
+    }
 });
 
 test('room that cannot take the picture is refused before anything is written', () => {
