@@ -112,7 +112,6 @@ export class SourcePanel {
         this.selected = selected;
         this.engine = engine;
         this.index = -1;
-        this.source = null;
         this.scrub = null;
         this.hexSaidAt = null;
         this.most = 1;
@@ -319,6 +318,15 @@ export class SourcePanel {
         return isFloatField(field) ? Math.fround(value) : Math.round(value);
     }
 
+    // The source on show as it stands now: the panel shows it once a frame,
+    // and a key or a slider in the same frame as another change steps from
+    // the change, not from the frame before. Null while another source is
+    // selected and not yet shown.
+    get source() {
+        const { index, source } = this.selected();
+        return index === this.index ? source : null;
+    }
+
     // The scrub under way ends, its moves recorded as one step (later when
     // it ends while the panel is being shown, which a record shows again).
     _endScrub({ recordLater = false } = {}) {
@@ -358,7 +366,6 @@ export class SourcePanel {
             }
         }
         this.index = index;
-        this.source = source ?? null;
         this.most = Math.max(1, 2 * Math.max(width, height));
         const active = document.activeElement;
         // Only what differs is written: a drag shows the panel once a frame,

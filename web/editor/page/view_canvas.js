@@ -7,7 +7,8 @@
 // The workers sample each box for the view they were told of; a box sampled
 // for another view is sampled here again from its bytes rather than drawn
 // from the picture's canvas: drawing from a canvas takes a snapshot of it,
-// and the next write into it then copies the whole picture.
+// and the next write into it then copies the whole picture. A new place
+// samples what shows of the picture from its pixels read back.
 import { sampleBox } from '../shared/view_sampling.js';
 
 export class ViewCanvas {
@@ -24,8 +25,10 @@ export class ViewCanvas {
 
     // Takes the stage's size (CSS pixels), the device pixels a CSS pixel, and
     // where the picture stands: picture pixel (x, y) covers the stage from
-    // (panX + x * zoom, panY + y * zoom), zoom wide. Then draws the whole of
-    // source (the picture's canvas) in its place.
+    // (panX + x * zoom, panY + y * zoom), zoom wide. Then samples what shows
+    // of source (the picture's canvas) by the same rule as every box, from
+    // its pixels read back: the browser's own scaled drawing blurs the
+    // picture's edges and picks a neighbour here and there.
     show({ width, height }, ratio, zoom, panX, panY, source) {
         const [sideX, sideY] = [Math.max(1, Math.round(width * ratio)), Math.max(1, Math.round(height * ratio))];
         if (this.canvas.width !== sideX || this.canvas.height !== sideY) {
@@ -39,7 +42,16 @@ export class ViewCanvas {
         ++this.placeNumber;
         this._context.clearRect(0, 0, sideX, sideY);
         const { scale, x, y } = this.place;
-        this._context.drawImage(source, x, y, source.width * scale, source.height * scale);
+        // The picture pixels under the view's first and last pixels, along
+        // one axis: first and how many.
+        const shown = (origin, side, count) => {
+            const under = (at) => Math.max(0, Math.min(count - 1, Math.floor((at + 0.5 - origin) / scale)));
+            return [under(0), under(side - 1) - under(0) + 1];
+        };
+        const [left, across] = shown(x, sideX, source.width);
+        const [top, down] = shown(y, sideY, source.height);
+        this.drawBytes({ left, top, width: across, height: down },
+                       source.getContext('2d').getImageData(left, top, across, down).data);
     }
 
     // Draws a box of the picture: its view pixels when sampled for this
