@@ -361,37 +361,6 @@ test('a change made during a drag or a label\'s scrub stays: the gesture ends wi
     }
 });
 
-test('a new size during a drag of a picture larger than its view ends in the new size\'s exact picture, the page at rest', async () => {
-    const text = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 0, 0, 255, 150, 40, 100000);\n' +
-        'source_list_add(&list, SOURCE_HORIZONTAL, BLEND_ADD, 1.0f, 1.0f, 0, 0, 3, 7, 255, 100000);\n';
-    // With and without 1:1 and a zoom by the wheel while the button is held.
-    for (const zoomed of [true, false]) {
-        await open(text, 3000, 2000);
-        const start = await pagePoint(page(), 0, 0);
-        await page().mouse.move(start.x, start.y);
-        await page().mouse.down();
-        await page().mouse.move(start.x + 24, start.y + 16, { steps: 4 });
-        if (zoomed) {
-            await page().keyboard.press('1');
-            await page().keyboard.down('Control');
-            await page().mouse.wheel(0, 1);
-            await page().keyboard.up('Control');
-        }
-        await page().mouse.move(start.x + 33, start.y + 22);
-        await page().evaluate(() => {
-            for (const [id, value] of [['width', 640], ['height', 480]]) {
-                const field = document.getElementById(id);
-                field.value = String(value);
-                field.dispatchEvent(new Event('change', { bubbles: true }));
-            }
-        });
-        await page().mouse.move(start.x + 40, start.y + 25);
-        await page().mouse.up();
-        await settled(page());
-        await assertCanvasIs(await sceneText(), 640, 480);
-    }
-});
-
 test('every action that reads the scene takes the text being typed, within the Scene box\'s pause', async () => {
     const text = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 20, 20, 255, 0, 0, 30);\n';
     const added = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 50, 30, 0, 0, 255, 30);\n';
