@@ -97,7 +97,7 @@ bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, i
     const uint64_t columns_at = reserve<int32_t>(&used, 3 * static_cast<uint64_t>(column_values));
     if (used > static_cast<uint64_t>(PTRDIFF_MAX) ||
         (used > 0 && (plan->memory = std::malloc(static_cast<size_t>(used))) == nullptr)) {
-        refuse("memory for the plan of %d x %d pixels could not be had", width, height);
+        refuse_as(GRADIENT_REFUSED_MEMORY, "memory for the plan of %d x %d pixels could not be had", width, height);
         return false;
     }
     auto* bytes = static_cast<unsigned char*>(plan->memory);
