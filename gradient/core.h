@@ -185,7 +185,7 @@ int32_t gradient_source_stored(const GradientSource* given, GradientSource* stor
 // as a native uint32_t (ARGB8888), where each channel is the clamped sum of
 // the law. count records of the list are visited, newest first; a chain that
 // ends early ends the visit. Each call reads the list once and plans the
-// picture in one allocation (up to 80 bytes a source, and 12 a column of
+// picture in one allocation (up to 88 bytes a source, and 12 a column of
 // the picture where there is a vertical source), and in a second one keeps
 // tables of point sources' terms at the offsets from them that the picture
 // holds, so that a source's mirrored offsets and the sources of the same

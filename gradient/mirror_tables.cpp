@@ -86,24 +86,19 @@ bool table_need(const gradient::PlanPoint& p, int64_t first_column, int64_t last
         p.y - last_row <= INT32_MIN) {
         return false;
     }
-    // The box of the picture that it reaches (source_reach.h); no
+    // The box of the picture that it reaches, in its plan record; no
     // difference wraps, so the box's far column and row hold its largest
     // offsets.
-    const GradientSource source = as_source(p);
-    const GradientBox box =
-        gradient::reach_box(&source, static_cast<int32_t>(last_column - first_column + 1),
-                            static_cast<int32_t>(last_row - first_row + 1), static_cast<int32_t>(first_column),
-                            static_cast<int32_t>(first_row));
-    if (gradient::box_is_empty(box)) {
+    if (p.first_row > p.last_row) {
         return false;
     }
-    const int64_t left = first_column + box.left;
-    const int64_t right = left + box.width - 1;
-    const int64_t top = first_row + box.top;
-    const int64_t bottom = top + box.height - 1;
+    const int64_t left = p.first_column;
+    const int64_t right = p.last_column;
+    const int64_t top = p.first_row;
+    const int64_t bottom = p.last_row;
     *reach = larger(magnitude(p.x - left), magnitude(p.x - right));
     *rows = larger(magnitude(p.y - top), magnitude(p.y - bottom)) + 1;
-    *pixels = static_cast<double>(box.width) * static_cast<double>(box.height);
+    *pixels = static_cast<double>(right - left + 1) * static_cast<double>(bottom - top + 1);
     return true;
 }
 

@@ -9,7 +9,6 @@
 #include "core.h"
 #include "mirror_tables.h"
 #include "picture_plan.h"
-#include "source_reach.h"
 #include "usable_cores.h"
 #include "vector_paths.h"
 
@@ -38,14 +37,10 @@ double picture_work(const gradient::PicturePlan& plan) {
     double work = static_cast<double>(plan.width) * plan.height;
     for (int32_t k = 0; k < plan.point_count; ++k) {
         const gradient::PlanPoint& p = plan.points[k];
-        GradientSource point{};
-        point.kind = SOURCE_POINT;
-        point.mode = BLEND_ADD;
-        point.x = p.x;
-        point.y = p.y;
-        point.radius = static_cast<int32_t>(p.radius);
-        const GradientBox box = gradient::reach_box(&point, plan.width, plan.height, plan.left, plan.top);
-        work += static_cast<double>(box.width) * box.height;
+        if (p.first_row <= p.last_row) {
+            work += (static_cast<double>(p.last_column) - p.first_column + 1) *
+                    (static_cast<double>(p.last_row) - p.first_row + 1);
+        }
     }
     return work;
 }
