@@ -15,6 +15,7 @@ namespace gradient {
 
 // What the kept picture may keep for reuse besides its sums and sources.
 constexpr uint64_t most_kept_bytes = uint64_t{32} << 20;
+static_assert(most_kept_bytes == uint64_t{32} << 20, "core.h states what a kept picture keeps for reuse: 32 MiB");
 
 // The layers over a quarter of the offsets, (a, b) with 0 <= a, b <= room
 // at entry b (room + 1) + a, and the full contributions over half of them,
