@@ -1,7 +1,8 @@
 // The pixel kernel of one vector path: compiled once a row of the table of
-// paths (vector_paths.h) by CMakeLists.txt, which sets GRADIENT_PATH to the
-// row's name, GRADIENT_LANES to its lane type and GRADIENT_LANES_HEADER to
-// that type's header, and gives the file the row's instruction-set options.
+// paths (vector_paths.h) by cmake/vector_paths.cmake, which sets
+// GRADIENT_PATH to the row's name, GRADIENT_LANES to its lane type and
+// GRADIENT_LANES_HEADER to that type's header, and gives the file the row's
+// instruction-set options.
 // Nothing here but the table's record has external linkage (the build
 // checks it for the wide paths).
 #include GRADIENT_LANES_HEADER

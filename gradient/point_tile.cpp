@@ -57,8 +57,8 @@ void copy_quarter(const T* from, int32_t from_room, T* to, int32_t to_room, int3
     }
 }
 
-// counting_intensities over the first most offsets of a row, of a source
-// that contributes and counts at none beyond them: on a row the distance
+// The signed intensities (law.h) over the first most offsets of a row, of a
+// source that contributes and counts at none beyond them: on a row the distance
 // never falls as the offset grows (law.h: the distance's bounds), so the
 // offsets where the source counts, radius >= distance in double, are the
 // first ones, found from the end. Their intensities take the law's steps,
