@@ -84,10 +84,10 @@ std::vector<GalleryEntry> make_entries() {
         {"first_example", "The first example",
          "The demo's first example at full size: yellow, green and blue points from two corners and the "
          "centre over white at level 40.",
-         640, 480, first_example_sources()},
+         640, 480, first_example_sources(), true},
         {"second_example", "The second example",
          "The first example with white taken away around the centre by a subtracting source of radius 200.",
-         640, 480, second_example_sources()},
+         640, 480, second_example_sources(), true},
     };
 }
 
@@ -96,4 +96,8 @@ std::vector<GalleryEntry> make_entries() {
 const std::vector<GalleryEntry>& gallery_entries() {
     static const std::vector<GalleryEntry> entries = make_entries();
     return entries;
+}
+
+std::string gallery_picture(const GalleryEntry& entry) {
+    return (entry.golden ? "../tests/golden/" : "gallery/") + entry.name + ".png";
 }

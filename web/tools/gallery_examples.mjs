@@ -9,7 +9,7 @@ const text = readFileSync(page, 'utf8');
 const entries = [];
 for (const section of text.split(/^## /m).slice(1)) {
     const title = section.slice(0, section.indexOf('\n')).trim();
-    const name = /\(gallery\/([\w-]+)\.png\)/.exec(section);
+    const name = /\]\((?:gallery|\.\.\/tests\/golden)\/([\w-]+)\.png\)/.exec(section);
     const size = /Made at (\d+) × (\d+) by:/.exec(section);
     const code = /```c\n([\s\S]*?)```/.exec(section);
     if (!name || !size || !code) {
