@@ -1,5 +1,6 @@
-// The gallery's table of scenes: each entry is one picture of docs/gallery.md,
-// made by the engine from the source_list_add calls that the page shows.
+// The gallery's table of scenes (gallery/scenes.tsv, which the editor's menu
+// of examples reads too): each entry is one picture of docs/gallery.md, made
+// by the engine from the source_list_add calls that the page shows.
 #ifndef GALLERY_GALLERY_SCENES_H
 #define GALLERY_GALLERY_SCENES_H
 

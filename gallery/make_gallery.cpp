@@ -1,7 +1,8 @@
 // make_gallery: renders every entry of the gallery's table with the engine and
 // rewrites the gallery: DOCS_FOLDER/gallery/<name>.png for each entry but
 // those whose picture is a golden image of the tests (and no other pictures
-// there) and DOCS_FOLDER/gallery.md. Run twice, it writes the same bytes. Usage: make_gallery DOCS_FOLDER (scripts/gallery runs it).
+// there) and DOCS_FOLDER/gallery.md. Run twice, it writes the same bytes.
+// Usage: make_gallery DOCS_FOLDER (scripts/gallery runs it).
 #include "core_picture.h"
 #include "gallery_page.h"
 
