@@ -414,6 +414,33 @@ int32_t gradient_picture_set(GradientPicture* picture, int32_t index, const Grad
     return 0;
 }
 
+int32_t gradient_picture_prepare(GradientPicture* picture, int32_t index) {
+    GradientPicture* p = picture;
+    if (!gradient::present(p, "picture")) {
+        return -1;
+    }
+    if (index < 0 || index >= p->count) {
+        if (p->count > 0) {
+            gradient::refuse("index must be from 0 to %d to prepare a source, not %d", p->count - 1, index);
+        } else {
+            gradient::refuse("the picture has no source to prepare");
+        }
+        return -1;
+    }
+    const GradientSource record = p->sources[index];
+    const GradientBox box = reach_of(p, &record);
+    if (p->floating == index || gradient::box_is_empty(box) || !gradient::tile_fits(&record)) {
+        return 0;
+    }
+    // The source taken out and put back in, afloat: the picture stays the
+    // same.
+    if (!gradient::reserve_tile(&p->tile, record.radius) || !change(p, index, &record, &record, box, box)) {
+        gradient::refuse("memory for what source %d's changes reuse could not be had", index);
+        return -1;
+    }
+    return 0;
+}
+
 int32_t gradient_picture_resolve(const GradientPicture* picture, const GradientBox* box, uint32_t* pixels,
                                  int32_t stride) {
     if (!gradient::present(picture, "picture") || !gradient::present(pixels, "pixels")) {
