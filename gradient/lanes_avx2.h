@@ -3,13 +3,15 @@
 #ifndef GRADIENT_LANES_AVX2_H
 #define GRADIENT_LANES_AVX2_H
 
+#include "lanes_sse2.h"
+
 #include <immintrin.h>
 
 #include <stdint.h>
 
 namespace {
 
-struct Avx2Lanes {
+struct Avx2Lanes : Sse2Words {
     static constexpr int count = 4;
     using Doubles = __m256d;
     using Mask = __m256d;
@@ -59,6 +61,13 @@ struct Avx2Lanes {
     static Ints load_ints(const int32_t* in) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)); }
     static void store_ints(int32_t* out, Ints a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a); }
     static Ints add_ints(Ints a, Ints b) { return _mm_add_epi32(a, b); }
+
+    // For the kept picture (see Sse2Lanes).
+    static Doubles load_singles(const float* in) { return _mm256_cvtps_pd(_mm_loadu_ps(in)); }
+    static void store_singles(float* out, Doubles a) { _mm_storeu_ps(out, _mm256_cvtpd_ps(a)); }
+    static void store_narrow(int16_t* out, Ints a) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(a, a));
+    }
 };
 
 }  // namespace

@@ -349,13 +349,13 @@ GradientPicture* gradient_picture_start(const GradientSourceList* list, int32_t 
     if (p != nullptr) {
         *p = GradientPicture{width, height, left, top, nullptr, nullptr, 0, nullptr, count, count, -1, gradient::no_tile};
         if (sum_bytes <= static_cast<uint64_t>(PTRDIFF_MAX)) {
-            p->sums = static_cast<int32_t*>(std::malloc(static_cast<size_t>(sum_bytes)));
+            p->sums = static_cast<int32_t*>(gradient::kept_block(static_cast<size_t>(sum_bytes)));
         }
         p->sources = count > 0 ? static_cast<GradientSource*>(std::malloc(sizeof(GradientSource) * count)) : nullptr;
         // Without the compact sums the full ones are resolved.
         const uint64_t compact_bytes = sum_bytes / 2;
         if (compact_bytes <= most_compact_bytes) {
-            p->compact = static_cast<int16_t*>(std::malloc(static_cast<size_t>(compact_bytes)));
+            p->compact = static_cast<int16_t*>(gradient::kept_block(static_cast<size_t>(compact_bytes)));
         }
     }
     if (p == nullptr || p->sums == nullptr || (count > 0 && p->sources == nullptr)) {

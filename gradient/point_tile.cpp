@@ -37,6 +37,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -78,9 +82,13 @@ void axis_offsets(int64_t centre, int64_t first, int64_t count, int32_t* from, i
     }
 }
 
+// The room of an axis for a radius: a quarter more, so that a reach that
+// grows step by step seldom moves the layers, within the most the region
+// needs; a room that would take more than half of that takes it all, so
+// that the room is made once for a region's large sources.
 int32_t room_for(int32_t radius, int64_t most) {
     const int64_t wanted = int64_t{radius} + radius / 4 + 9;
-    return static_cast<int32_t>(std::min(wanted, most));
+    return static_cast<int32_t>(2 * wanted > most ? most : wanted);
 }
 
 }  // namespace
@@ -121,8 +129,8 @@ bool reserve_tile(PointTile* tile, const GradientSource* source, int32_t width, 
     PointTile grown = no_tile;
     grown.room_columns = room_columns;
     grown.room_rows = room_rows;
-    grown.falloff = static_cast<float*>(std::malloc(static_cast<size_t>(offsets) * sizeof(float)));
-    grown.terms = std::malloc(static_cast<size_t>(offsets) * 3 * sizeof(int32_t));
+    grown.falloff = static_cast<float*>(kept_block(static_cast<size_t>(offsets) * sizeof(float)));
+    grown.terms = kept_block(static_cast<size_t>(offsets) * 3 * sizeof(int32_t));
     grown.rows = static_cast<TileRow*>(std::malloc(static_cast<size_t>(room_rows) * sizeof(TileRow)));
     if (grown.falloff == nullptr || grown.terms == nullptr || grown.rows == nullptr) {
         release_tile(&grown);
@@ -248,6 +256,21 @@ void shape_tile(PointTile* tile, const GradientSource* source, const TileView& v
             b = view.rows_from - 1;
         }
     }
+}
+
+void* kept_block(size_t bytes) {
+    void* block = std::malloc(bytes);
+#ifdef __linux__
+    // The whole huge pages within the block.
+    constexpr uintptr_t huge_page = uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t first = (start + huge_page - 1) / huge_page * huge_page;
+    const uintptr_t end = (start + bytes) / huge_page * huge_page;
+    if (block != nullptr && first < end) {
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    }
+#endif
+    return block;
 }
 
 void release_tile(PointTile* tile) {

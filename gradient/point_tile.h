@@ -114,6 +114,13 @@ inline CompactRow compact_terms(const PointTile& tile, int32_t a, int32_t b) {
 
 void release_tile(PointTile* tile);
 
+// malloc's block of bytes for what a kept picture keeps: where the system
+// maps memory in huge pages on request (Linux), asked for them, so that its
+// first writes fault in 2 MiB at a time instead of 4 KiB, each fault
+// costing microseconds, a lot beside the values written there. Freed with
+// free.
+void* kept_block(size_t bytes);
+
 }  // namespace gradient
 
 #endif

@@ -7,6 +7,7 @@
 
 #include "chunk_output.h"
 #include "picture_plan.h"
+#include "picture_rows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +56,17 @@ using Falloffs = int64_t (*)(float scale, float exponent, const float* distance,
 // with term, laid out alike, added on the way (wrapping; null for none).
 using ResolveSums = void (*)(const int32_t* sums, const int32_t* term, int32_t count, uint32_t* pixels);
 
+// The kept picture's rows (picture_rows.h, picture_kernel.h): a point
+// source's falloffs at |dy| = b and |dx| = from .. from + count - 1; its
+// compact contributions of count falloffs (false where one does not fit);
+// compact sums resolved with a compact term (null for none), and with one
+// read backwards.
+using RowFalloffs = void (*)(const PlanPoint& shape, int32_t b, int32_t from, int32_t count, float* falloff);
+using CompactTerms = bool (*)(const PlanPoint& shape, const float* falloff, int32_t count, int16_t* const planes[3]);
+using ResolveCompact = void (*)(const CompactRow& sums, const CompactRow* term, int32_t count, uint32_t* pixels);
+using ResolveCompactReversed = void (*)(const CompactRow& sums, const CompactRow& last, int32_t count,
+                                        uint32_t* pixels);
+
 // What a path's file (path_kernel.cpp) gives: its kernels, compiled for its
 // instruction set.
 struct PathKernels {
@@ -62,6 +74,10 @@ struct PathKernels {
     FillTable fill_table;
     Falloffs falloffs;
     ResolveSums resolve_sums;
+    RowFalloffs row_falloffs;
+    CompactTerms compact_terms;
+    ResolveCompact resolve_compact;
+    ResolveCompactReversed resolve_compact_reversed;
 };
 
 #define GRADIENT_DECLARE_PATH_KERNELS(name, lanes, feature, options) extern const PathKernels name##_kernels;
