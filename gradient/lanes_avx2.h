@@ -11,7 +11,25 @@
 
 namespace {
 
-struct Avx2Lanes : Sse2Words {
+// SSE2's int16 and int32 lanes, with SSSE3's byte shuffle, which AVX2
+// implies, for the pixels of interleaved sums.
+struct Avx2Words : Sse2Words {
+    // The eight from at - 7 to at, at's first, by one shuffle.
+    static Words reversed_words(const int16_t* at) {
+        const __m128i order = _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+        return _mm_shuffle_epi8(load_words(at - 7), order);
+    }
+    // One shuffle puts blue, green, red and a zero of each pixel in turn;
+    // the zeros are then made 0xFF.
+    static void store_interleaved_four(Quad first, Quad second, Quad third, uint32_t* pixels) {
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(first, second), _mm_packs_epi32(third, third));
+        const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels),
+                         _mm_or_si128(_mm_shuffle_epi8(bytes, order), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+    }
+};
+
+struct Avx2Lanes : Avx2Words {
     static constexpr int count = 4;
     using Doubles = __m256d;
     using Mask = __m256d;

@@ -4,7 +4,7 @@
 #ifndef GRADIENT_LANES_AVX512_H
 #define GRADIENT_LANES_AVX512_H
 
-#include "lanes_sse2.h"
+#include "lanes_avx2.h"
 
 #include <immintrin.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Avx512Lanes : Sse2Words {
+struct Avx512Lanes : Avx2Words {
     static constexpr int count = 8;
     using Doubles = __m512d;
     using Mask = __mmask8;

@@ -1,5 +1,7 @@
 // Two lanes of doubles in SSE2 registers, the baseline of every x86-64: the
-// lane type of the pixel kernel (see point_kernel.h) for the sse2 path.
+// lane type of the pixel kernel (see point_kernel.h) for the sse2 path, and
+// the int16 and int32 lanes of the kept picture's rows and of the packing
+// of sums, which the wider x86-64 paths take too.
 #ifndef GRADIENT_LANES_SSE2_H
 #define GRADIENT_LANES_SSE2_H
 
@@ -30,6 +32,29 @@ struct Sse2Words {
         const __m128i pairs = _mm_unpacklo_epi8(blue_green, _mm_srli_si128(blue_green, 8));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), _mm_unpacklo_epi16(pairs, red_opaque));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 4), _mm_unpackhi_epi16(pairs, red_opaque));
+    }
+
+    // Four int32 lanes, for the packing of sums (path_packing.h).
+    using Quad = __m128i;
+    static Quad load_quad(const int32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+    static Quad add_quads(Quad a, Quad b) { return _mm_add_epi32(a, b); }
+    // Four pixels from their twelve interleaved sums (red, green, blue of
+    // each in turn), each saturated to a byte, then placed in their words.
+    static void store_interleaved_four(Quad first, Quad second, Quad third, uint32_t* pixels) {
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(first, second), _mm_packs_epi32(third, third));
+        alignas(16) unsigned char rgb[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(rgb), bytes);
+        for (int k = 0; k < 4; ++k) {
+            pixels[k] = 0xFF000000u | static_cast<uint32_t>(rgb[3 * k]) << 16 |
+                        static_cast<uint32_t>(rgb[3 * k + 1]) << 8 | rgb[3 * k + 2];
+        }
+    }
+    // Four pixels from their sums, a quad a channel, the same way.
+    static void store_planar_four(Quad red, Quad green, Quad blue, uint32_t* pixels) {
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(red, green), _mm_packs_epi32(blue, blue));
+        const __m128i blue_green = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 8), _mm_srli_si128(bytes, 4));
+        const __m128i red_opaque = _mm_unpacklo_epi8(bytes, _mm_set1_epi8(-1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), _mm_unpacklo_epi16(blue_green, red_opaque));
     }
 };
 

@@ -139,6 +139,26 @@ struct Wasm128Lanes {
         wasm_v128_store(pixels + 4, wasm_i8x16_shuffle(blue_green, red_opaque, 4, 12, 20, 28, 5, 13, 21, 29, 6, 14,
                                                        22, 30, 7, 15, 23, 31));
     }
+
+    // Four int32 lanes, for the packing of sums (path_packing.h).
+    using Quad = v128_t;
+    static Quad load_quad(const int32_t* at) { return wasm_v128_load(at); }
+    static Quad add_quads(Quad a, Quad b) { return wasm_i32x4_add(a, b); }
+    // Four pixels from their twelve interleaved sums (red, green, blue of
+    // each in turn), each saturated to a byte, then placed in their words.
+    static void store_interleaved_four(Quad first, Quad second, Quad third, uint32_t* pixels) {
+        const v128_t bytes = wasm_u8x16_narrow_i16x8(wasm_i16x8_narrow_i32x4(first, second),
+                                                     wasm_i16x8_narrow_i32x4(third, third));
+        wasm_v128_store(pixels, wasm_i8x16_shuffle(bytes, wasm_i8x16_splat(-1), 2, 1, 0, 16, 5, 4, 3, 16, 8, 7, 6, 16,
+                                                   11, 10, 9, 16));
+    }
+    // Four pixels from their sums, a quad a channel, the same way.
+    static void store_planar_four(Quad red, Quad green, Quad blue, uint32_t* pixels) {
+        const v128_t bytes =
+            wasm_u8x16_narrow_i16x8(wasm_i16x8_narrow_i32x4(red, green), wasm_i16x8_narrow_i32x4(blue, blue));
+        wasm_v128_store(pixels, wasm_i8x16_shuffle(bytes, wasm_i8x16_splat(-1), 8, 4, 0, 16, 9, 5, 1, 16, 10, 6, 2, 16,
+                                                   11, 7, 3, 16));
+    }
 };
 
 }  // namespace

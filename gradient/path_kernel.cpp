@@ -51,5 +51,5 @@ void resolve_compact_reversed_here(const gradient::CompactRow& sums, const gradi
 }  // namespace
 
 const gradient::PathKernels gradient::GRADIENT_KERNELS_NAME(GRADIENT_PATH) = {
-    render_span_here,      fill_table_here,     falloffs_here,        gradient::resolve_sums_here,
+    render_span_here,      fill_table_here,     falloffs_here,        gradient::resolve_sums_here<GRADIENT_LANES>,
     row_falloffs_here,     compact_terms_here,  resolve_compact_here, resolve_compact_reversed_here};
