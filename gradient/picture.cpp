@@ -490,7 +490,8 @@ int32_t gradient_picture_prepare(GradientPicture* picture, int32_t index) {
     // same.
     if (!gradient::reserve_tile(&p->tile, &record, p->width, p->height) ||
         !change(p, index, &record, &record, box, box)) {
-        gradient::refuse("memory for what source %d's changes reuse could not be had", index);
+        gradient::refuse_as(GRADIENT_REFUSED_MEMORY, "memory for what source %d's changes reuse could not be had",
+                            index);
         return -1;
     }
     return 0;
