@@ -155,7 +155,7 @@ void random_change(std::mt19937& random, Scene* scene, Kept* kept) {
             s.blue = pick(0, 255);
             break;
         case 5:  // the reach
-            s.radius = pick(0, 3) == 0 ? pick(-5, 120) : s.radius + pick(-4, 4);
+            s.radius = pick(0, 3) == 0 ? pick(-5, 120) : wrapped(int64_t{s.radius} + pick(-4, 4));
             break;
         case 6: {  // the falloff
             const float exponents[] = {1.0f, 2.0f, 0.5f, 1.5f, 3.0f, 0.0f, -1.0f};
