@@ -2,7 +2,7 @@
 // source's falloffs and compact contributions over a row of offsets, and
 // compact sums resolved into pixels with a compact term added on the way,
 // forwards or read backwards. L is a lane type (lanes_*.h) with its Words,
-// eight int16 lanes; include this header once, in the file compiled for L's
+// L::word_count int16 lanes; include this header once, in the file compiled for L's
 // instruction set, after L's header. Everything here has internal linkage
 // (see point_kernel.h).
 //
@@ -107,21 +107,21 @@ struct PictureKernel {
                channel(sums.blue[k], blue);
     }
 
-    // Runs eight(at) over count pixels eight at a time, the last eight
-    // overlapping the ones before (written again with the same values)
-    // where count is not a multiple of eight; gives how many it covered:
-    // all of them, or none when there are fewer than eight.
-    template <class Eight>
-    static int32_t in_eights(int32_t count, Eight&& eight) {
+    // Runs step(at) over count pixels L::word_count at a time, the last
+    // ones overlapping those before (written again with the same values)
+    // where count is not a multiple of it; gives how many it covered: all
+    // of them, or none when there are fewer.
+    template <class Step>
+    static int32_t in_words(int32_t count, Step&& step) {
         if (count < L::word_count) {
             return 0;
         }
         int32_t at = 0;
         for (; at + L::word_count <= count; at += L::word_count) {
-            eight(at);
+            step(at);
         }
         if (at < count) {
-            eight(count - L::word_count);
+            step(count - L::word_count);
         }
         return count;
     }
@@ -130,7 +130,7 @@ struct PictureKernel {
                                 uint32_t* pixels) {
         int32_t k = 0;
         if (term == nullptr) {
-            k = in_eights(count, [&](int32_t at) {
+            k = in_words(count, [&](int32_t at) {
                 L::store_pixels(L::load_words(sums.blue + at), L::load_words(sums.green + at),
                                 L::load_words(sums.red + at), pixels + at);
             });
@@ -139,7 +139,7 @@ struct PictureKernel {
             }
             return;
         }
-        k = in_eights(count, [&](int32_t at) {
+        k = in_words(count, [&](int32_t at) {
             L::store_pixels(L::saturated_sum(L::load_words(sums.blue + at), L::load_words(term->blue + at)),
                             L::saturated_sum(L::load_words(sums.green + at), L::load_words(term->green + at)),
                             L::saturated_sum(L::load_words(sums.red + at), L::load_words(term->red + at)),
@@ -152,7 +152,7 @@ struct PictureKernel {
 
     static void resolve_compact_reversed(const gradient::CompactRow& sums, const gradient::CompactRow& last,
                                          int32_t count, uint32_t* pixels) {
-        int32_t k = in_eights(count, [&](int32_t at) {
+        int32_t k = in_words(count, [&](int32_t at) {
             L::store_pixels(L::saturated_sum(L::load_words(sums.blue + at), L::reversed_words(last.blue - at)),
                             L::saturated_sum(L::load_words(sums.green + at), L::reversed_words(last.green - at)),
                             L::saturated_sum(L::load_words(sums.red + at), L::reversed_words(last.red - at)),
