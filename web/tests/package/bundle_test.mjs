@@ -100,9 +100,7 @@ const packageDir = fileURLToPath(new URL('.', import.meta.resolve('gradient-engi
 async function esbuildSite(dir, format) {
     const site = join(dir, 'site');
     await esbuild.build({ entryPoints: [join(dir, 'src', 'index.js'), join(dir, 'src', 'worker.js')], bundle: true, format,
-                          minify: true, outdir: site, logLevel: 'error',
-                          // esbuild says that an IIFE has no import.meta: the package works the address out.
-                          logOverride: { 'empty-import-meta': 'silent' } });
+                          minify: true, outdir: site, logLevel: 'warning' });
     copyFileSync(join(packageDir, 'gradient_engine.wasm'), join(site, 'gradient_engine.wasm'));
     writeFileSync(join(site, 'index.html'),
                   html(format === 'esm' ? '<script type="module" src="index.js"></script>' : '<script src="index.js"></script>'));
