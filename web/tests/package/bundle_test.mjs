@@ -18,6 +18,7 @@ import { createRequire } from 'node:module';
 import { extname, join, relative } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import vm from 'node:vm';
 
 import { load } from 'gradient-engine';
 
@@ -247,3 +248,17 @@ for (const { name, newWorker, build, serves } of TOOLCHAINS) {
         }
     });
 }
+
+test('an IIFE bundle where no address can be worked out loads, names what to give, and takes the module given', async () => {
+    // No import.meta, no page and no worker: a vm context of the bare language.
+    const { outputFiles: [bundle] } = await esbuild.build({
+        stdin: { contents: "export { load } from 'gradient-engine';", resolveDir: process.cwd() }, bundle: true,
+        format: 'iife', globalName: 'gradient', write: false, logLevel: 'error' });
+    const context = vm.createContext({ TextEncoder, URL });
+    vm.runInContext(bundle.text, context);
+    await assert.rejects(context.gradient.load(), (error) => error.message === 'the address of gradient_engine.wasm cannot ' +
+        'be worked out here (this script has no import.meta.url, and is no classic script of a page or a worker): give ' +
+        'load({ module }) and compile() its address or its bytes');
+    const engine = await context.gradient.load({ module: readFileSync(join(packageDir, 'gradient_engine.wasm')) });
+    assert.equal(sha256(engine.render(SCENE, REGION).data), expected);
+});
