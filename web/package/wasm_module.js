@@ -49,15 +49,16 @@ const MAGIC = [0x00, 0x61, 0x73, 0x6d];
 
 const startsAsModule = (bytes) => MAGIC.every((byte, i) => bytes[i] === byte);
 
-// The first bytes of an answer, for a message: as text where they read as
-// text, and in hexadecimal.
+// The first bytes of an answer, for a message: as text (quoted, its line
+// ends escaped) where they read as text, and in hexadecimal.
 function shownBytes(bytes) {
     const first = bytes.subarray(0, 16);
     if (first.length === 0) {
         return 'no bytes';
     }
     const hex = Array.from(first, (byte) => byte.toString(16).padStart(2, '0')).join(' ');
-    const text = first.every((byte) => byte >= 0x20 && byte < 0x7f) ? `"${String.fromCharCode(...first)}" ` : '';
+    const readable = (byte) => (byte >= 0x20 && byte < 0x7f) || byte === 0x09 || byte === 0x0a || byte === 0x0d;
+    const text = first.every(readable) ? `${JSON.stringify(String.fromCharCode(...first))} ` : '';
     return `${text}(${hex}${bytes.length > first.length ? ' ...' : ''})`;
 }
 

@@ -520,7 +520,7 @@ test('an engine is loaded from a compiled module, an address or the bytes, each 
 test('an answer that is not the module is refused naming the address, what came back and what to change', async () => {
     // A development server's page for an address it does not know, said
     // to be a page, to be the module (so streamed), or nothing at all.
-    const page = '<!doctype html><html><head><script type="module" src="/@vite/client"></script></head></html>';
+    const page = '<!doctype html>\n<html><head><script type="module" src="/@vite/client"></script></head></html>';
     const server = createServer((request, response) => {
         const [, type, status] = request.url.split('/');
         response.writeHead(Number(status), type === 'none' ? {} : { 'Content-Type': decodeURIComponent(type) });
@@ -530,9 +530,9 @@ test('an answer that is not the module is refused naming the address, what came 
     const origin = `http://127.0.0.1:${server.address().port}`;
     try {
         for (const [path, what] of [
-            ['/text%2Fhtml/200/gradient_engine.wasm', 'text/html, starting with "<!doctype html><" (3c 21 64 6f 63 74 79 70 65 20 68 74 6d 6c 3e 3c ...)'],
-            ['/application%2Fwasm/200/gradient_engine.wasm', 'application/wasm, starting with "<!doctype html><"'],
-            ['/none/200/gradient_engine.wasm', 'no content type, starting with "<!doctype html><"'],
+            ['/text%2Fhtml/200/gradient_engine.wasm', 'text/html, starting with "<!doctype html>\\n" (3c 21 64 6f 63 74 79 70 65 20 68 74 6d 6c 3e 0a ...)'],
+            ['/application%2Fwasm/200/gradient_engine.wasm', 'application/wasm, starting with "<!doctype html>\\n"'],
+            ['/none/200/gradient_engine.wasm', 'no content type, starting with "<!doctype html>\\n"'],
         ]) {
             await assert.rejects(load({ module: `${origin}${path}` }), (error) => {
                 assert.ok(error.message.startsWith(`the engine's module was asked of ${origin}${path}, and the answer is ` +
