@@ -7,6 +7,7 @@
 
 #include "arguments.h"
 #include "core.h"
+#include "gil.h"
 #include "initialised.h"
 #include "rgb_tiles.h"
 #include "scene_text.h"
@@ -14,10 +15,12 @@
 
 #include <pybind11/numpy.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,11 +53,18 @@ std::string box_text(const GradientBox& box) {
 // The kept picture with the lock that lets one thread at a time use it
 // while the GIL is released.
 //
+// A call that holds the lock takes the GIL between tiles to run signal
+// handlers: a handler's call on the same picture, on the same thread, can
+// neither wait for the lock (its holder waits for the handler) nor go in
+// (the call under way is not done with the picture), and is refused.
+//
 // Fork: a thread that holds a picture's lock holds it without the GIL and
 // lets it go before it takes the GIL again, so the thread that forks (with
 // the GIL) takes every live picture's lock first, and the child starts with
-// none held; a fork waits for the pictures' calls under way to end. The
-// set of live pictures is kept under the GIL.
+// none held; a fork waits for the pictures' calls under way to end. A
+// picture whose lock the forking thread holds itself (a signal handler's
+// fork) is between two tiles of its call: the child goes on with that call
+// as the parent does. The set of live pictures is kept under the GIL.
 class KeptPicture;
 std::set<KeptPicture*> live_pictures;
 
@@ -64,14 +74,13 @@ public:
         : region_(region_argument(width, height, left, top)) {
         const std::vector<SourceRecord> records = scene_records(scene);
         std::string refusal;
-        {
-            py::gil_scoped_release unlocked;
+        without_gil([&] {
             const ScopedList list(records);
             picture_ = gradient_picture_start(list.get(), region_.width, region_.height, region_.left, region_.top);
             if (picture_ == nullptr) {
                 refusal = gradient_refusal();
             }
-        }
+        });
         // The region is one render takes: the core refuses a wider one than
         // its sums hold, or memory.
         if (picture_ == nullptr && region_.width > GRADIENT_SUMS_WIDTH_MAX) {
@@ -93,37 +102,35 @@ public:
     // loop and nothing waits for a lock with the GIL held.
     static void lock_all() {
         for (;;) {
-            std::vector<KeptPicture*> taken;
+            bool all = true;
             for (KeptPicture* picture : live_pictures) {
+                if (picture->held_here()) {
+                    continue;
+                }
                 if (!picture->lock_.try_lock()) {
+                    all = false;
                     break;
                 }
-                taken.push_back(picture);
+                locked_for_fork.push_back(picture);
             }
-            if (taken.size() == live_pictures.size()) {
+            if (all) {
                 return;
             }
-            for (KeptPicture* picture : taken) {
-                picture->lock_.unlock();
-            }
-            py::gil_scoped_release unlocked;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            unlock_all();
+            without_gil([] { std::this_thread::sleep_for(std::chrono::microseconds(200)); });
         }
     }
     static void unlock_all() {
-        for (KeptPicture* picture : live_pictures) {
+        for (KeptPicture* picture : locked_for_fork) {
             picture->lock_.unlock();
         }
+        locked_for_fork.clear();
     }
     KeptPicture(const KeptPicture&) = delete;
     KeptPicture& operator=(const KeptPicture&) = delete;
 
-    // The lock is taken with the GIL released, as everywhere: its holder
-    // takes the GIL between tiles to look for signals.
     int32_t count() {
-        py::gil_scoped_release unlocked;
-        std::lock_guard<std::mutex> held(lock_);
-        return gradient_picture_count(picture_);
+        return with_lock([&] { return gradient_picture_count(picture_); });
     }
 
     py::tuple set(py::handle index_value, py::handle source_value) {
@@ -137,15 +144,13 @@ public:
         int32_t status = 0;
         int32_t count_before = 0;
         std::string refusal;
-        {
-            py::gil_scoped_release unlocked;
-            std::lock_guard<std::mutex> held(lock_);
+        with_lock([&] {
             count_before = gradient_picture_count(picture_);
             status = gradient_picture_set(picture_, index, removal ? nullptr : &record, &changed);
             if (status != 0) {
                 refusal = gradient_refusal();
             }
-        }
+        });
         // A refused index is one the count does not hold; anything else
         // refused is memory.
         const bool known = index >= 0 && (index < count_before || (index == count_before && !removal));
@@ -168,18 +173,45 @@ public:
         if (box.width == 0 || box.height == 0) {
             return std::move(array);
         }
-        py::gil_scoped_release unlocked;
-        std::lock_guard<std::mutex> held(lock_);
-        write_tiles(box.width, box.height,
-                    [&](uint32_t* words, int32_t x, int32_t y, int32_t width, int32_t height) {
-                        const GradientBox tile{box.left + x, box.top + y, width, height};
-                        return gradient_picture_resolve(picture_, &tile, words, 4 * width) == 0;
-                    },
-                    layout, Failure::partial);
+        with_lock([&] {
+            write_tiles(box.width, box.height,
+                        [&](uint32_t* words, int32_t x, int32_t y, int32_t width, int32_t height) {
+                            const GradientBox tile{box.left + x, box.top + y, width, height};
+                            return gradient_picture_resolve(picture_, &tile, words, 4 * width) == 0;
+                        },
+                        layout, Failure::partial);
+        });
         return std::move(array);
     }
 
 private:
+    bool held_here() const { return holder_.load() == std::this_thread::get_id(); }
+
+    // work() with the lock held and the GIL released; RuntimeError where
+    // this thread holds the lock already.
+    template <typename Work>
+    auto with_lock(Work&& work) -> decltype(work()) {
+        if (held_here()) {
+            throw std::runtime_error("the picture is in use by a call on this thread that Python code interrupted");
+        }
+        return without_gil([&] {
+            const std::lock_guard<std::mutex> held(lock_);
+            const Holder holder(holder_);
+            return work();
+        });
+    }
+
+    // The thread that holds the lock, from when it has it until it lets go.
+    struct Holder {
+        explicit Holder(std::atomic<std::thread::id>& holder) : holder_(holder) {
+            holder_.store(std::this_thread::get_id());
+        }
+        ~Holder() { holder_.store(std::thread::id()); }
+        std::atomic<std::thread::id>& holder_;
+    };
+
+    static std::vector<KeptPicture*> locked_for_fork;
+
     // A box inside the region, as set gives it: (left, top, width, height);
     // an empty one (set's "nothing changed") resolves to an empty array.
     GradientBox box_argument(py::handle value) const {
@@ -203,7 +235,10 @@ private:
     Region region_;
     GradientPicture* picture_ = nullptr;
     std::mutex lock_;
+    std::atomic<std::thread::id> holder_{};
 };
+
+std::vector<KeptPicture*> KeptPicture::locked_for_fork;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // the same picture, which the engine renders exactly as the whole.
 #include "rgb_render.h"
 
+#include "gil.h"
 #include "rgb_tiles.h"
 #include "scene_text.h"
 #include "source_record.h"
@@ -76,8 +77,7 @@ py::object render(py::handle scene, py::handle width, py::handle height, py::han
     if (out.is_none()) {
         target = new_rgb_array(region.width, region.height, &layout);
     }
-    {
-        py::gil_scoped_release unlocked;
+    without_gil([&] {
         const ScopedList list(records);
         Workers workers;
         if (thread_count != 1) {
@@ -98,7 +98,7 @@ py::object render(py::handle scene, py::handle width, py::handle height, py::han
                                                                  top)) == 0;
                     },
                     layout, out.is_none() ? Failure::partial : Failure::unchanged);
-    }
+    });
     return target;
 }
 

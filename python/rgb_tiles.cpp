@@ -4,6 +4,7 @@
 
 #include "arguments.h"
 #include "core.h"
+#include "gil.h"
 
 #include <algorithm>
 #include <chrono>
@@ -81,7 +82,7 @@ namespace {
 // Python's signal handlers (Ctrl-C's KeyboardInterrupt), run between tiles
 // with the GIL taken for a moment; their exception is thrown on.
 void check_signals() {
-    py::gil_scoped_acquire locked;
+    const GilForAMoment locked;
     if (PyErr_CheckSignals() != 0) {
         throw py::error_already_set();
     }

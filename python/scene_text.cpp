@@ -2,6 +2,7 @@
 // the one place where the module uses it.
 #include "scene_text.h"
 
+#include "gil.h"
 #include "scene_file.h"
 
 #include <cstdio>
@@ -64,11 +65,7 @@ std::vector<SourceRecord> parse_text(py::handle text) {
     const std::string bytes(utf8, static_cast<size_t>(size));
     std::vector<SourceRecord> records;
     SceneError error;
-    bool parsed = false;
-    {
-        py::gil_scoped_release unlocked;
-        parsed = parse_scene(bytes, &records, &error);
-    }
+    const bool parsed = without_gil([&] { return parse_scene(bytes, &records, &error); });
     if (!parsed) {
         throw_scene_error(error.line, error.column, error.message);
     }

@@ -125,6 +125,7 @@ def test_numbers_the_same_under_a_decimal_comma(build, tmp_path):
     sources = ge.parse(text)
     written = ge.write(sources)
     pixels = ge.render(text, 40, 30)
+    before = locale.setlocale(locale.LC_ALL)
     try:
         locale.setlocale(locale.LC_ALL, "de_DE.UTF-8")
     except locale.Error:
@@ -136,7 +137,7 @@ def test_numbers_the_same_under_a_decimal_comma(build, tmp_path):
         numpy.testing.assert_array_equal(ge.render(text, 40, 30), pixels)
         numpy.testing.assert_array_equal(ge.Picture(text, 40, 30).resolve(), pixels)
     finally:
-        locale.setlocale(locale.LC_ALL, "C")
+        locale.setlocale(locale.LC_ALL, before)
     output = tmp_path / "comma.png"
     run = subprocess.run([str(build / "tools" / "gradient_render"), "--size", "40x30", "-o", str(output), "-"],
                          input=text.encode(), env=dict(os.environ, LC_ALL="de_DE.UTF-8"), capture_output=True,
