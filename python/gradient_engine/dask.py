@@ -33,7 +33,11 @@ MOST_BLOCKS = 2**20
 
 
 def _render_block(fields, place, threads):
+    """A block's pixels; a block of no rows or no columns (Dask's explicit
+    chunks may have them) is an empty array of its shape."""
     rows, columns, _ = place
+    if rows.stop == rows.start or columns.stop == columns.start:
+        return numpy.empty((rows.stop - rows.start, columns.stop - columns.start, 3), numpy.uint8)
     return _engine.render([Source(*values) for values in fields], columns.stop - columns.start,
                           rows.stop - rows.start, left=columns.start, top=rows.start, threads=threads)
 
