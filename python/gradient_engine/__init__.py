@@ -35,9 +35,11 @@ Picture(scene, width, height, *, left=0, top=0)
     shows it (_repr_png_), picture.to_image() makes it a PIL.Image and
     numpy.asarray(picture) an array, all of resolve()'s pixels:
         ge.Picture(scene, 640, 480).to_image().save("picture.png")
-    One thread uses a picture at a time (others wait). os.fork waits for the
-    pictures' calls under way on other threads to end, so that the child
-    may use every picture.
+    One thread uses a picture at a time (others wait); a signal handler's
+    call on the picture its thread is resolving is refused (RuntimeError).
+    Ctrl-C stops resolve() with KeyboardInterrupt, the picture as it was.
+    os.fork waits for the pictures' calls under way on other threads to
+    end, so that the child may use every picture.
 source_at(source, x, y) -> (reached, (red, green, blue))
     One source's term of the law at picture pixel (x, y): whether it counts
     there and what it adds to the channel sums (negative where it takes

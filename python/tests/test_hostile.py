@@ -134,6 +134,25 @@ def test_ctrl_c_stops_a_long_render(threads):
                                      ge.render(sources, 50, 40, left=990, top=990)[10:40, 10:50])
 
 
+def test_ctrl_c_stops_resolve():
+    """SIGINT while resolve() runs again and again (where nearly all the
+    time goes): KeyboardInterrupt, and the picture as it was."""
+    sources = ge.parse(SCENE)
+    picture = ge.Picture(sources, 2048, 1024)
+    timer = threading.Timer(0.1, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            while True:
+                picture.resolve()
+    finally:
+        timer.cancel()
+        timer.join(timeout=10)
+    assert len(picture) == len(sources)
+    numpy.testing.assert_array_equal(picture.resolve((1000, 500, 40, 30)),
+                                     ge.render(sources, 40, 30, left=1000, top=500))
+
+
 def test_fork_while_another_thread_resolves():
     """A child forked while another thread is in the middle of resolving the
     same picture resolves it too, and exits."""
