@@ -2,18 +2,16 @@
 //
 // A Source holds a call's arguments; the kept picture and source_at take a
 // record as a list stores it (a constant source's level turned round, a
-// radius's magnitude), which source_list_add itself makes from them.
+// radius's magnitude), which the core makes from them (StoredSource).
 #include "kept_picture.h"
 
 #include "arguments.h"
 #include "core.h"
 #include "gil.h"
-#include "initialised.h"
-#include "rgb_tiles.h"
-#include "scene_text.h"
-#include "source_record.h"
+#include "pixels.h"
 
 #include <pybind11/numpy.h>
+#include <pybind11/stl.h>
 
 #include <atomic>
 #include <chrono>
@@ -23,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace py = pybind11;
@@ -30,20 +29,6 @@ namespace py = pybind11;
 namespace gradient_python {
 
 namespace {
-
-// The record that source_list_add stores for a Source's arguments.
-GradientSource stored_argument(py::handle source) {
-    const SourceRecord* arguments = source_of(source);
-    if (arguments == nullptr) {
-        throw py::type_error("source must be a gradient_engine.Source, not " +
-                             std::string(py::str(py::type::handle_of(source).attr("__name__"))));
-    }
-    GradientSource record{};
-    if (scene_source_record(arguments, &record) != 0) {
-        throw std::bad_alloc();
-    }
-    return record;
-}
 
 std::string box_text(const GradientBox& box) {
     return "(" + std::to_string(box.left) + ", " + std::to_string(box.top) + ", " + std::to_string(box.width) +
@@ -70,25 +55,15 @@ std::set<KeptPicture*> live_pictures;
 
 class KeptPicture {
 public:
-    KeptPicture(py::handle scene, py::handle width, py::handle height, py::handle left, py::handle top)
-        : region_(region_argument(width, height, left, top)) {
-        const std::vector<SourceRecord> records = scene_records(scene);
-        std::string refusal;
+    KeptPicture(const std::vector<SceneSource>& records, int32_t width, int32_t height, int32_t left, int32_t top)
+        : width_(width), height_(height) {
         without_gil([&] {
             const ScopedList list(records);
-            picture_ = gradient_picture_start(list.get(), region_.width, region_.height, region_.left, region_.top);
+            picture_ = gradient_picture_start(list.get(), width, height, left, top);
             if (picture_ == nullptr) {
-                refusal = gradient_refusal();
+                throw last_refusal();
             }
         });
-        // The region is one render takes: the core refuses a wider one than
-        // its sums hold, or memory.
-        if (picture_ == nullptr && region_.width > GRADIENT_SUMS_WIDTH_MAX) {
-            throw py::value_error(refusal);
-        }
-        if (picture_ == nullptr) {
-            throw MemoryRefusal{refusal};
-        }
         live_pictures.insert(this);
     }
     ~KeptPicture() {
@@ -133,45 +108,25 @@ public:
         return with_lock([&] { return gradient_picture_count(picture_); });
     }
 
-    py::tuple set(py::handle index_value, py::handle source_value) {
-        const int32_t index = int32_argument(index_value, "index");
-        GradientSource record{};
-        const bool removal = source_value.is_none();
-        if (!removal) {
-            record = stored_argument(source_value);
-        }
+    std::tuple<int32_t, int32_t, int32_t, int32_t> set(int32_t index, const MaybeSource& source) {
         GradientBox changed{};
-        int32_t status = 0;
-        int32_t count_before = 0;
-        std::string refusal;
         with_lock([&] {
-            count_before = gradient_picture_count(picture_);
-            status = gradient_picture_set(picture_, index, removal ? nullptr : &record, &changed);
-            if (status != 0) {
-                refusal = gradient_refusal();
+            if (gradient_picture_set(picture_, index, source.none ? nullptr : &source.record, &changed) != 0) {
+                throw last_refusal();
             }
         });
-        // A refused index is one the count does not hold; anything else
-        // refused is memory.
-        const bool known = index >= 0 && (index < count_before || (index == count_before && !removal));
-        if (status != 0 && !known) {
-            throw py::index_error(refusal);
-        }
-        if (status != 0) {
-            throw MemoryRefusal{refusal};
-        }
-        return py::make_tuple(changed.left, changed.top, changed.width, changed.height);
+        return {changed.left, changed.top, changed.width, changed.height};
     }
 
-    py::array resolve(py::handle box_value) {
-        GradientBox box{0, 0, region_.width, region_.height};
-        if (!box_value.is_none()) {
-            box = box_argument(box_value);
+    py::array_t<uint8_t> resolve(const Box& box_value) {
+        GradientBox box{0, 0, width_, height_};
+        if (!box_value.none) {
+            box = inside_box(box_value.box);
         }
         ByteLayout layout{};
         py::array_t<uint8_t> array = new_rgb_array(box.width, box.height, &layout);
         if (box.width == 0 || box.height == 0) {
-            return std::move(array);
+            return array;
         }
         with_lock([&] {
             write_tiles(box.width, box.height,
@@ -181,7 +136,7 @@ public:
                         },
                         layout, Failure::partial);
         });
-        return std::move(array);
+        return array;
     }
 
 private:
@@ -214,25 +169,19 @@ private:
 
     // A box inside the region, as set gives it: (left, top, width, height);
     // an empty one (set's "nothing changed") resolves to an empty array.
-    GradientBox box_argument(py::handle value) const {
-        if (PyUnicode_Check(value.ptr()) || !py::isinstance<py::sequence>(value) || py::len(value) != 4) {
-            throw py::type_error("box must be a sequence (left, top, width, height), not " +
-                                 std::string(py::str(py::type::handle_of(value).attr("__name__"))));
-        }
-        const auto items = py::reinterpret_borrow<py::sequence>(value);
-        const GradientBox box{int32_argument(items[0], "box's left"), int32_argument(items[1], "box's top"),
-                              int32_argument(items[2], "box's width"), int32_argument(items[3], "box's height")};
+    GradientBox inside_box(const GradientBox& box) const {
         const bool inside = box.left >= 0 && box.top >= 0 && box.width >= 0 && box.height >= 0 &&
-                            int64_t{box.left} + box.width <= region_.width &&
-                            int64_t{box.top} + box.height <= region_.height;
+                            int64_t{box.left} + box.width <= width_ &&
+                            int64_t{box.top} + box.height <= height_;
         if (!inside) {
-            throw py::value_error("box " + box_text(box) + " is not inside the " + std::to_string(region_.width) +
-                                  " x " + std::to_string(region_.height) + " picture");
+            throw py::value_error("box " + box_text(box) + " is not inside the " + std::to_string(width_) +
+                                  " x " + std::to_string(height_) + " picture");
         }
         return box;
     }
 
-    Region region_;
+    int32_t width_;
+    int32_t height_;
     GradientPicture* picture_ = nullptr;
     std::mutex lock_;
     std::atomic<std::thread::id> holder_{};
@@ -247,16 +196,21 @@ void define_kept_picture(py::module_& module) {
         "The picture of a scene kept between changes: set(index, source or None) changes, adds (index "
         "len(picture)) or removes one source and returns the box (left, top, width, height) whose pixels "
         "may differ; resolve(box=None) gives the box's pixels (the whole picture by default) as a "
-        "(height, width, 3) uint8 array, always those of render of the current sources. At most " +
-        std::to_string(GRADIENT_SUMS_WIDTH_MAX) + " pixels wide.";
+        "(height, width, 3) uint8 array, always those of render of the current sources. At most "
+        "SUMS_WIDTH_MAX (" + std::to_string(GRADIENT_SUMS_WIDTH_MAX) + ") pixels wide.";
+    using Self = Built<KeptPicture>;
     py::class_<KeptPicture>(module, "Picture", doc.c_str())
-        .def(py::init<py::handle, py::handle, py::handle, py::handle, py::handle>(), py::arg("scene"),
-             py::arg("width"), py::arg("height"), py::kw_only(), py::arg("left") = 0, py::arg("top") = 0)
-        .def("__len__", [](py::handle self) { return initialised<KeptPicture>(self).count(); })
-        .def("set", [](py::handle self, py::handle index, py::handle source) {
-                 return initialised<KeptPicture>(self).set(index, source);
+        .def(py::init([](const Scene& scene, Int32<names::width> width, Int32<names::height> height,
+                         Int32<names::left> left, Int32<names::top> top) {
+                 return new KeptPicture(scene.records, width.value, height.value, left.value, top.value);
+             }),
+             py::arg("scene"), py::arg("width"), py::arg("height"), py::kw_only(), py::arg("left") = 0,
+             py::arg("top") = 0)
+        .def("__len__", [](Self self) { return self.value->count(); })
+        .def("set", [](Self self, Int32<names::index> index, const MaybeSource& source) {
+                 return self.value->set(index.value, source);
              }, py::arg("index"), py::arg("source"))
-        .def("resolve", [](py::handle self, py::handle box) { return initialised<KeptPicture>(self).resolve(box); },
+        .def("resolve", [](Self self, const Box& box) { return self.value->resolve(box); },
              py::arg("box") = py::none());
 
     // os.fork's handlers (see KeptPicture).
@@ -268,14 +222,11 @@ void define_kept_picture(py::module_& module) {
 
     module.def(
         "source_at",
-        [](py::handle source, py::handle x_value, py::handle y_value) {
-            const GradientSource record = stored_argument(source);
-            const int32_t x = int32_argument(x_value, "x");
-            const int32_t y = int32_argument(y_value, "y");
+        [](const StoredSource& source, Int32<names::x> x, Int32<names::y> y) {
             int32_t reached = 0;
             int32_t channels[3] = {0, 0, 0};
-            gradient_source_at(&record, x, y, &reached, channels);
-            return py::make_tuple(reached != 0, py::make_tuple(channels[0], channels[1], channels[2]));
+            gradient_source_at(&source.record, x.value, y.value, &reached, channels);
+            return std::make_tuple(reached != 0, std::make_tuple(channels[0], channels[1], channels[2]));
         },
         py::arg("source"), py::arg("x"), py::arg("y"),
         "One source's term of the law at picture pixel (x, y): (reached, (red, green, blue)), what it adds "

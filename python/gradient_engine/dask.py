@@ -14,6 +14,8 @@ refused at once: Dask lists every block of a graph whenever it computes a
 part of it.
 """
 
+from typing import Sequence, Union
+
 import dask.array
 import dask.base
 import dask.blockwise
@@ -93,7 +95,8 @@ def _sides(chunks, width, height):
     return pair, count
 
 
-def render(scene, width, height, chunks=4096, *, threads=1):
+def render(scene: Union[str, Sequence[Source]], width: int, height: int, chunks: object = 4096, *,
+           threads: int = 1) -> dask.array.Array:
     """The width x height picture of scene (a text or a sequence of Source)
     as a dask.array.Array of shape (height, width, 3), uint8 RGB, in blocks
     of chunks, read as Dask reads them (a number, "auto" or a byte size for
