@@ -102,7 +102,7 @@ float float_argument(py::handle value, const char* name) {
     return static_cast<float>(real);
 }
 
-std::vector<SceneSource> scene_text_records(py::handle text) {
+SceneText SceneText::read(py::handle text) {
     if (!PyUnicode_Check(text.ptr())) {
         throw py::type_error("a scene text is a str, not " +
                              std::string(py::str(py::type::handle_of(text).attr("__name__"))));
@@ -123,10 +123,14 @@ std::vector<SceneSource> scene_text_records(py::handle text) {
     if (!parsed) {
         throw_scene_error(error.line, error.column, error.message);
     }
-    return records;
+    return {records};
 }
 
-std::vector<SceneSource> source_records(py::handle sources) {
+Scene Scene::read(py::handle scene) {
+    return {PyUnicode_Check(scene.ptr()) ? SceneText::read(scene).records : Sources::read(scene).records};
+}
+
+Sources Sources::read(py::handle sources) {
     if (PyUnicode_Check(sources.ptr()) || !py::isinstance<py::iterable>(sources)) {
         throw py::type_error("a scene is a text or a sequence of gradient_engine.Source, not " + type_name(sources));
     }
@@ -137,25 +141,25 @@ std::vector<SceneSource> source_records(py::handle sources) {
         }
         records.push_back(initialised<SceneSource>(item));
     }
-    return records;
+    return {records};
 }
 
-GradientSource stored_source(py::handle source) {
+StoredSource StoredSource::read(py::handle source) {
     if (!py::isinstance<SceneSource>(source)) {
         throw py::type_error("source must be a gradient_engine.Source, not " + type_name(source));
     }
-    GradientSource record{};
-    scene_source_record(&initialised<SceneSource>(source), &record);
-    return record;
+    StoredSource stored{};
+    scene_source_record(&initialised<SceneSource>(source), &stored.record);
+    return stored;
 }
 
-GradientBox box_argument(py::handle value) {
+Box Box::read(py::handle value) {
     if (PyUnicode_Check(value.ptr()) || !py::isinstance<py::sequence>(value) || py::len(value) != 4) {
         throw py::type_error("box must be a sequence (left, top, width, height), not " + type_name(value));
     }
     const auto items = py::reinterpret_borrow<py::sequence>(value);
-    return GradientBox{int32_argument(items[0], "box's left"), int32_argument(items[1], "box's top"),
-                       int32_argument(items[2], "box's width"), int32_argument(items[3], "box's height")};
+    return {GradientBox{int32_argument(items[0], "box's left"), int32_argument(items[1], "box's top"),
+                       int32_argument(items[2], "box's width"), int32_argument(items[3], "box's height")}};
 }
 
 ScopedList::ScopedList(const std::vector<SceneSource>& records) {

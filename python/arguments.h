@@ -57,47 +57,64 @@ int32_t int32_argument(pybind11::handle value, const char* name);
 // a finite value that rounds beyond float's range is refused.
 float float_argument(pybind11::handle value, const char* name);
 
-// The argument types. Each is read by its caster below, in the dispatch of
-// the call, before the function runs; name is the argument's, for the
-// messages.
-template <const char* name>
+// The argument types. Each is read by read() in the dispatch of the call,
+// before the function runs (the caster below), and shown in signatures as
+// signature; an argument's name is for the messages.
+template <const char* argument>
 struct Int32 {
+    static constexpr char signature[] = "int";
+    static Int32 read(pybind11::handle value) { return {int32_argument(value, argument)}; }
     int32_t value;
 };
-template <const char* name>
+template <const char* argument>
 struct Real {
+    static constexpr char signature[] = "float";
+    static Real read(pybind11::handle value) { return {float_argument(value, argument)}; }
     float value;
 };
 // A scene: a text of source_list_add calls, read by gradient_render's own
 // reader with the GIL released (gradient_engine.SceneError where it does
 // not parse), or a sequence of Source.
 struct Scene {
+    static constexpr char signature[] = "Union[str, Sequence[Source]]";
+    static Scene read(pybind11::handle value);
     std::vector<SceneSource> records;
 };
 // A scene text alone (a str).
 struct SceneText {
+    static constexpr char signature[] = "str";
+    static SceneText read(pybind11::handle value);
     std::vector<SceneSource> records;
 };
 // A sequence of Source.
 struct Sources {
+    static constexpr char signature[] = "Sequence[Source]";
+    static Sources read(pybind11::handle value);
     std::vector<SceneSource> records;
 };
-// A Source as the list stores it; or None too.
+// A Source as the list stores it.
 struct StoredSource {
+    static constexpr char signature[] = "Source";
+    static StoredSource read(pybind11::handle value);
     GradientSource record;
 };
-struct MaybeSource {
-    bool none;
-    GradientSource record;
-};
-// A box (left, top, width, height) of int32 values, or None.
+// A box (left, top, width, height) of int32 values.
 struct Box {
-    bool none;
+    static constexpr char signature[] = "Tuple[int, int, int, int]";
+    static Box read(pybind11::handle value);
     GradientBox box;
 };
-// A numpy.ndarray, or None.
+// A numpy.ndarray (checked by its reader), or None.
 struct OutArray {
+    static constexpr char signature[] = "Optional[numpy.ndarray]";
+    static OutArray read(pybind11::handle value) { return {pybind11::reinterpret_borrow<pybind11::object>(value)}; }
     pybind11::object array;
+};
+// One of the types above, or None.
+template <typename T>
+struct Maybe {
+    bool none;
+    T value;
 };
 // The value of a bound class's object, refused where __init__ never ran.
 template <typename T>
@@ -134,76 +151,47 @@ inline constexpr char index[] = "index";
 inline constexpr char bytes[] = "bytes";
 }  // namespace names
 
-// Readers of the argument types that take more than one value.
-std::vector<SceneSource> scene_text_records(pybind11::handle text);
-std::vector<SceneSource> source_records(pybind11::handle sources);
-GradientSource stored_source(pybind11::handle source);
-GradientBox box_argument(pybind11::handle value);
-
 }  // namespace gradient_python
 
 namespace pybind11 {
 namespace detail {
 
-// A caster that reads its type by read(handle) and is never written back.
-#define GRADIENT_ARGUMENT_CASTER(type, text, read)                                    \
-    PYBIND11_TYPE_CASTER(type, const_name(text));                                     \
-    bool load(handle source, bool) {                                                  \
-        value = read;                                                                 \
-        return true;                                                                  \
-    }                                                                                 \
-    static handle cast(const type&, return_value_policy, handle) { return nullptr; }
+// A caster that reads its type by T::read and is never written back.
+template <typename T>
+struct argument_caster {
+    PYBIND11_TYPE_CASTER(T, const_name(T::signature));
+    bool load(handle source, bool) {
+        value = T::read(source);
+        return true;
+    }
+    static handle cast(const T&, return_value_policy, handle) { return nullptr; }
+};
 
 template <const char* argument>
-struct type_caster<gradient_python::Int32<argument>> {
-    GRADIENT_ARGUMENT_CASTER(gradient_python::Int32<argument>, "int",
-                             gradient_python::Int32<argument>{gradient_python::int32_argument(source, argument)})
-};
+struct type_caster<gradient_python::Int32<argument>> : argument_caster<gradient_python::Int32<argument>> {};
 template <const char* argument>
-struct type_caster<gradient_python::Real<argument>> {
-    GRADIENT_ARGUMENT_CASTER(gradient_python::Real<argument>, "float",
-                             gradient_python::Real<argument>{gradient_python::float_argument(source, argument)})
-};
+struct type_caster<gradient_python::Real<argument>> : argument_caster<gradient_python::Real<argument>> {};
 template <>
-struct type_caster<gradient_python::Scene> {
-    GRADIENT_ARGUMENT_CASTER(gradient_python::Scene, "Union[str, Sequence[Source]]",
-                             gradient_python::Scene{PyUnicode_Check(source.ptr())
-                                                        ? gradient_python::scene_text_records(source)
-                                                        : gradient_python::source_records(source)})
-};
+struct type_caster<gradient_python::Scene> : argument_caster<gradient_python::Scene> {};
 template <>
-struct type_caster<gradient_python::SceneText> {
-    GRADIENT_ARGUMENT_CASTER(gradient_python::SceneText, "str",
-                             gradient_python::SceneText{gradient_python::scene_text_records(source)})
-};
+struct type_caster<gradient_python::SceneText> : argument_caster<gradient_python::SceneText> {};
 template <>
-struct type_caster<gradient_python::Sources> {
-    GRADIENT_ARGUMENT_CASTER(gradient_python::Sources, "Sequence[Source]",
-                             gradient_python::Sources{gradient_python::source_records(source)})
-};
+struct type_caster<gradient_python::Sources> : argument_caster<gradient_python::Sources> {};
 template <>
-struct type_caster<gradient_python::StoredSource> {
-    GRADIENT_ARGUMENT_CASTER(gradient_python::StoredSource, "Source",
-                             gradient_python::StoredSource{gradient_python::stored_source(source)})
-};
+struct type_caster<gradient_python::StoredSource> : argument_caster<gradient_python::StoredSource> {};
 template <>
-struct type_caster<gradient_python::MaybeSource> {
-    GRADIENT_ARGUMENT_CASTER(gradient_python::MaybeSource, "Optional[Source]",
-                             (gradient_python::MaybeSource{source.is_none(), source.is_none()
-                                                                                 ? GradientSource{}
-                                                                                 : gradient_python::stored_source(source)}))
-};
+struct type_caster<gradient_python::Box> : argument_caster<gradient_python::Box> {};
 template <>
-struct type_caster<gradient_python::Box> {
-    GRADIENT_ARGUMENT_CASTER(gradient_python::Box, "Optional[Tuple[int, int, int, int]]",
-                             (gradient_python::Box{source.is_none(), source.is_none()
-                                                                         ? GradientBox{}
-                                                                         : gradient_python::box_argument(source)}))
-};
-template <>
-struct type_caster<gradient_python::OutArray> {
-    GRADIENT_ARGUMENT_CASTER(gradient_python::OutArray, "Optional[numpy.ndarray]",
-                             gradient_python::OutArray{reinterpret_borrow<object>(source)})
+struct type_caster<gradient_python::OutArray> : argument_caster<gradient_python::OutArray> {};
+template <typename T>
+struct type_caster<gradient_python::Maybe<T>> {
+    PYBIND11_TYPE_CASTER(gradient_python::Maybe<T>, const_name("Optional[") + make_caster<T>::name + const_name("]"));
+    bool load(handle source, bool convert) {
+        value.none = source.is_none();
+        make_caster<T> inner;
+        return value.none || (inner.load(source, convert) && (value.value = cast_op<T>(inner), true));
+    }
+    static handle cast(const gradient_python::Maybe<T>&, return_value_policy, handle) { return nullptr; }
 };
 template <typename T>
 struct type_caster<gradient_python::Built<T>> {
@@ -217,8 +205,6 @@ struct type_caster<gradient_python::Built<T>> {
     }
     static handle cast(const gradient_python::Built<T>&, return_value_policy, handle) { return nullptr; }
 };
-
-#undef GRADIENT_ARGUMENT_CASTER
 
 }  // namespace detail
 }  // namespace pybind11

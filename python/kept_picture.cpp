@@ -108,20 +108,20 @@ public:
         return with_lock([&] { return gradient_picture_count(picture_); });
     }
 
-    std::tuple<int32_t, int32_t, int32_t, int32_t> set(int32_t index, const MaybeSource& source) {
+    std::tuple<int32_t, int32_t, int32_t, int32_t> set(int32_t index, const Maybe<StoredSource>& source) {
         GradientBox changed{};
         with_lock([&] {
-            if (gradient_picture_set(picture_, index, source.none ? nullptr : &source.record, &changed) != 0) {
+            if (gradient_picture_set(picture_, index, source.none ? nullptr : &source.value.record, &changed) != 0) {
                 throw last_refusal();
             }
         });
         return {changed.left, changed.top, changed.width, changed.height};
     }
 
-    py::array_t<uint8_t> resolve(const Box& box_value) {
+    py::array_t<uint8_t> resolve(const Maybe<Box>& box_value) {
         GradientBox box{0, 0, width_, height_};
         if (!box_value.none) {
-            box = inside_box(box_value.box);
+            box = inside_box(box_value.value.box);
         }
         ByteLayout layout{};
         py::array_t<uint8_t> array = new_rgb_array(box.width, box.height, &layout);
@@ -207,10 +207,10 @@ void define_kept_picture(py::module_& module) {
              py::arg("scene"), py::arg("width"), py::arg("height"), py::kw_only(), py::arg("left") = 0,
              py::arg("top") = 0)
         .def("__len__", [](Self self) { return self.value->count(); })
-        .def("set", [](Self self, Int32<names::index> index, const MaybeSource& source) {
+        .def("set", [](Self self, Int32<names::index> index, const Maybe<StoredSource>& source) {
                  return self.value->set(index.value, source);
              }, py::arg("index"), py::arg("source"))
-        .def("resolve", [](Self self, const Box& box) { return self.value->resolve(box); },
+        .def("resolve", [](Self self, const Maybe<Box>& box) { return self.value->resolve(box); },
              py::arg("box") = py::none());
 
     // os.fork's handlers (see KeptPicture).
