@@ -1,6 +1,6 @@
 // engine_module.cpp: gradient_engine._engine, the extension behind the
 // Python package: the version, the vector path, the names of the kinds and
-// modes (scene/'s), the core's limits, Source, parse, write, render,
+// modes (scene/'s), the limits and defaults (scene/picture_size.h), Source, parse, write, render,
 // Picture and source_at, and the memory the engine keeps, which
 // gradient_engine exports and its __init__.py documents; and check_region
 // and check_threads, private to gradient_engine.dask. Each signature says
@@ -8,6 +8,7 @@
 #include "arguments.h"
 #include "core.h"
 #include "kept_picture.h"
+#include "picture_size.h"
 #include "pixels.h"
 #include "scene_names.h"
 #include "scene_write.h"
@@ -120,12 +121,9 @@ PYBIND11_MODULE(_engine, module) {
     for (const SceneName& name : scene_modes) {
         module.attr(name.name) = name.value;
     }
-    // The core's limits (core.h), by their names there.
-    module.attr("THREADS_MAX") = GRADIENT_THREADS_MAX;
-    module.attr("PIXELS_WIDTH_MAX") = GRADIENT_PIXELS_WIDTH_MAX;
-    module.attr("SUMS_WIDTH_MAX") = GRADIENT_SUMS_WIDTH_MAX;
-    module.attr("LEVEL_MAX") = GRADIENT_LEVEL_MAX;
-    module.attr("KEPT_MEMORY_DEFAULT") = GRADIENT_KEPT_MEMORY_DEFAULT;
+    for (const SceneName& limit : scene_limits) {
+        module.attr(limit.name) = limit.value;
+    }
 
     // The core's refusals by their kind, with its reason.
     py::register_exception_translator([](std::exception_ptr thrown) {

@@ -221,6 +221,20 @@ void define_kept_picture(py::module_& module) {
                                                        py::arg("after_in_child") = after);
 
     module.def(
+        "source_reach",
+        [](const StoredSource& source, Int32<names::left> left, Int32<names::top> top, Int32<names::width> width,
+           Int32<names::height> height) {
+            GradientBox box{};
+            if (gradient_source_reach(&source.record, left.value, top.value, width.value, height.value, &box) != 0) {
+                throw last_refusal();
+            }
+            return std::make_tuple(box.left, box.top, box.width, box.height);
+        },
+        py::arg("source"), py::arg("left"), py::arg("top"), py::arg("width"), py::arg("height"),
+        "The box (left, top, width, height) of the width x height region from (left, top), in the region's "
+        "coordinates, that holds every pixel the source can change; (0, 0, 0, 0) where it changes none.");
+
+    module.def(
         "source_at",
         [](const StoredSource& source, Int32<names::x> x, Int32<names::y> y) {
             int32_t reached = 0;

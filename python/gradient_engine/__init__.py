@@ -40,6 +40,9 @@ Picture(scene, width, height, *, left=0, top=0)
     Ctrl-C stops resolve() with KeyboardInterrupt, the picture as it was.
     os.fork waits for the pictures' calls under way on other threads to
     end, so that the child may use every picture.
+source_reach(source, left, top, width, height) -> (left, top, width, height)
+    The box of the region that holds every pixel the source can change, in
+    the region's coordinates; (0, 0, 0, 0) where it changes none.
 source_at(source, x, y) -> (reached, (red, green, blue))
     One source's term of the law at picture pixel (x, y): whether it counts
     there and what it adds to the channel sums (negative where it takes
@@ -54,7 +57,9 @@ set_kept_memory(bytes), kept_memory(), release_kept_memory()
 THREADS_MAX, PIXELS_WIDTH_MAX, SUMS_WIDTH_MAX, LEVEL_MAX and
 KEPT_MEMORY_DEFAULT are the engine's limits: the most threads, the widest
 picture, the widest kept picture, a constant source's highest level, the
-memory kept by default. Signatures say their types (help() shows them), and
+memory kept by default; DEFAULT_WIDTH x DEFAULT_HEIGHT is the picture
+gradient_render draws when no size is named, MAX_SIDE the largest side of
+the PNG pictures it writes. Signatures say their types (help() shows them), and
 the package's stubs give them to type checkers.
 
 The kinds' and modes' names are the scene syntax's. Sizes, regions and
@@ -69,8 +74,11 @@ from ._scene_error import SceneError
 from ._engine import (
     BLEND_ADD,
     BLEND_SUBTRACT,
+    DEFAULT_HEIGHT,
+    DEFAULT_WIDTH,
     KEPT_MEMORY_DEFAULT,
     LEVEL_MAX,
+    MAX_SIDE,
     PIXELS_WIDTH_MAX,
     SOURCE_CONSTANT,
     SOURCE_HORIZONTAL,
@@ -88,6 +96,7 @@ from ._engine import (
     set_kept_memory,
     simd_path,
     source_at,
+    source_reach,
     write,
 )
 
@@ -101,8 +110,11 @@ Picture.__module__ = __name__
 __all__ = [
     "BLEND_ADD",
     "BLEND_SUBTRACT",
+    "DEFAULT_HEIGHT",
+    "DEFAULT_WIDTH",
     "KEPT_MEMORY_DEFAULT",
     "LEVEL_MAX",
+    "MAX_SIDE",
     "PIXELS_WIDTH_MAX",
     "SOURCE_CONSTANT",
     "SOURCE_HORIZONTAL",
@@ -120,5 +132,6 @@ __all__ = [
     "set_kept_memory",
     "simd_path",
     "source_at",
+    "source_reach",
     "write",
 ]
