@@ -168,33 +168,24 @@ std::string shape_text(const py::array& array) {
     return text + (array.ndim() == 1 ? ",)" : ")");
 }
 
-// A picture's size and place.
-struct Region {
-    int32_t width;
-    int32_t height;
-    int32_t left;
-    int32_t top;
-};
-
 ByteLayout layout_of(const py::array& array) {
     return ByteLayout{static_cast<uint8_t*>(const_cast<void*>(array.data())), array.strides(0), array.strides(1),
                       array.strides(2), static_cast<int>(array.shape(2))};
 }
 
-// out, checked against the region.
-py::array out_layout(py::handle out, const Region& region) {
+// out, checked for a width x height picture.
+py::array checked_out(py::handle out, int32_t width, int32_t height) {
     if (!py::isinstance<py::array>(out)) {
-        throw py::type_error("out must be a numpy.ndarray, not " +
-                             type_name(out));
+        throw py::type_error("out must be a numpy.ndarray, not " + type_name(out));
     }
     auto array = py::reinterpret_borrow<py::array>(out);
     const py::dtype type = array.dtype();
     if (type.kind() != 'u' || type.itemsize() != 1) {
         throw py::type_error("out must be an array of uint8, not " + std::string(py::str(static_cast<const py::handle&>(type))));
     }
-    if (array.ndim() != 3 || array.shape(0) != region.height || array.shape(1) != region.width ||
+    if (array.ndim() != 3 || array.shape(0) != height || array.shape(1) != width ||
         (array.shape(2) != 3 && array.shape(2) != 4)) {
-        const std::string size = std::to_string(region.height) + ", " + std::to_string(region.width);
+        const std::string size = std::to_string(height) + ", " + std::to_string(width);
         throw py::value_error("out must have the shape (" + size + ", 3) or (" + size + ", 4), not " +
                               shape_text(array));
     }
@@ -211,34 +202,31 @@ py::array render(const Scene& scene, int32_t width, int32_t height, int32_t left
     if (gradient_check_region(width, height, left, top) != 0 || gradient_check_threads(threads) != 0) {
         throw last_refusal();
     }
-    const Region region{width, height, left, top};
     const bool into_out = !out.array.is_none();
     ByteLayout layout{};
-    py::array target = into_out ? out_layout(out.array, region) : new_rgb_array(width, height, &layout);
+    py::array target = into_out ? checked_out(out.array, width, height) : new_rgb_array(width, height, &layout);
     if (into_out) {
         layout = layout_of(target);
     }
-    const std::vector<SceneSource>& records = scene.records;
-    const int32_t thread_count = threads;
     without_gil([&] {
-        const ScopedList list(records);
+        const ScopedList list(scene.records);
         Workers workers;
-        if (thread_count != 1) {
-            workers.reset(gradient_workers_start(thread_count));
+        if (threads != 1) {
+            workers.reset(gradient_workers_start(threads));
             if (!workers) {
                 throw last_refusal();
             }
         }
         // The region and its tiles are ones the engine takes: a refusal is
         // its plan's memory.
-        write_tiles(region.width, region.height,
-                    [&](uint32_t* words, int32_t x, int32_t y, int32_t width, int32_t height) {
-                        const int32_t left = region.left + x;
-                        const int32_t top = region.top + y;
-                        return (workers ? gradient_workers_render(workers.get(), list.get(), words, width, height,
-                                                                  4 * width, left, top)
-                                        : gradient_render_region(list.get(), words, width, height, 4 * width, left,
-                                                                 top)) == 0;
+        write_tiles(width, height,
+                    [&](uint32_t* words, int32_t x, int32_t y, int32_t tile_width, int32_t tile_height) {
+                        const int32_t tile_left = left + x;
+                        const int32_t tile_top = top + y;
+                        return (workers ? gradient_workers_render(workers.get(), list.get(), words, tile_width,
+                                                                  tile_height, 4 * tile_width, tile_left, tile_top)
+                                        : gradient_render_region(list.get(), words, tile_width, tile_height,
+                                                                 4 * tile_width, tile_left, tile_top)) == 0;
                     },
                     layout, into_out ? Failure::unchanged : Failure::partial);
     });
