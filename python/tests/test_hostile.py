@@ -251,14 +251,14 @@ def run_script(script, timeout):
 
 
 def test_a_signal_handler_using_the_picture_being_resolved():
-    """A signal handler that runs between the tiles of a long resolve() and
-    asks the same picture for its length, or forks, is answered at once:
+    """A signal handler that runs between the tiles of a resolve() and asks
+    the same picture for its length, or forks, is answered at once:
     the length is refused, the fork goes ahead (the child uses another
     picture); the resolve then ends with the right pixels."""
     found = run_script(f"""
         import os, signal, threading, gradient_engine as ge
         scene = ge.parse({SCENE!r})
-        picture = ge.Picture(scene, 4096, 4096)
+        picture = ge.Picture(scene, 2048, 1024)
         other = ge.Picture(scene, 2, 2)
         refused, forks = [], []
         def handler(signum, frame):
@@ -276,14 +276,18 @@ def test_a_signal_handler_using_the_picture_being_resolved():
         signal.signal(signal.SIGUSR1, handler)
         done = threading.Event()
         def signal_until_done():
-            while not done.wait(0.02):
+            while not done.wait(0.005):
                 os.kill(os.getpid(), signal.SIGUSR1)
         sender = threading.Thread(target=signal_until_done)
         sender.start()
-        pixels = picture.resolve()
+        # Resolved again until a signal has come in the middle of one.
+        for _ in range(1000):
+            pixels = picture.resolve()
+            if refused:
+                break
         done.set()
         sender.join()
-        assert (pixels[3000:3100, 2000:2100] == ge.render(scene, 100, 100, left=2000, top=3000)).all()
+        assert (pixels[900:1000, 2000:2048] == ge.render(scene, 48, 100, left=2000, top=900)).all()
         assert len(picture) == len(scene)
         print(repr((set(refused), forks)))
         """, timeout=120)
