@@ -21,41 +21,52 @@
 
 namespace gradient_python {
 
-// Sleeps for good where the interpreter is finalising.
-inline void stay_out_if_finalizing() {
+inline bool finalizing() {
 #if PY_VERSION_HEX >= 0x030D0000
-    const bool finalizing = Py_IsFinalizing() != 0;
+    return Py_IsFinalizing() != 0;
 #else
-    const bool finalizing = _Py_IsFinalizing() != 0;
+    return _Py_IsFinalizing() != 0;
 #endif
-    while (finalizing) {
-        std::this_thread::sleep_for(std::chrono::hours(1));
-    }
 }
 
-inline void take_gil_back(PyThreadState* state) {
-    stay_out_if_finalizing();
-    PyEval_RestoreThread(state);
+// Whether this thread let the GIL go with finalising already begun: then
+// it is the thread that finalises (no other runs Python code by then; a
+// __del__ at the end may call the engine), and takes the GIL back as usual.
+inline thread_local bool let_go_while_finalizing = false;
+
+// Sleeps for good where the interpreter began finalising while this thread
+// was without the GIL.
+inline void stay_out_if_finalizing() {
+    while (!let_go_while_finalizing && finalizing()) {
+        std::this_thread::sleep_for(std::chrono::hours(1));
+    }
 }
 
 // work() run with the GIL released; its result, or its exception, once the
 // GIL is held again.
 template <typename Work>
 auto without_gil(Work&& work) -> decltype(work()) {
+    const bool outer = let_go_while_finalizing;
+    let_go_while_finalizing = finalizing();
     PyThreadState* const state = PyEval_SaveThread();
+    const auto take_gil_back = [&] {
+        stay_out_if_finalizing();
+        PyEval_RestoreThread(state);
+        let_go_while_finalizing = outer;
+    };
     try {
         if constexpr (std::is_void_v<decltype(work())>) {
             work();
-            take_gil_back(state);
+            take_gil_back();
         } else {
             auto result = work();
-            take_gil_back(state);
+            take_gil_back();
             return result;
         }
     } catch (abi::__forced_unwind&) {
         throw;  // the thread is ending without the GIL
     } catch (...) {
-        take_gil_back(state);
+        take_gil_back();
         throw;
     }
 }

@@ -324,3 +324,18 @@ def test_daemon_threads_working_when_the_program_ends(calls):
             """, timeout=60)
         assert found is not None, "the program hung at its end"
         assert found[0] == 0, found[2]
+
+
+def test_a_del_at_the_end_calls_the_module():
+    """A __del__ that runs as the interpreter finalises, on the thread
+    that finalises it, calls the module as at any time."""
+    found = run_script(f"""
+        import gradient_engine as ge
+        class AtTheEnd:
+            def __del__(self, parse=ge.parse, print=print):
+                print(len(parse({SCENE!r})))
+        at_the_end = AtTheEnd()
+        """, timeout=60)
+    assert found is not None, "the program hung at its end"
+    assert found[0] == 0, found[2]
+    assert found[1].split() == [str(len(ge.parse(SCENE)))]
