@@ -361,7 +361,8 @@ GradientPicture* gradient_picture_start(const GradientSourceList* list, int32_t 
         }
     }
     if (p == nullptr || p->sums == nullptr || (count > 0 && p->sources == nullptr)) {
-        gradient::refuse_as(GRADIENT_REFUSED_MEMORY, "memory for the sums of %d x %d pixels could not be had", width, height);
+        gradient::refuse_as(GRADIENT_REFUSED_MEMORY, "memory for the sums of %d x %d pixels could not be had", width,
+                            height);
         gradient_picture_stop(p);
         return nullptr;
     }
@@ -396,7 +397,8 @@ int32_t gradient_picture_set(GradientPicture* picture, int32_t index, const Grad
         if (source != nullptr) {
             gradient::refuse_as(GRADIENT_REFUSED_INDEX, "index must be from 0 to %d, not %d", p->count, index);
         } else if (p->count > 0) {
-            gradient::refuse_as(GRADIENT_REFUSED_INDEX, "index must be from 0 to %d to remove a source, not %d", p->count - 1, index);
+            gradient::refuse_as(GRADIENT_REFUSED_INDEX, "index must be from 0 to %d to remove a source, not %d",
+                                p->count - 1, index);
         } else {
             gradient::refuse_as(GRADIENT_REFUSED_INDEX, "the picture has no source to remove");
         }
@@ -474,7 +476,8 @@ int32_t gradient_picture_prepare(GradientPicture* picture, int32_t index) {
     // same.
     if (!gradient::reserve_tile(&p->tile, &record, p->width, p->height) ||
         !change(p, index, &record, &record, box, box)) {
-        gradient::refuse("memory for what source %d's changes reuse could not be had", index);
+        gradient::refuse_as(GRADIENT_REFUSED_MEMORY, "memory for what source %d's changes reuse could not be had",
+                            index);
         return -1;
     }
     return 0;

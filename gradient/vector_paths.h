@@ -1,6 +1,7 @@
 // The vector paths of the pixel kernel, listed once: the kernel is compiled
-// once a row of this table (gradient/path_kernel.cpp, by CMakeLists.txt,
-// which reads the table from this file), the path in use is chosen from it
+// once a row of this table (gradient/path_kernel.cpp, by the build, whose
+// cmake/vector_paths.cmake reads the table from this file), the path in use
+// is chosen from it
 // (simd_path.cpp), and the tests and benchmarks run once a row.
 #ifndef GRADIENT_VECTOR_PATHS_H
 #define GRADIENT_VECTOR_PATHS_H
