@@ -77,7 +77,8 @@ int32_t int32_argument(py::handle value, const char* name) {
 
 float float_argument(py::handle value, const char* name) {
     PyNumberMethods* number = Py_TYPE(value.ptr())->tp_as_number;
-    if (PyUnicode_Check(value.ptr()) || number == nullptr || (number->nb_float == nullptr && number->nb_index == nullptr)) {
+    if (PyUnicode_Check(value.ptr()) || number == nullptr ||
+        (number->nb_float == nullptr && number->nb_index == nullptr)) {
         throw py::type_error(std::string(name) + " must be a real number, not " + type_name(value));
     }
     const double real = PyFloat_AsDouble(value.ptr());

@@ -126,7 +126,8 @@ void write_tiles(int32_t width, int32_t height, const TileWriter& write, const B
     size_t offset = 0;
     for (int32_t y = 0; y < height;) {
         const int32_t columns = static_cast<int32_t>(std::min<int64_t>(most_columns, pixels));
-        const int32_t rows = static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(height - y, pixels / columns)));
+        const int32_t rows =
+            static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(height - y, pixels / columns)));
         for (int32_t x = 0; x < width; x += columns) {
             const Tile tile{x, y, std::min(columns, width - x), rows, offset};
             uint32_t* const words = whole ? whole.get() + offset : scratch.data();
@@ -181,7 +182,8 @@ py::array checked_out(py::handle out, int32_t width, int32_t height) {
     auto array = py::reinterpret_borrow<py::array>(out);
     const py::dtype type = array.dtype();
     if (type.kind() != 'u' || type.itemsize() != 1) {
-        throw py::type_error("out must be an array of uint8, not " + std::string(py::str(static_cast<const py::handle&>(type))));
+        throw py::type_error("out must be an array of uint8, not " +
+                             std::string(py::str(static_cast<const py::handle&>(type))));
     }
     if (array.ndim() != 3 || array.shape(0) != height || array.shape(1) != width ||
         (array.shape(2) != 3 && array.shape(2) != 4)) {

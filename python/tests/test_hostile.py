@@ -230,7 +230,8 @@ def test_kept_picture_words():
     with pytest.raises(IndexError, match="^the picture has no source to remove$"):
         ge.Picture([], 3, 3).set(0, None)
     widest = 2**31 // 12
-    with pytest.raises(ValueError, match="^width must be at most 178956970 for the sums of a kept picture, not 178956971$"):
+    refusal = "^width must be at most 178956970 for the sums of a kept picture, not 178956971$"
+    with pytest.raises(ValueError, match=refusal):
         ge.Picture([POINT], widest + 1, 1)
 
 
