@@ -171,7 +171,9 @@ function takeText(editor, text, how, { hidden: hiddenGiven, ...size } = {}) {
     }
     status.say('Reading the scene…');
     editor.showIdle();
-    reader.read(text).then((result) => {
+    // A newer text of the same kind (typed, from the address, chosen)
+    // supersedes this one; any other read waits for it.
+    reader.read(text, { purpose: how }).then((result) => {
         apply(result);
         if (result && !result.failure) {
             status.say('');
@@ -519,7 +521,7 @@ async function start() {
     // 3. The page's own engine and the reader of texts.
     editor.engine = await load();
     editor.renderer.useHere(editor.engine);
-    editor.reader = new SceneReader(editor.engine, WORKER_URL);
+    editor.reader = new SceneReader(editor.engine, WORKER_URL, () => editor.showIdle());
 
     // 4. The views and the controls that change the store.
     editor.panel = new SourcePanel(ui.panel, {
@@ -547,7 +549,7 @@ async function start() {
             const { document } = store;
             if (saved.text === document.text && saved.width === document.width && saved.height === document.height &&
                 saved.hidden === hiddenText(document.hidden)) {
-                editor.reader.cancel();
+                editor.reader.cancel(BY_ADDRESS);
                 return;
             }
             takeSaved(editor, saved, BY_ADDRESS);

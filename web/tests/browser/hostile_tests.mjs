@@ -422,6 +422,48 @@ test('a step of fewer bands answered before an older one of more leaves the page
     await assertCanvasIs(text, 641, 480);
 });
 
+test('a long text typed, then a paste or a file opened while it is read: the text is taken, and the paste or file after it', async () => {
+    const start = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 20, 20, 255, 0, 0, 30);\n';
+    const one = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 50, 30, 0, 0, 255, 30);\n';
+    // 4,000 calls, too long to be read on the page: a worker reads it.
+    const typed = Array.from({ length: 4000 }, (_, i) =>
+        `source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, ${i % 160}, ${i % 120}, 1, 2, 3, ${4 + (i % 9)});\n`).join('');
+    const cases = [
+        ['a paste on the picture', () => page().evaluate((text) => {
+            const data = new DataTransfer();
+            data.setData('text/plain', text);
+            document.getElementById('stage').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+        }, one), typed + one],
+        ['a file opened', () => page().locator('#open').setInputFiles({ name: 'one.scene', mimeType: 'text/plain', buffer: Buffer.from(one) }),
+         one],
+    ];
+    for (const [name, act, after] of cases) {
+        await open(start, 160, 120);
+        await paste(typed);
+        // Past the box's pause, while the worker reads the text.
+        await page().waitForTimeout(330);
+        await act();
+        await settled(page());
+        assert.equal(await sceneText(), after, name);
+        await assertCanvasIs(after, 160, 120);
+        await page().locator('#undo').click();
+        await settled(page());
+        assert.equal(await sceneText(), typed, name);
+    }
+
+    // A long paste is read in a worker: the page is not at rest meanwhile.
+    await open(start, 160, 120);
+    const idleWhileRead = await page().evaluate((text) => {
+        const data = new DataTransfer();
+        data.setData('text/plain', text);
+        document.getElementById('stage').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+        return [document.body.dataset.idle, document.getElementById('status').textContent];
+    }, typed);
+    assert.deepEqual(idleWhileRead, ['false', 'Reading the clipboard…']);
+    await settled(page());
+    assert.equal(calls(await sceneText()).length, 4001);
+});
+
 test('every action that reads the scene takes the text being typed, within the Scene box\'s pause', async () => {
     const text = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 20, 20, 255, 0, 0, 30);\n';
     const added = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 50, 30, 0, 0, 255, 30);\n';
