@@ -233,7 +233,7 @@ function viewsOfTheStore(editor) {
         editor.showIdle();
     };
     editor.framePending = () => frame !== 0;
-    return ({ document }, before, how, change) => {
+    return ({ document, view }, before, how, change) => {
         const was = before.document;
         if (how !== 'record') {
             ui.stage.style.setProperty('--aspect', `${document.width} / ${document.height}`);
@@ -259,6 +259,9 @@ function viewsOfTheStore(editor) {
         if (change.record && (how === 'record' || how === BY_STORAGE || document.text !== was.text ||
                               document.width !== was.width || document.height !== was.height || document.hidden !== was.hidden)) {
             address.show(store.document, how === BY_ADDRESS);
+        }
+        if (view.selected !== before.view.selected) {
+            renderer.prepare(view.selected);
         }
         if (change.record) {
             cancelAnimationFrame(frame);
@@ -566,7 +569,11 @@ async function start() {
     });
     editor.handling = new Handling({
         store, picture: editor.picture, edit: editor.edit, readText: editor.readText,
-        indices: () => handleIndices(editor), ringed: (i) => ringed(editor, i), onHover: () => showHandles(editor),
+        indices: () => handleIndices(editor), ringed: (i) => ringed(editor, i),
+        onHover: () => {
+            editor.renderer.prepare(editor.handling.hovered);
+            showHandles(editor);
+        },
         status: status.say, lastColour: status.lastColour,
     });
     editor.inspector = new Inspector(ui.inspector, { store, picture: editor.picture, engine: editor.engine });
