@@ -68,10 +68,9 @@ export class BandPicture {
     }
 
     // Says that source index (of the whole list) is about to change, so that
-    // the kept picture makes ahead what a drag of it reuses (a package
-    // without that call makes it at the drag's first step).
+    // the kept picture makes ahead what a drag of it reuses.
     prepare(index) {
-        if (!this._kept || typeof this._kept.prepare !== 'function' || !this._list[index]) {
+        if (!this._kept || !this._list[index]) {
             return;
         }
         this._kept.prepare(this._list.slice(0, index).filter((source) => source !== null).length);
