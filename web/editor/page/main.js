@@ -126,7 +126,7 @@ async function start() {
     const status = makeStatus(ui);
     const rest = new PageRest();
     let engine = null;
-    const store = new Store((sources) => engine.write(sources));
+    const store = new Store((sources) => engine.write(sources), DEFAULT_SIZE);
     const editor = { ui, status, rest, store };
 
     // 2. The render workers, started before this page loads its own engine,

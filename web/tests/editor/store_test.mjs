@@ -13,7 +13,7 @@ function store() {
     const made = new Store((sources) => {
         writes.push(sources.length);
         return sources.map((s) => `x ${s.x}`).join('\n');
-    });
+    }, { width: 640, height: 480 });
     made.change({ document: { sources: [source(0)], hidden: [false], text: 'x 0' } }, { how: BY_TEXT, record: true });
     return { made, writes };
 }
