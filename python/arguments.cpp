@@ -54,7 +54,10 @@ Refusal last_refusal() { return Refusal{gradient_refusal_kind(), gradient_refusa
 
 std::string type_name(py::handle value) { return py::str(py::type::handle_of(value).attr("__name__")); }
 
-int32_t int32_argument(py::handle value, const char* name) {
+namespace {
+
+// An integer (anything with __index__) within low to high.
+long long integer_argument(py::handle value, const char* name, long long low, long long high) {
     if (!PyIndex_Check(value.ptr())) {
         throw py::type_error(std::string(name) + " must be an integer, not " + type_name(value));
     }
@@ -67,12 +70,22 @@ int32_t int32_argument(py::handle value, const char* name) {
     if (number == -1 && PyErr_Occurred()) {
         throw py::error_already_set();
     }
-    if (overflow != 0 || number < std::numeric_limits<int32_t>::min() ||
-        number > std::numeric_limits<int32_t>::max()) {
-        throw py::value_error(std::string(name) + " must be from -2147483648 to 2147483647, not " +
-                              std::string(py::str(index)));
+    if (overflow != 0 || number < low || number > high) {
+        throw py::value_error(std::string(name) + " must be from " + std::to_string(low) + " to " +
+                              std::to_string(high) + ", not " + std::string(py::str(index)));
     }
-    return static_cast<int32_t>(number);
+    return number;
+}
+
+}  // namespace
+
+int32_t int32_argument(py::handle value, const char* name) {
+    return static_cast<int32_t>(integer_argument(value, name, std::numeric_limits<int32_t>::min(),
+                                                 std::numeric_limits<int32_t>::max()));
+}
+
+int64_t int64_argument(py::handle value, const char* name) {
+    return integer_argument(value, name, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
 }
 
 float float_argument(py::handle value, const char* name) {

@@ -51,6 +51,8 @@ std::string type_name(pybind11::handle value);
 
 // An integer (anything with __index__, bool too) within int32_t.
 int32_t int32_argument(pybind11::handle value, const char* name);
+// The same within int64_t.
+int64_t int64_argument(pybind11::handle value, const char* name);
 
 // A real number (anything with __float__ or __index__) as C converts a
 // double argument to float: to the nearest float, infinities and NaN kept;
@@ -65,6 +67,12 @@ struct Int32 {
     static constexpr char signature[] = "int";
     static Int32 read(pybind11::handle value) { return {int32_argument(value, argument)}; }
     int32_t value;
+};
+template <const char* argument>
+struct Int64 {
+    static constexpr char signature[] = "int";
+    static Int64 read(pybind11::handle value) { return {int64_argument(value, argument)}; }
+    int64_t value;
 };
 template <const char* argument>
 struct Real {
@@ -169,6 +177,8 @@ struct argument_caster {
 
 template <const char* argument>
 struct type_caster<gradient_python::Int32<argument>> : argument_caster<gradient_python::Int32<argument>> {};
+template <const char* argument>
+struct type_caster<gradient_python::Int64<argument>> : argument_caster<gradient_python::Int64<argument>> {};
 template <const char* argument>
 struct type_caster<gradient_python::Real<argument>> : argument_caster<gradient_python::Real<argument>> {};
 template <>

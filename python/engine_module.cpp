@@ -200,8 +200,8 @@ PYBIND11_MODULE(_engine, module) {
     // The memory the renderers keep for later calls (core.h).
     module.def(
         "set_kept_memory",
-        [](int64_t bytes) {
-            if (gradient_set_kept_memory(bytes) != 0) {
+        [](gp::Int64<gp::names::bytes> bytes) {
+            if (gradient_set_kept_memory(bytes.value) != 0) {
                 throw gp::last_refusal();
             }
         },

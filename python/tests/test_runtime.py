@@ -1,6 +1,7 @@
 """ge.render as a long-running program uses it: the GIL released while the
 engine renders, and no memory kept over a thousand renders."""
 
+import re
 import subprocess
 import sys
 import textwrap
@@ -92,8 +93,14 @@ def test_kept_memory_bounded_released_and_freed_at_the_end():
         assert ge.kept_memory() == 0
     finally:
         ge.set_kept_memory(ge.KEPT_MEMORY_DEFAULT)
-    with pytest.raises(ValueError, match="bytes"):
-        ge.set_kept_memory(-1)
+    for bytes, error, message in [
+        (-1, ValueError, "bytes must be at least 0, not -1"),
+        (2**63, ValueError, f"bytes must be from {-2**63} to {2**63 - 1}, not {2**63}"),
+        (1.5, TypeError, "bytes must be an integer, not float"),
+        (None, TypeError, "bytes must be an integer, not NoneType"),
+    ]:
+        with pytest.raises(error, match=re.escape(message)):
+            ge.set_kept_memory(bytes)
     script = textwrap.dedent(f"""
         import atexit
         atexit.register(lambda: print(ge.kept_memory()))
