@@ -309,9 +309,11 @@ export function boxUnion(module, a, b, names = ['a', 'b']) {
         if (box === null || typeof box !== 'object') {
             throw new TypeError(`${names[i]} must be a box { left, top, width, height }, not ${described(box)}`);
         }
+        // Each field read once, so that what is checked is what is united.
         return BOX_FIELDS.map((field) => {
-            checkInteger(box[field], `${names[i]} ${field}`, INT32_MIN, INT32_MAX);
-            return box[field];
+            const value = box[field];
+            checkInteger(value, `${names[i]} ${field}`, INT32_MIN, INT32_MAX);
+            return value;
         });
     });
     const at = alloc(module, 48, 'boxes');

@@ -51,6 +51,13 @@ test('boxes are united by the core', () => {
     assert.throws(() => engine.boxUnion({ left: 0, top: 0, width: 1.5, height: 1 }, { left: 0, top: 0, width: 1, height: 1 }),
                   { name: 'RangeError', message: 'a width must be an integer, not 1.5' });
     assert.throws(() => engine.boxUnion(undefined, {}), { name: 'TypeError', message: /^a must be a box/ });
+    // A getter is read once: the value checked is the value united.
+    for (const later of ['7', 2 ** 33 + 5, NaN]) {
+        let reads = 0;
+        const changing = { get left() { return reads++ === 0 ? 3 : later; }, top: 0, width: 1, height: 1 };
+        assert.deepEqual(engine.boxUnion(changing, { left: 10, top: 0, width: 1, height: 1 }),
+                         { left: 3, top: 0, width: 8, height: 1 }, String(later));
+    }
 });
 
 test('channel sums take the sign the core takes', () => {
