@@ -2,8 +2,8 @@
 // the module, pictures kept for changes, one source's term at a pixel.
 import { ChannelSums } from './channel_sums.js';
 import { KeptPicture } from './kept_picture.js';
-import { checkedOptions, checkedRegion, checkedRoom, checkInteger, described, INT32_MAX, INT32_MIN, isClampedArray, readRecord,
-         RECORD_FIELDS, REGION_OPTIONS, regionOf, roomFor } from './values.js';
+import { checkedOptions, checkedRegion, checkedRoom, checkInteger, described, INT32_MAX, INT32_MIN, isByteArray, isClampedArray,
+         plainView, readRecord, RECORD_FIELDS, REGION_OPTIONS, regionOf, roomFor } from './values.js';
 import { alloc, boxUnion, check, checkRegion, recordViews, sourceReach, withRecords } from './wasm_module.js';
 
 // Pixels rendered at once inside the module when a picture is rendered in
@@ -67,7 +67,7 @@ function stringIndex(text, line, column) {
 // The sources of a scene given to render: its text or bytes read by parse,
 // or an array of sources as they are; anything else is named as what it is.
 function sourcesOf(scene, parse) {
-    if (typeof scene === 'string' || scene instanceof Uint8Array) {
+    if (typeof scene === 'string' || isByteArray(scene)) {
         return parse(scene);
     }
     if (!Array.isArray(scene)) {
@@ -121,8 +121,8 @@ export class Engine {
         let bytes;
         if (typeof scene === 'string') {
             bytes = encoder.encode(scene);
-        } else if (scene instanceof Uint8Array) {
-            bytes = scene;
+        } else if (isByteArray(scene)) {
+            bytes = plainView(scene, Uint8Array);
         } else {
             throw new TypeError(`a scene to parse is a string or a Uint8Array of its bytes, not ${described(scene)}`);
         }

@@ -105,6 +105,15 @@ const resizableOf = Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, 'resi
 
 // Whether value is a Uint8ClampedArray, of any realm.
 export const isClampedArray = (value) => kindOf.call(value) === 'Uint8ClampedArray';
+// Whether value is a Uint8Array (a Node Buffer among them), of any realm.
+export const isByteArray = (value) => kindOf.call(value) === 'Uint8Array';
+
+// This realm's plain View of the bytes that array views, by the language's
+// own buffer, offset and length of it: what a subclass's or an instance's
+// own length says is never what the module copies by.
+export function plainView(array, View) {
+    return new View(bufferOf.call(array), offsetOf.call(array), lengthOf.call(array));
+}
 
 // Room a caller gives for pixels (into): a Uint8ClampedArray of memory of
 // its own, never a view of shared memory, so that the pixels written there
@@ -124,8 +133,7 @@ export function checkedRoom(into, name = 'into') {
         throw new TypeError(`${name} must not be a view of resizable memory (an ArrayBuffer with a maxByteLength): ` +
                             'pixels are bytes of their own, as ImageData takes them');
     }
-    return Object.getPrototypeOf(into) === Uint8ClampedArray.prototype ? into
-        : new Uint8ClampedArray(buffer, offsetOf.call(into), lengthOf.call(into));
+    return Object.getPrototypeOf(into) === Uint8ClampedArray.prototype ? into : plainView(into, Uint8ClampedArray);
 }
 
 // Whether buffer has been detached (transferred to another thread, or by

@@ -604,6 +604,20 @@ test('a scene given as bytes reads as gradient_render reads the file', () => {
             return true;
         });
     }
+    // Another realm's bytes read as this realm's; a view whose length lies
+    // (a subclass's, an instance's own) is read by its real length, and the
+    // module's memory past the block for the scene is never written.
+    const text = `${call}\n`.repeat(50);
+    const kept = engine.keep(engine.parse(call), { width: 12, height: 10 });
+    const lying = [class extends Uint8Array { get length() { return 0; } }, Uint8Array].map(
+        (View) => new View(Buffer.from(text)));
+    Object.defineProperty(lying[1], 'length', { value: 1 });
+    for (const bytes of [new (vm.runInNewContext('Uint8Array'))(Buffer.from(text)), ...lying]) {
+        assert.equal(engine.parse(bytes).length, 50);
+        assert.equal(engine.render(bytes, { width: 12, height: 10 }).width, 12);
+    }
+    assert.equal(firstDifference(kept.resolve(), nativeRender(call, { width: 12, height: 10 }).picture), null);
+    kept.free();
     for (const [scene, reason] of [[new Uint16Array(4), /not a Uint16Array/], [{}, /not an object/], [42, /not the number 42/]]) {
         assert.throws(() => engine.parse(scene), (error) => error instanceof TypeError && reason.test(error.message),
                       reason.source);
