@@ -82,24 +82,47 @@ async function compiledBytes(url, type, buffer) {
     return WebAssembly.compile(bytes);
 }
 
+// A request that had no answer, or an answer cut short, named by its address.
+function noWholeAnswer(url, error) {
+    return new Error(`the engine's module was asked of ${url}, and no whole answer came (${error.message}): serve ` +
+                     'gradient_engine.wasm at that address, or give load({ module }) the address where it is served',
+                     { cause: error });
+}
+
+async function answered(url, read) {
+    try {
+        return await read();
+    } catch (error) {
+        throw noWholeAnswer(url, error);
+    }
+}
+
 async function fetched(url) {
-    const response = await fetch(url, { credentials: 'same-origin' });
+    const response = await answered(url, () => fetch(url, { credentials: 'same-origin' }));
     if (!response.ok) {
         throw new Error(`the engine's module was asked of ${url}, and the answer is HTTP status ${response.status}: ` +
                         'serve gradient_engine.wasm at that address, or give load({ module }) the address where it is served');
     }
     const type = response.headers.get('Content-Type') ?? '';
     if (typeof WebAssembly.compileStreaming !== 'function' || !/^application\/wasm\s*(;|$)/i.test(type)) {
-        return compiledBytes(url, type, await response.arrayBuffer());
+        return compiledBytes(url, type, await answered(url, () => response.arrayBuffer()));
     }
     // Streamed; the copy's bytes are read only to say what came back when
-    // they are no module.
+    // they are no module, or to compile the module from them where the
+    // runtime takes the type less widely than the law of types (Node's
+    // takes no parameter and no capital: "Application/WASM; charset=binary").
     const copy = response.clone();
     try {
         return await WebAssembly.compileStreaming(response);
     } catch (error) {
-        const bytes = new Uint8Array(await copy.arrayBuffer());
-        throw startsAsModule(bytes) ? error : notTheModule(url, type, bytes);
+        const bytes = new Uint8Array(await answered(url, () => copy.arrayBuffer()));
+        if (!startsAsModule(bytes)) {
+            throw notTheModule(url, type, bytes);
+        }
+        if (error instanceof WebAssembly.CompileError) {
+            throw error;
+        }
+        return WebAssembly.compile(bytes);
     }
 }
 

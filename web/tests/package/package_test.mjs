@@ -521,10 +521,16 @@ test('an answer that is not the module is refused naming the address, what came 
     // A development server's page for an address it does not know, said
     // to be a page, to be the module (so streamed), or nothing at all.
     const page = '<!doctype html>\n<html><head><script type="module" src="/@vite/client"></script></head></html>';
+    const module = readFileSync(new URL('gradient_engine.wasm', import.meta.resolve('gradient-engine')));
     const server = createServer((request, response) => {
         const [, type, status] = request.url.split('/');
+        if (type === 'cut') {
+            response.writeHead(200, { 'Content-Type': 'application/wasm' });
+            response.write(module.subarray(0, 100), () => response.destroy());
+            return;
+        }
         response.writeHead(Number(status), type === 'none' ? {} : { 'Content-Type': decodeURIComponent(type) });
-        response.end(status === '200' ? page : 'Not Found');
+        response.end(status === '201' ? module : status === '200' ? page : 'Not Found');
     });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     const origin = `http://127.0.0.1:${server.address().port}`;
@@ -540,6 +546,16 @@ test('an answer that is not the module is refused naming the address, what came 
                 assert.match(error.message, /optimizeDeps: \{ exclude: \['gradient-engine'\] \}/);
                 return true;
             });
+        }
+        // The module under a type with a parameter, which the runtime may not
+        // stream, is compiled from its bytes; an answer cut short, and no
+        // answer at all, are named by the address.
+        const scene = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 3, 2, 255, 150, 40, 30);';
+        const typed = await load({ module: `${origin}/Application%2FWASM%3B%20charset%3Dbinary/201/gradient_engine.wasm` });
+        assert.equal(firstDifference(typed.render(scene, { width: 8, height: 8 }), engine.render(scene, { width: 8, height: 8 })), null);
+        for (const address of [`${origin}/cut/200/gradient_engine.wasm`, 'http://127.0.0.1:1/gradient_engine.wasm']) {
+            await assert.rejects(compile(address), (error) => error.message.startsWith(
+                `the engine's module was asked of ${address}, and no whole answer came (`) || assert.fail(error.message));
         }
         await assert.rejects(compile(`${origin}/text%2Fplain/404/gradient_engine.wasm`),
                              new RegExp(`^Error: the engine's module was asked of ${origin}/text%2Fplain/404/gradient_engine\\.wasm, ` +
