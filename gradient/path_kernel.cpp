@@ -1,7 +1,8 @@
 // The pixel kernel of one vector path: compiled once a row of the table of
-// paths (vector_paths.h) by CMakeLists.txt, which sets GRADIENT_PATH to the
-// row's name, GRADIENT_LANES to its lane type and GRADIENT_LANES_HEADER to
-// that type's header, and gives the file the row's instruction-set options.
+// paths (vector_paths.h) by cmake/vector_paths.cmake, which sets
+// GRADIENT_PATH to the row's name, GRADIENT_LANES to its lane type and
+// GRADIENT_LANES_HEADER to that type's header, and gives the file the row's
+// instruction-set options.
 // Nothing here but the table's record has external linkage (the build
 // checks it for the wide paths).
 #include GRADIENT_LANES_HEADER
@@ -52,4 +53,5 @@ void resolve_compact_reversed_here(const gradient::CompactRow& sums, const gradi
 
 const gradient::PathKernels gradient::GRADIENT_KERNELS_NAME(GRADIENT_PATH) = {
     render_span_here,      fill_table_here,     falloffs_here,        gradient::resolve_sums_here<GRADIENT_LANES>,
-    row_falloffs_here,     compact_terms_here,  resolve_compact_here, resolve_compact_reversed_here};
+    row_falloffs_here,     compact_terms_here,  resolve_compact_here, resolve_compact_reversed_here,
+    gradient::rgba_bytes_here};

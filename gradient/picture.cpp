@@ -44,6 +44,8 @@ namespace {
 
 // The most the compact sums may take: 4K and more.
 constexpr uint64_t most_compact_bytes = uint64_t{64} << 20;
+static_assert(most_compact_bytes == uint64_t{64} << 20 && most_compact_bytes / 6 == 11184810,
+              "core.h states the compact copy's bound as 64 MiB, up to 11,184,810 pixels at 6 bytes a pixel");
 
 // The compact sums of row y from column x on.
 gradient::CompactRow compact_at(const GradientPicture* p, int32_t x, int32_t y) {
@@ -377,7 +379,8 @@ GradientPicture* gradient_picture_start(const GradientSourceList* list, int32_t 
         }
     }
     if (p == nullptr || p->sums == nullptr || (count > 0 && p->sources == nullptr)) {
-        gradient::refuse_as(GRADIENT_REFUSED_MEMORY, "memory for the sums of %d x %d pixels could not be had", width, height);
+        gradient::refuse_as(GRADIENT_REFUSED_MEMORY, "memory for the sums of %d x %d pixels could not be had", width,
+                            height);
         gradient_picture_stop(p);
         return nullptr;
     }
@@ -412,7 +415,8 @@ int32_t gradient_picture_set(GradientPicture* picture, int32_t index, const Grad
         if (source != nullptr) {
             gradient::refuse_as(GRADIENT_REFUSED_INDEX, "index must be from 0 to %d, not %d", p->count, index);
         } else if (p->count > 0) {
-            gradient::refuse_as(GRADIENT_REFUSED_INDEX, "index must be from 0 to %d to remove a source, not %d", p->count - 1, index);
+            gradient::refuse_as(GRADIENT_REFUSED_INDEX, "index must be from 0 to %d to remove a source, not %d",
+                                p->count - 1, index);
         } else {
             gradient::refuse_as(GRADIENT_REFUSED_INDEX, "the picture has no source to remove");
         }

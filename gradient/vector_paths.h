@@ -1,6 +1,7 @@
 // The vector paths of the pixel kernel, listed once: the kernel is compiled
-// once a row of this table (gradient/path_kernel.cpp, by CMakeLists.txt,
-// which reads the table from this file), the path in use is chosen from it
+// once a row of this table (gradient/path_kernel.cpp, by the build, whose
+// cmake/vector_paths.cmake reads the table from this file), the path in use
+// is chosen from it
 // (simd_path.cpp), and the tests and benchmarks run once a row.
 #ifndef GRADIENT_VECTOR_PATHS_H
 #define GRADIENT_VECTOR_PATHS_H
@@ -67,6 +68,10 @@ using ResolveCompact = void (*)(const CompactRow& sums, const CompactRow* term, 
 using ResolveCompactReversed = void (*)(const CompactRow& sums, const CompactRow& last, int32_t count,
                                         uint32_t* pixels);
 
+// Reorders count ARGB8888 pixels in place as the bytes red, green, blue and
+// alpha (the browser's ImageData).
+using RgbaBytes = void (*)(uint32_t* pixels, size_t count);
+
 // What a path's file (path_kernel.cpp) gives: its kernels, compiled for its
 // instruction set.
 struct PathKernels {
@@ -78,6 +83,7 @@ struct PathKernels {
     CompactTerms compact_terms;
     ResolveCompact resolve_compact;
     ResolveCompactReversed resolve_compact_reversed;
+    RgbaBytes rgba_bytes;
 };
 
 #define GRADIENT_DECLARE_PATH_KERNELS(name, lanes, feature, options) extern const PathKernels name##_kernels;
@@ -86,6 +92,10 @@ GRADIENT_VECTOR_PATHS(GRADIENT_DECLARE_PATH_KERNELS)
 
 // The kernels of the path in use (chosen at the first call, simd_path.cpp).
 const PathKernels& path_kernels();
+
+// How many paths of the table, narrowest first, this CPU runs (each needs
+// the features of those before it).
+int paths_available();
 
 // render_span of the path in use.
 void render_span(const PicturePlan& plan, int32_t top, int32_t rows, int32_t from, int32_t count,
