@@ -48,6 +48,7 @@ namespace {
 // record.
 static_assert(sizeof(float) + 3 * sizeof(int32_t) == gradient::tile_bytes_per_offset, "core.h's bytes an offset");
 static_assert(sizeof(gradient::TileRow) == 32, "core.h's bytes a row");
+static_assert(gradient::tile_room_columns(800) == 800 + 800 / 8 + 8, "core.h's columns of the room");
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
