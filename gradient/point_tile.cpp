@@ -146,6 +146,10 @@ bool reserve_tile(PointTile* tile, const GradientSource* source, int32_t width, 
     for (int32_t s = 0; s < room_rows; ++s) {
         grown.rows[s] = TileRow{-1, 0, 0, 0, 0, 0, 0, 0};
     }
+    // Every page written once now, while nothing waits for it, so that no
+    // step of a drag that brings rows into view meets a page never written.
+    std::memset(grown.falloff, 0, static_cast<size_t>(offsets) * sizeof(float));
+    std::memset(grown.terms, 0, static_cast<size_t>(offsets) * 3 * sizeof(int32_t));
     release_tile(tile);
     *tile = grown;
     return true;
