@@ -8,19 +8,13 @@
 // anything else as the bytes themselves.
 import { PngMaker } from './png_maker.js';
 import { cFunction } from './c_function.js';
-
-export const MOST_PNG_SIDE = 32768;
+import { sideRule, sideValue } from './picture_size.js';
+import { MAX_SIDE as MOST_PNG_SIDE } from '../shared/engine.js';
 // A file that is no scene goes into the text box only when it is this short
 // (to be mended there); a longer one is only named with its error.
 const MOST_SHOWN_BAD = 1 << 16;
 
 const utf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
-
-function sideValue(input, largest) {
-    const text = input.value.trim();
-    const value = Number(text);
-    return /^\d+$/.test(text) && value >= 1 && value <= largest ? value : null;
-}
 
 export function download(blob, name) {
     const url = URL.createObjectURL(blob);
@@ -69,6 +63,8 @@ export class Files {
         if (!file) {
             return;
         }
+        // A text still being typed is taken first, and the file after it.
+        this.scene();
         this.status(`Reading ${file.name}…`);
         // The file can be gone or changed by the time it is read.
         let bytes;
@@ -125,10 +121,10 @@ export class Files {
 
     downloadPng() {
         const ui = this.ui;
-        const width = sideValue(ui.pngWidth, MOST_PNG_SIDE);
-        const height = sideValue(ui.pngHeight, MOST_PNG_SIDE);
+        const width = sideValue(ui.pngWidth.value.trim(), MOST_PNG_SIDE);
+        const height = sideValue(ui.pngHeight.value.trim(), MOST_PNG_SIDE);
         if (width === null || height === null) {
-            ui.downloadMessage.textContent = `Each side is a whole number from 1 to ${MOST_PNG_SIDE}.`;
+            ui.downloadMessage.textContent = sideRule(MOST_PNG_SIDE);
             return;
         }
         const { sources, hidden } = this.scene();

@@ -81,6 +81,13 @@ const jobs = {
         return { result: { box: { left, top, width, height, bitmap } }, transfer: [bitmap] };
     },
 
+    // args: { index }: the source of the band's list about to change (see
+    // BandPicture.prepare). Result: null.
+    prepare(engine, { index }) {
+        band?.prepare(index);
+        return { result: null };
+    },
+
     // args: { width, height, sources } (null for a hidden source). Result:
     // the PNG file's Blob; progress: the rows done.
     async png(engine, { width, height, sources }, progress) {
