@@ -55,11 +55,13 @@ def reference(build, tmp_path):
 def gallery_scenes():
     """(name, text, width, height) of every scene of the gallery's table
     (gallery/scenes.tsv), the text one call a line."""
-    rows = [line.split("\t") for line in (SOURCE_DIR / "gallery" / "scenes.tsv").read_text().splitlines()
-            if line and not line.startswith("#")]
+    lines = (SOURCE_DIR / "gallery" / "scenes.tsv").read_text().splitlines()
+    # The columns by the names of the table's heading ("# NAME<TAB>TITLE...").
+    heading = next(line[2:].split("\t") for line in lines if line.startswith("# NAME\t"))
+    rows = [dict(zip(heading, line.split("\t"))) for line in lines if line and not line.startswith("#")]
     assert len(rows) >= 10, "the gallery's scenes were not found"
-    return [(name, re.sub(r";\s+", ";\n", scene.strip()) + "\n", int(width), int(height))
-            for name, _, width, height, _, _, scene in rows]
+    return [(row["NAME"], re.sub(r";\s+", ";\n", row["SCENE"].strip()) + "\n", int(row["WIDTH"]), int(row["HEIGHT"]))
+            for row in rows]
 
 
 def float_text(value):
