@@ -124,6 +124,12 @@ def render(scene: Union[str, Sequence[Source]], width: int, height: int, chunks:
                          "any part); larger chunks make fewer")
     rows, columns, _ = dask.array.core.normalize_chunks((rows, columns, 3), shape=(height, width, 3),
                                                         dtype=numpy.uint8)
+    # Dask takes explicit sizes below 0, or not a number, that add up to the
+    # side; a block cannot be rendered of them, so they are refused here.
+    for side, sizes in (("rows", rows), ("columns", columns)):
+        for size in sizes:
+            if not (dask.utils.is_integer(size) and size >= 0):
+                raise ValueError(f"chunks of {side} must be sizes of at least 0, not {size!r}")
     fields = tuple(source.__getstate__() for source in sources)
     name = "gradient-render-" + dask.base.tokenize(fields, width, height, rows, columns, threads)
     blocks = (rows, columns, (3,))

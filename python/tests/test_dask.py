@@ -2,6 +2,8 @@
 by Dask's schedulers and a cluster of worker processes, equal to ge.render
 across every seam."""
 
+import re
+
 import numpy
 import pytest
 
@@ -40,6 +42,12 @@ def test_errors_at_once():
     for threads, error in ((257, ValueError), (-1, ValueError), ("2", TypeError)):
         with pytest.raises(error, match="threads"):
             ged.render(SCENE, 10, 10, threads=threads)
+    # Explicit sizes that add up to the side but make no block.
+    for chunks, message in ((((-1, 11), (10,)), "chunks of rows must be sizes of at least 0, not -1"),
+                            (((10,), (15, -5)), "chunks of columns must be sizes of at least 0, not -5"),
+                            (((10,), (float("nan"),)), "chunks of columns must be sizes of at least 0, not nan")):
+        with pytest.raises(ValueError, match=re.escape(message)):
+            ged.render(SCENE, 10, 10, chunks=chunks)
 
 
 @pytest.mark.parametrize("chunks", [
