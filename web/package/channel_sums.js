@@ -69,9 +69,12 @@ export class ChannelSums {
     // Adds the sources' contributions to the sums (sign 1) or takes them away
     // (sign -1).
     add(sources, sign = 1) {
+        // The caller's values first (a getter may free these sums), then
+        // the sums' life, as the kept picture's calls do.
+        const records = keyedRecords(sources);
         this.#live();
         checkSign(this.#module, sign);
-        const changes = keyedRecords(sources).map((record) => (sign === 1 ? record : negated(record)));
+        const changes = records.map((record) => (sign === 1 ? record : negated(record)));
         const removed = new Set();
         const added = [];
         const keys = this.#records.map((record) => record.key);

@@ -853,6 +853,14 @@ test('freed channel sums stay freed: every later call throws and nothing is kept
         assert.throws(call, /freed/, String(call));
     }
     sums.free();
+    // Freed by a getter of add's own sources, for a few changes and for
+    // many: refused as freed sums, and no picture kept for them again.
+    for (const count of [1, 12]) {
+        const freed = engine.createSums({ width: 40, height: 30 });
+        const freeing = sources.slice(0, count).map((source) => ({ ...source }));
+        Object.defineProperty(freeing[0], 'x', { get: () => { freed.free(); return 3; } });
+        assert.throws(() => freed.add(freeing), { message: 'the channel sums have been freed' }, String(count));
+    }
 });
 
 test('sourceAt gives the native gradient_source_at', () => {
