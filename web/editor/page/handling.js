@@ -14,6 +14,8 @@ import { handleAt } from './handles.js';
 import { hasHandle, hasReach, movesX, movesY, newSource, SOURCE_POINT } from '../shared/kinds.js';
 import { withSource } from './store.js';
 import { withRadius } from './softness.js';
+import { freshTags } from './groups.js';
+import { wholeSelection } from './shaping.js';
 
 export class Handling {
     // edit(change, { record, since }) makes a change by hand, and
@@ -308,7 +310,8 @@ export class Handling {
 
 // The document's sources and hidden flags with a copy of each source of
 // indices just after it, and the copies' indices, in the order of indices.
-export function duplicated(document, indices) {
+export function duplicated(document, chosen) {
+    const indices = wholeSelection(document.sources, chosen);
     const copied = new Set(indices);
     const sources = [];
     const hidden = [];
@@ -322,5 +325,6 @@ export function duplicated(document, indices) {
             hidden.push(document.hidden[i]);
         }
     });
-    return { sources, hidden, indices: indices.map((i) => at.get(i)) };
+    const copies = indices.map((i) => at.get(i));
+    return { sources: freshTags(sources, copies), hidden, indices: copies };
 }

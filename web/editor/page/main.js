@@ -17,8 +17,12 @@ import { MOST_WORK_HERE, Renderer } from './renderer.js';
 import { SceneReader } from './scene_reading.js';
 import { SourceList } from './source_list.js';
 import { SourcePanel } from './source_panel.js';
-import { BY_ADDRESS, BY_FILE, BY_HAND, BY_TEXT, Store, withSource } from './store.js';
+import { BY_ADDRESS, BY_FILE, BY_HAND, BY_TEXT, Store } from './store.js';
 import { TextView } from './text_view.js';
+import { designerTools } from './designer_tools.js';
+import { freshTags, writeScene } from './groups.js';
+import { editedSources, shownSource } from './several.js';
+import { shapedChange, wholeSelection } from './shaping.js';
 import { load } from '../shared/engine.js';
 import { newSource, SOURCE_CONSTANT, SOURCE_HORIZONTAL, SOURCE_POINT, SOURCE_VERTICAL } from '../shared/kinds.js';
 
@@ -223,8 +227,9 @@ function viewsOfTheStore(editor) {
         const { document, view } = store;
         editor.textView.show(document, typed);
         editor.list.show(document, view.selected, view.selection);
-        editor.panel.show(document.sources[view.selected], view.selected, document.width, document.height, document.sources.length);
+        editor.panel.show(shownSource(document.sources, view.selected), view.selected, document.width, document.height, document.sources.length);
         showSummary(ui, document, view);
+        editor.designer?.show();
         showHandles(editor);
         ui.undo.disabled = !store.canUndo;
         ui.redo.disabled = !store.canRedo;
@@ -334,7 +339,7 @@ function addSources(editor, added) {
     const { sources, hidden } = editor.store.document;
     const indices = added.map((_, k) => sources.length + k);
     editor.edit({
-        document: { sources: [...sources, ...added], hidden: [...hidden, ...added.map(() => false)] },
+        document: { sources: freshTags([...sources, ...added], indices), hidden: [...hidden, ...added.map(() => false)] },
         view: { selected: indices[indices.length - 1], selection: indices, handle: 'centre' },
     }, { record: true });
 }
@@ -471,7 +476,7 @@ async function start() {
     // step 3, before the controls that change by hand are made (step 4).
     const ui = elements();
     const status = makeStatus(ui);
-    const store = new Store((sources) => editor.engine.write(sources));
+    const store = new Store((sources) => editor.write(sources));
     const editor = { ui, status, store };
     editor.showIdle = () => status.showIdle(editor.renderer.idle && !editor.reader?.reading &&
                                             !editor.textView?.pending && !editor.framePending?.());
@@ -519,6 +524,11 @@ async function start() {
     // 3. The page's own engine and the reader of texts.
     editor.engine = await load();
     editor.renderer.useHere(editor.engine);
+    // Groups and smooth shapes: in the text as comments, kept whole by the store.
+    editor.write = (sources) => writeScene((s) => editor.engine.write(s), sources);
+    editor.termAt = (source, distance) => editor.engine.sourceAt(source, distance, 0).red;
+    store.shaping = { change: (before, view, document, change) => shapedChange(before, view, document, change, editor.termAt),
+                      selection: wholeSelection };
     editor.reader = new SceneReader(editor.engine, WORKER_URL);
 
     // 4. The views and the controls that change the store.
@@ -533,10 +543,10 @@ async function start() {
                 store.record();
                 return;
             }
-            editor.edit({ document: withSource(store.document, index, { ...source, ...fields }) },
+            editor.edit({ document: { sources: editedSources(store.document, store.view, fields, editor.termAt) } },
                         { record, since: performance.now(), measure: 'panel-step' });
         },
-        selected: () => ({ index: store.view.selected, source: store.document.sources[store.view.selected] ?? null }),
+        selected: () => ({ index: store.view.selected, source: shownSource(store.document.sources, store.view.selected) ?? null }),
         engine: editor.engine,
     });
     editor.textView = new TextView({ box: ui.scene, backdrop: ui.backdrop, error: ui.sceneError },
@@ -570,16 +580,17 @@ async function start() {
     editor.inspector = new Inspector(ui.inspector, { store, picture: editor.picture, engine: editor.engine });
     new SourceClipboard({ store, reader: editor.reader, readText: editor.readText, remove: (indices) => editor.handling.remove(indices),
                           add: (sources) => addSources(editor, sources), status: status.say,
-                          write: (sources) => editor.engine.write(sources) });
+                          write: editor.write });
     editor.files = new Files(ui, {
         reader: editor.reader,
         take: (document) => store.change({ document }, { how: BY_FILE, record: true }),
         scene: editor.scene,
         status: status.say,
-        write: (sources) => editor.engine.write(sources),
+        write: editor.write,
     });
 
     // 5. Every change of the store to the views, and the controls wired.
+    editor.designer = designerTools(editor);
     store.watch(viewsOfTheStore(editor));
     const examples = await examplesLoading;
     wire(editor, examples);

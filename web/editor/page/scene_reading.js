@@ -5,8 +5,12 @@
 // worker still reading it ended).
 import { WorkerBridge } from '../shared/bridge.js';
 import { parseScene } from '../shared/scene_parsing.js';
+import { withGroups } from './groups.js';
 
 const MOST_ON_PAGE = 1 << 18;  // characters or bytes
+
+// A reading's sources with the groups and smooth shapes its comments mark.
+const grouped = (input, result) => (result?.sources ? { ...result, sources: withGroups(input, result.sources) } : result);
 
 export class SceneReader {
     constructor(engine, workerUrl) {
@@ -24,7 +28,7 @@ export class SceneReader {
             return null;
         }
         this.cancel();
-        return parseScene(this._engine, input);
+        return grouped(input, parseScene(this._engine, input));
     }
 
     // The reading of input, or null when a newer read (or cancel) came first.
@@ -32,7 +36,7 @@ export class SceneReader {
         const ticket = ++this._latest;
         this._endWorkerRead();
         const result = input.length <= MOST_ON_PAGE ? parseScene(this._engine, input) : await this._inWorker(ticket, input);
-        return ticket === this._latest ? result : null;
+        return ticket === this._latest ? grouped(input, result) : null;
     }
 
     cancel() {
