@@ -137,6 +137,10 @@ export class SourcePanel {
                 this._softnessRow();
             }
         }
+        // The plain channels under a fold: the seen colour above sets them.
+        const channels = make('details', { className: 'channels' }, [make('summary', { textContent: 'Channels' })]);
+        channels.append(this.picker.parentElement, ...['Red', 'Green', 'Blue'].map((name) => this.rows.get(name).row));
+        this.form.append(channels);
         container.replaceChildren(this.empty, this.form, this.announcer);
     }
 

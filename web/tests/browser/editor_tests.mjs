@@ -200,6 +200,7 @@ test('every slider of the selected source changes the text and the picture exact
     await assertCanvasIs(levelled, 160, 120);
     // The colour picker too, and each change is one step.
     await page().locator('#sources li[data-index="0"] .choose').click();
+    await page().locator('details.channels > summary').click();
     await page().getByLabel('Colour', { exact: true }).fill('#10ff80');
     await settled(page());
     const coloured = await sceneText();

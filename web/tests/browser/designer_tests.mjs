@@ -1,0 +1,174 @@
+// A designer's tools, in the browser as a person uses them: the seen colour
+// typed and picked, a smooth falloff, groups made, moved, copied, hidden
+// and deleted as one, the panel's change to every selected source. After
+// each change the canvas is gradient_render's picture of the scene text,
+// and groups and shapes come back from the text after a reload and from a
+// link.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { canvasPicture } from './browser.mjs';
+import { assertCanvasIs, calls, open, pagePoint, sceneText, selectSource, session, settled, status } from './session.mjs';
+
+const page = () => session.page;
+const WIDTH = 200;
+const HEIGHT = 120;
+const ground = 'source_list_add(&list, SOURCE_CONSTANT, BLEND_ADD, 1.0f, 1.0f, 98, 0, 255, 250, 250, 0);\n';
+const point = (x, y, radius = 40, colour = '255, 150, 40') =>
+    `source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, ${x}, ${y}, ${colour}, ${radius});\n`;
+const seenHex = () => page().getByRole('textbox', { name: 'Seen colour hex', exact: true });
+const falloff = () => page().getByRole('combobox', { name: 'Falloff', exact: true });
+const summary = () => page().locator('#summary').textContent();
+
+async function pixel(x, y) {
+    const { data } = await canvasPicture(page());
+    const at = (y * WIDTH + x) * 4;
+    return `#${[0, 1, 2].map((k) => data[at + k].toString(16).padStart(2, '0')).join('')}`;
+}
+
+async function key(name) {
+    await page().keyboard.press(name);
+    await settled(page());
+}
+
+async function typeSeen(hex) {
+    await seenHex().fill(hex);
+    await seenHex().press('Enter');
+    await settled(page());
+}
+
+async function clickAt(x, y, { shift = false } = {}) {
+    const at = await pagePoint(page(), x, y);
+    await page().mouse.move(at.x, at.y);
+    if (shift) {
+        await page().keyboard.down('Shift');
+    }
+    await page().mouse.down();
+    await page().mouse.up();
+    if (shift) {
+        await page().keyboard.up('Shift');
+    }
+    await settled(page());
+}
+
+async function dragBy(from, dx, dy) {
+    const start = await pagePoint(page(), from.x, from.y);
+    const end = await pagePoint(page(), from.x + dx, from.y + dy);
+    await page().mouse.move(start.x, start.y);
+    await page().mouse.down();
+    for (let step = 1; step <= 4; ++step) {
+        await page().mouse.move(start.x + ((end.x - start.x) * step) / 4, start.y + ((end.y - start.y) * step) / 4);
+    }
+    await page().mouse.up();
+    await settled(page());
+}
+
+test('a seen colour typed is the picture\'s colour at the source, its swatch too; where the ground is too light it says so', async () => {
+    await open(ground + point(60, 60) + point(150, 60, 30, '0, 0, 0'), WIDTH, HEIGHT);
+    await selectSource(1);
+    await typeSeen('#ff96c8');
+    assert.equal(await pixel(60, 60), '#ff96c8');
+    assert.equal(await page().locator('#sources li[data-index="1"] .swatch').evaluate((n) => n.dataset.seen), '#ff96c8');
+    assert.match(calls(await sceneText())[1], /BLEND_SUBTRACT/);
+    await assertCanvasIs(await sceneText(), WIDTH, HEIGHT);
+    // Both selected: one colour typed, seen at each.
+    await clickAt(150, 60, { shift: true });
+    await typeSeen('#204080');
+    assert.equal(await pixel(60, 60), '#204080');
+    assert.equal(await pixel(150, 60), '#204080');
+    await assertCanvasIs(await sceneText(), WIDTH, HEIGHT);
+    // A ground that no colour of 255 can take down to black.
+    await open(ground + ground + ground + point(60, 60), WIDTH, HEIGHT);
+    await selectSource(3);
+    await typeSeen('#000000');
+    assert.equal(await page().locator('#seen-colour-words').textContent(), 'the ground is too light for this colour');
+    await assertCanvasIs(await sceneText(), WIDTH, HEIGHT);
+    await page().locator('#undo').click();
+    await settled(page());
+    assert.deepEqual(calls(await sceneText())[3], calls(point(60, 60))[0]);
+});
+
+test('a smooth falloff is three of the law\'s sources, moved and sized as one, and comes back after a reload and from a link', async () => {
+    await open(ground + point(60, 60, 50), WIDTH, HEIGHT);
+    await selectSource(1);
+    await falloff().selectOption('Smooth');
+    await settled(page());
+    let text = await sceneText();
+    assert.equal(calls(text).length, 4);
+    assert.match(text, /^\/\/ smooth 1$/m);
+    assert.match(await summary(), /3 selected/);
+    await assertCanvasIs(text, WIDTH, HEIGHT);
+    // Dragged by its centre: all three move.
+    await dragBy({ x: 60, y: 60 }, 40, 10);
+    text = await sceneText();
+    assert.ok(calls(text).slice(1).every((call) => call.includes(' 100, 70, ')), text);
+    await assertCanvasIs(text, WIDTH, HEIGHT);
+    // A radius typed sizes the shape; it is still one.
+    await page().locator('#field-radius').fill('70');
+    await page().locator('#field-radius').press('Enter');
+    await settled(page());
+    text = await sceneText();
+    assert.ok(calls(text).slice(1).every((call) => call.endsWith(', 70);')), text);
+    assert.equal(await falloff().inputValue(), 'smooth');
+    await page().waitForFunction((kept) => new URLSearchParams(location.hash.slice(1)).get('scene') === kept, text);
+    await page().reload();
+    await settled(page());
+    assert.equal(await sceneText(), text);
+    await selectSource(2);
+    assert.equal(await falloff().inputValue(), 'smooth');
+    await assertCanvasIs(text, WIDTH, HEIGHT);
+    await open(text, WIDTH, HEIGHT);
+    await selectSource(3);
+    assert.equal(await falloff().inputValue(), 'smooth');
+    assert.match(await summary(), /3 selected/);
+    // Back to the law: one source again.
+    await falloff().selectOption('Law');
+    await settled(page());
+    assert.equal(calls(await sceneText()).length, 2);
+    await assertCanvasIs(await sceneText(), WIDTH, HEIGHT);
+});
+
+test('Ctrl+G makes a group that is selected, moved, copied, hidden and deleted as one; Ctrl+Shift+G undoes it', async () => {
+    await session.editor.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: session.editor.origin });
+    await open(point(40, 40, 30) + point(100, 60, 30, '40, 150, 255') + point(160, 80, 30, '0, 200, 0'), WIDTH, HEIGHT);
+    await clickAt(40, 40);
+    await clickAt(100, 60, { shift: true });
+    await key('Control+g');
+    let text = await sceneText();
+    assert.match(text, /^\/\/ group 1\n.*\n.*\n\/\/ end group 1\n/m);
+    // A click on one selects both; a drag moves both.
+    await clickAt(160, 80);
+    await clickAt(100, 60);
+    assert.match(await summary(), /2 selected/);
+    await dragBy({ x: 100, y: 60 }, 10, 5);
+    text = await sceneText();
+    assert.deepEqual(calls(text).map((c) => c.split(', ').slice(5, 7).join(',')), ['50,45', '110,65', '160,80']);
+    await assertCanvasIs(text, WIDTH, HEIGHT);
+    // Copied and pasted: a group of its own.
+    await page().locator('#stage').focus();
+    await key('Control+c');
+    await key('Control+v');
+    text = await sceneText();
+    assert.equal(calls(text).length, 5);
+    assert.match(text, /^\/\/ group 2$/m);
+    await assertCanvasIs(text, WIDTH, HEIGHT);
+    // Hidden from one row's box: the whole group hides.
+    await page().locator('#sources li[data-index="0"] input[type=checkbox]').uncheck();
+    await settled(page());
+    assert.deepEqual(await page().locator('#sources input[type=checkbox]').evaluateAll((boxes) => boxes.map((b) => b.checked)),
+                     [false, false, true, true, true]);
+    await page().locator('#sources li[data-index="0"] input[type=checkbox]').check();
+    await settled(page());
+    // Deleted as one; ungrouped.
+    await selectSource(4);
+    await key('Delete');
+    assert.equal(calls(await sceneText()).length, 3);
+    await clickAt(50, 45);
+    await key('Control+Shift+g');
+    assert.doesNotMatch(await sceneText(), /group/);
+    assert.match(await status(), /Ungrouped 2 sources/);
+    await assertCanvasIs(await sceneText(), WIDTH, HEIGHT);
+    await page().locator('#undo').click();
+    await settled(page());
+    assert.match(await sceneText(), /^\/\/ group 1$/m);
+});
