@@ -8,7 +8,7 @@
 //
 // Writes wait a moment after a change (a drag writes many), and a
 // navigation cancels a write still waiting, and the page takes the address
-// (reading a scene replaces any older one still being read); a write never
+// (an address read replaces an older one still being read); a write never
 // goes over an address opened and not yet taken.
 const STORAGE_KEY = 'gradient-editor-scene';
 const VIEW_KEY = 'gradient-editor-view';

@@ -69,6 +69,8 @@ export class Files {
         if (!file) {
             return;
         }
+        // A text still being typed is taken first, and the file after it.
+        this.scene();
         this.status(`Reading ${file.name}…`);
         // The file can be gone or changed by the time it is read.
         let bytes;

@@ -175,7 +175,9 @@ function takeText(editor, text, how, { hidden: hiddenGiven, ...size } = {}) {
     }
     status.say('Reading the scene…');
     editor.showIdle();
-    reader.read(text).then((result) => {
+    // A newer text of the same kind (typed, from the address, chosen)
+    // supersedes this one; any other read waits for it.
+    reader.read(text, { purpose: how }).then((result) => {
         apply(result);
         if (result && !result.failure) {
             status.say('');
@@ -529,7 +531,7 @@ async function start() {
     editor.termAt = (source, distance) => editor.engine.sourceAt(source, distance, 0).red;
     store.shaping = { change: (before, view, document, change) => shapedChange(before, view, document, change, editor.termAt),
                       selection: wholeSelection };
-    editor.reader = new SceneReader(editor.engine, WORKER_URL);
+    editor.reader = new SceneReader(editor.engine, WORKER_URL, () => editor.showIdle());
 
     // 4. The views and the controls that change the store.
     editor.panel = new SourcePanel(ui.panel, {
@@ -557,7 +559,7 @@ async function start() {
             const { document } = store;
             if (saved.text === document.text && saved.width === document.width && saved.height === document.height &&
                 saved.hidden === hiddenText(document.hidden)) {
-                editor.reader.cancel();
+                editor.reader.cancel(BY_ADDRESS);
                 return;
             }
             takeSaved(editor, saved, BY_ADDRESS);

@@ -1,10 +1,9 @@
 // The live picture as a stream of exact pictures: workers (workersFor the
 // cores), each keeping a band of the picture's rows, brought together to
-// each step of the scene. A step goes to every band at once, and the next
-// follows once every band has answered the one before it: per worker at
-// most one step in flight and one waiting, the steps asked for meanwhile
-// coalesced into the newest (their changed sources joined), and a step that
-// a band began is finished, never dropped half way. The boxes of a step,
+// each step of the scene. A step goes to every band at once; what waits, what
+// is in flight and what supersedes is the step queue's rule
+// (step_queue.js), and a step that a band began is finished, never dropped
+// half way. The boxes of a step,
 // one a band (its RGBA bytes, or an ImageBitmap made in its worker), are
 // drawn together in one animation frame; steps finished since the last frame are drawn in
 // their order, as each holds only what changed from the one before. The
@@ -12,6 +11,7 @@
 // again rather than fresh memory.
 import { BandPicture } from '../shared/band_picture.js';
 import { WorkerBridge } from '../shared/bridge.js';
+import { StepQueue } from './step_queue.js';
 
 // One worker a core but two, for the page's thread and the compositor's
 // (at least two workers where there are two cores), and at most six.
@@ -52,9 +52,7 @@ export class Renderer {
         this._url = url;
         this._count = count;
         this._onReady = onReady;
-        this._waiting = null;
-        // The steps sent and not yet answered by every band, oldest first.
-        this._flights = [];
+        this._queue = new StepQueue(MOST_FLIGHTS);
         this._toDraw = [];
         this._frame = 0;
         this._abandon = 0;
@@ -97,25 +95,25 @@ export class Renderer {
     // over a picture whose whole step takes longer than ABANDON_MS would
     // restart the workers at every move and never show a picture.
     _abandonLater() {
-        const flight = this._flights[0];
+        const flight = this._queue.oldest;
         if (!flight?.whole || flight.afterRestart || this._abandon) {
             return;
         }
         this._abandon = setTimeout(() => {
             this._abandon = 0;
-            if (this._flights[0] !== flight) {
+            if (this._queue.oldest !== flight) {
                 this._abandonLater();
                 return;
             }
             // Nothing newer yet: request() looks again when a step comes.
-            if (!this._waiting) {
+            if (!this._queue.waiting) {
                 return;
             }
             for (const worker of this._workers) {
                 worker.end();
             }
-            this._flights = [];
-            this._waiting.changed = null;
+            this._queue.dropFlights();
+            this._queue.waiting.changed = null;
             this._restarted = true;
             this._startWorkers();
         }, Math.max(0, flight.started + ABANDON_MS - performance.now()));
@@ -136,7 +134,7 @@ export class Renderer {
     }
 
     get idle() {
-        return this.ready && !this._waiting && this._flights.length === 0 && this._toDraw.length === 0;
+        return this.ready && this._queue.idle && this._toDraw.length === 0;
     }
 
     // Asks for the picture of sources (null for a hidden source) at width x
@@ -144,17 +142,11 @@ export class Renderer {
     // the list of the request before, or null when any may (a new list).
     // extra comes back with the frame that shows this picture or a newer one.
     request(sources, changed, width, height, epoch, extra = null) {
-        const older = this._waiting;
-        const joined = older && changed && older.changed && older.width === width && older.height === height &&
-            older.epoch === epoch ? new Set([...older.changed, ...changed]) : null;
-        this._waiting = {
-            sources, width, height, epoch,
-            changed: older ? joined : (changed && new Set(changed)),
-            extras: [...(older?.extras ?? []), ...(extra ? [extra] : [])],
-        };
+        const step = this._queue.ask({ sources, width, height, epoch, changed: changed && new Set(changed),
+                                       extras: extra ? [extra] : [] });
         this._onBusy(true);
-        if (this._stepHere(this._waiting)) {
-            this._waiting = null;
+        if (this._stepHere(step)) {
+            this._queue.dropWaiting();
             this._showBusy();
             return;
         }
@@ -167,7 +159,7 @@ export class Renderer {
     _stepHere(step) {
         const here = this._here;
         const { width, height, epoch, sources, changed } = step;
-        if (!here || this._flights.length > 0 || width * height > HERE_PIXELS) {
+        if (!here || this._queue.inFlight > 0 || width * height > HERE_PIXELS) {
             return false;
         }
         const whole = !here.inStep || !changed;
@@ -206,23 +198,22 @@ export class Renderer {
         return true;
     }
 
-    // Sends the waiting step to every band, when at most one step is in
-    // flight: a band that has answered the step in flight starts the next at
-    // once, while the slowest band finishes, and no band has more than one
-    // step waiting behind the one it works on.
+    // Sends the waiting step to every band, when the queue has room for it:
+    // with at most one step in flight before it, a band that has answered
+    // that one starts the next at once, while the slowest band finishes, and
+    // no band has more than one step waiting behind the one it works on.
     _next() {
-        if (!this._waiting || this._flights.length >= MOST_FLIGHTS || !this.ready) {
+        const flight = this.ready ? this._queue.send() : null;
+        if (!flight) {
             return;
         }
-        const step = this._waiting;
-        this._waiting = null;
+        const { step } = flight;
         if (this._here?.inStep) {
             this._here.band.free();
             this._here.inStep = false;
         }
-        const flight = { whole: false, afterRestart: this._restarted, started: performance.now() };
+        Object.assign(flight, { whole: false, fresh: true, afterRestart: this._restarted, started: performance.now() });
         this._restarted = false;
-        this._flights.push(flight);
         const { width, height, epoch, sources, changed } = step;
         // Bands of whole rows, as even as the rows allow; a picture with
         // fewer rows than workers, or too few pixels for them, takes fewer.
@@ -238,6 +229,7 @@ export class Renderer {
             this._bands[i] = band;
             const list = same ? changesOf(sources, changed) : { sources };
             flight.whole ||= !same;
+            flight.fresh &&= !same;
             const spare = this._spare[i];
             this._spare[i] = [];
             answers.push(this._workers[i].call('step', { ...band, ...list, pixels: this._pixels, view, spare }, { transfer: spare })
@@ -247,19 +239,17 @@ export class Renderer {
             this._bands[i] = null;
         }
         Promise.allSettled(answers).then((settled) => {
-            if (!this._flights.includes(flight)) {
-                return;
-            }
-            // Every band answers its steps in their order.
-            this._flights.shift();
-            const failed = settled.find((answer) => answer.status === 'rejected');
-            if (failed) {
-                // The next step sends every band the whole list again.
-                this._bands.fill(null);
-                this._onError(`the picture could not be rendered: ${failed.reason.message}`);
-            } else {
-                this._toDraw.push({ step, boxes: settled.map((answer) => answer.value).filter(Boolean) });
-                this._frame ||= requestAnimationFrame(() => this._drawFrame());
+            for (const done of this._queue.settle(flight, settled)) {
+                const failed = done.outcome.find((answer) => answer.status === 'rejected');
+                if (failed) {
+                    // The next step sends every band the whole list again.
+                    this._bands.fill(null);
+                    this._onError(`the picture could not be rendered: ${failed.reason.message}`);
+                } else {
+                    this._toDraw.push({ step: done.step, extras: done.extras,
+                                        boxes: done.outcome.map((answer) => answer.value).filter(Boolean) });
+                    this._frame ||= requestAnimationFrame(() => this._drawFrame());
+                }
             }
             this._next();
             this._showBusy();
@@ -271,7 +261,7 @@ export class Renderer {
         const drawn = this._toDraw;
         this._toDraw = [];
         this._drawBoxes(drawn);
-        this._onPicture(drawn.flatMap(({ step }) => step.extras));
+        this._onPicture(drawn.flatMap(({ step, extras }) => extras ?? step.extras));
         this._showBusy();
     }
 

@@ -1,8 +1,13 @@
 // Reading a scene as gradient_render reads it, from a text or from a file's
 // bytes; small inputs on the page's own engine, large ones in a worker of
 // their own, so that the page answers while a long or hostile text is read.
-// Only the newest read counts: an older one still running is dropped (and a
-// worker still reading it ended).
+//
+// Every read keeps its own result, and results are handed back in the order
+// the reads were asked for: a paste or a file read while a long typed text is
+// still being read comes after that text has been taken, so that nothing
+// typed is lost. Only a newer read of the same purpose (its `purpose`, such
+// as the text box's) supersedes an older one still running: that one gives
+// null, and its worker is ended.
 import { WorkerBridge } from '../shared/bridge.js';
 import { parseScene } from '../shared/scene_parsing.js';
 import { withGroups } from './groups.js';
@@ -13,60 +18,81 @@ const MOST_ON_PAGE = 1 << 18;  // characters or bytes
 const grouped = (input, result) => (result?.sources ? { ...result, sources: withGroups(input, result.sources) } : result);
 
 export class SceneReader {
-    constructor(engine, workerUrl) {
+    // onReading(reading) when whether a read is under way changes.
+    constructor(engine, workerUrl, onReading = () => {}) {
         this._engine = engine;
         this._url = workerUrl;
-        this._bridge = null;
-        this._waiting = false;
-        this._latest = 0;
+        this._onReading = onReading;
+        // The reads not yet handed back, oldest first.
+        this._reads = [];
+        this._handed = Promise.resolve();
+        this._spare = null;
     }
 
-    // The reading of a small input at once, or null for a large one, which
-    // read() takes. Either supersedes every read still running.
+    // The reading of a small input at once, when no read is under way; else
+    // null, and read() takes it, in its turn.
     readHere(input) {
-        if (input.length > MOST_ON_PAGE) {
-            return null;
+        return input.length > MOST_ON_PAGE || this._reads.length > 0 ? null : grouped(input, parseScene(this._engine, input));
+    }
+
+    // The reading of input, after every read asked for before it has been
+    // handed back; null when a newer read of the same purpose (or cancel)
+    // came first.
+    read(input, { purpose = null } = {}) {
+        if (purpose !== null) {
+            this.cancel(purpose);
         }
-        this.cancel();
-        return grouped(input, parseScene(this._engine, input));
+        const read = { purpose, dropped: false, bridge: null };
+        const own = input.length <= MOST_ON_PAGE ? Promise.resolve(parseScene(this._engine, input)) : this._inWorker(read, input);
+        const before = this._handed;
+        this._reads.push(read);
+        if (this._reads.length === 1) {
+            this._onReading(true);
+        }
+        const handed = (async () => {
+            await before;
+            const result = await own;
+            this._reads.splice(this._reads.indexOf(read), 1);
+            if (this._reads.length === 0) {
+                this._onReading(false);
+            }
+            return read.dropped ? null : grouped(input, result);
+        })();
+        this._handed = handed;
+        return handed;
     }
 
-    // The reading of input, or null when a newer read (or cancel) came first.
-    async read(input) {
-        const ticket = ++this._latest;
-        this._endWorkerRead();
-        const result = input.length <= MOST_ON_PAGE ? parseScene(this._engine, input) : await this._inWorker(ticket, input);
-        return ticket === this._latest ? grouped(input, result) : null;
-    }
-
-    cancel() {
-        ++this._latest;
-        this._endWorkerRead();
+    // Drops the reads of purpose still under way.
+    cancel(purpose) {
+        for (const read of this._reads) {
+            if (read.purpose === purpose && !read.dropped) {
+                read.dropped = true;
+                read.bridge?.end();
+                read.bridge = null;
+            }
+        }
     }
 
     get reading() {
-        return this._waiting;
+        return this._reads.length > 0;
     }
 
-    _endWorkerRead() {
-        if (this._waiting) {
-            this._bridge.end();
-            this._bridge = null;
-            this._waiting = false;
-        }
-    }
-
-    async _inWorker(ticket, input) {
-        this._bridge ??= new WorkerBridge(this._url);
-        this._waiting = true;
-        const bridge = this._bridge;
+    async _inWorker(read, input) {
+        const bridge = this._spare ?? new WorkerBridge(this._url);
+        this._spare = null;
+        read.bridge = bridge;
         try {
             return await bridge.call('parse', { input });
         } catch (error) {
             return { failure: error.message };
         } finally {
-            if (bridge === this._bridge && ticket === this._latest) {
-                this._waiting = false;
+            if (read.bridge === bridge) {
+                read.bridge = null;
+                if (this._spare === null) {
+                    this._spare = bridge;
+                } else {
+                    bridge.end();
+                }
             }
         }
     }

@@ -361,6 +361,109 @@ test('a change made during a drag or a label\'s scrub stays: the gesture ends wi
     }
 });
 
+// Both sides set at once, as a script or a quick hand does: the wider
+// picture's step goes to every band, the shorter one's to the first band
+// alone, which answers it while the others still work on the wider one.
+const setSize = (width, height) => page().evaluate(([width, height]) => {
+    for (const [id, value] of [['width', width], ['height', height]]) {
+        const field = document.getElementById(id);
+        field.value = String(value);
+        field.dispatchEvent(new Event('change', { bubbles: true }));
+    }
+}, [width, height]);
+
+// The page's processor slowed (the browser's own throttling), as on a busy machine.
+async function throttled(rate, body) {
+    const cdp = await page().context().newCDPSession(page());
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+    try {
+        await body();
+    } finally {
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+        await cdp.detach();
+    }
+}
+
+test('a new size during a drag of a picture larger than its view ends in the new size\'s exact picture, the page at rest', async () => {
+    const text = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 0, 0, 255, 150, 40, 100000);\n' +
+        'source_list_add(&list, SOURCE_HORIZONTAL, BLEND_ADD, 1.0f, 1.0f, 0, 0, 3, 7, 255, 100000);\n';
+    // With and without 1:1 and a zoom by the wheel while the button is held.
+    for (const zoomed of [true, false]) {
+        await open(text, 3000, 2000);
+        const start = await pagePoint(page(), 0, 0);
+        await throttled(4, async () => {
+            await page().mouse.move(start.x, start.y);
+            await page().mouse.down();
+            await page().mouse.move(start.x + 24, start.y + 16, { steps: 4 });
+            if (zoomed) {
+                await page().keyboard.press('1');
+                await page().keyboard.down('Control');
+                await page().mouse.wheel(0, 1);
+                await page().keyboard.up('Control');
+            }
+            await page().mouse.move(start.x + 33, start.y + 22);
+            await setSize(640, 480);
+            await page().mouse.move(start.x + 40, start.y + 25);
+            await page().mouse.up();
+            await settled(page());
+        });
+        await assertCanvasIs(await sceneText(), 640, 480);
+    }
+});
+
+test('a step of fewer bands answered before an older one of more leaves the page at rest with the newer picture', async () => {
+    // Sources in the lower rows only: the last band's step is slow, the first's quick.
+    const text = Array.from({ length: 1000 }, (_, i) =>
+        `source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, ${(i * 37) % 640}, ${1700 + (i % 300)}, 1, 1, 1, 250);\n`).join('');
+    await open(text, 640, 2000);
+    await setSize(641, 480);
+    await settled(page());
+    assert.equal(await page().evaluate(() => document.getElementById('status').textContent.includes('Rendering')), false);
+    await assertCanvasIs(text, 641, 480);
+});
+
+test('a long text typed, then a paste or a file opened while it is read: the text is taken, and the paste or file after it', async () => {
+    const start = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 20, 20, 255, 0, 0, 30);\n';
+    const one = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 50, 30, 0, 0, 255, 30);\n';
+    // 4,000 calls, too long to be read on the page: a worker reads it.
+    const typed = Array.from({ length: 4000 }, (_, i) =>
+        `source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, ${i % 160}, ${i % 120}, 1, 2, 3, ${4 + (i % 9)});\n`).join('');
+    const cases = [
+        ['a paste on the picture', () => page().evaluate((text) => {
+            const data = new DataTransfer();
+            data.setData('text/plain', text);
+            document.getElementById('stage').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+        }, one), typed + one],
+        ['a file opened', () => page().locator('#open').setInputFiles({ name: 'one.scene', mimeType: 'text/plain', buffer: Buffer.from(one) }),
+         one],
+    ];
+    for (const [name, act, after] of cases) {
+        await open(start, 160, 120);
+        await paste(typed);
+        // Past the box's pause, while the worker reads the text.
+        await page().waitForTimeout(330);
+        await act();
+        await settled(page());
+        assert.equal(await sceneText(), after, name);
+        await assertCanvasIs(after, 160, 120);
+        await page().locator('#undo').click();
+        await settled(page());
+        assert.equal(await sceneText(), typed, name);
+    }
+
+    // A long paste is read in a worker: the page is not at rest meanwhile.
+    await open(start, 160, 120);
+    const idleWhileRead = await page().evaluate((text) => {
+        const data = new DataTransfer();
+        data.setData('text/plain', text);
+        document.getElementById('stage').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+        return [document.body.dataset.idle, document.getElementById('status').textContent];
+    }, typed);
+    assert.deepEqual(idleWhileRead, ['false', 'Reading the clipboard…']);
+    await settled(page());
+    assert.equal(calls(await sceneText()).length, 4001);
+});
+
 test('every action that reads the scene takes the text being typed, within the Scene box\'s pause', async () => {
     const text = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 20, 20, 255, 0, 0, 30);\n';
     const added = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 50, 30, 0, 0, 255, 30);\n';
