@@ -1,28 +1,51 @@
 // The tools that speak a designer's language, made once the page's engine
-// is loaded: the seen colour and the falloff above the selected source's
-// panel, the list's swatches in seen colours, and the group keys. Each
-// change goes through the store, by hand.
+// is loaded: the seen colour, the falloff and the eyedropper above the
+// selected source's panel, align and distribute, the list's swatches in
+// seen colours, snapping while dragging, a paste placed where it shows and
+// the group keys. Each change goes through the store, by hand.
+import { placedPaste } from './arrange.js';
+import { ArrangePanel } from './arrange_panel.js';
+import { Eyedropper } from './eyedropper.js';
 import { groupKeys } from './group_keys.js';
 import { SeenPanel } from './seen_panel.js';
 import { showSwatches } from './seen_swatches.js';
+import { SnapGuides } from './snap_guides.js';
+
+// How far a paste lands from the sources copied (right and down) when the
+// pointer is not over the picture, in picture pixels.
+const PASTE_OFFSET = 24;
 
 export function designerTools(editor) {
-    const { ui, store, engine } = editor;
+    const { ui, store, engine, picture, handling } = editor;
     const sourceAt = (source, x, y) => engine.sourceAt(source, x, y);
-    const seen = new SeenPanel(document.getElementById('seen-panel'), {
-        edit: (change, options) => {
-            editor.readText();
-            editor.edit(change, options);
-        },
-        state: () => ({ document: store.document, view: store.view }),
-        engine,
-    });
+    const state = () => ({ document: store.document, view: store.view });
+    const edit = (change, options) => {
+        editor.readText();
+        editor.edit(change, options);
+    };
+    const seen = new SeenPanel(document.getElementById('seen-panel'), { edit, state, engine });
+    const arrange = new ArrangePanel(document.getElementById('arrange-panel'), { edit, state, status: editor.status.say });
+    new Eyedropper({ picture, button: seen.pickButton, pick: (colour) => seen.pick(colour), status: editor.status.say,
+                     selected: () => store.view.selected >= 0 });
+    handling.snap = new SnapGuides({ store, picture });
     groupKeys({ store, edit: editor.edit, readText: editor.readText, status: editor.status.say });
+
+    // The pointer's picture pixel while it is over the picture, for a paste.
+    let pointer = null;
+    picture.stage.addEventListener('pointermove', (event) => {
+        const at = picture.toPicture(event.clientX, event.clientY);
+        const x = Math.floor(at.x);
+        const y = Math.floor(at.y);
+        pointer = x >= 0 && y >= 0 && x < store.document.width && y < store.document.height ? { x, y } : null;
+    });
+    picture.stage.addEventListener('pointerleave', () => { pointer = null; });
+
     return {
         show: () => {
-            const state = { document: store.document, view: store.view };
-            seen.show(state);
-            showSwatches(ui.sources, state.document, sourceAt);
+            seen.show(state());
+            arrange.show(state());
+            showSwatches(ui.sources, store.document, sourceAt);
         },
+        placePaste: (sources) => placedPaste(sources, pointer, PASTE_OFFSET),
     };
 }

@@ -139,6 +139,9 @@ export class Handling {
                     dx = 0;
                 }
             }
+            if (this.snap) {
+                ({ dx, dy } = this.snap.move(drag, dx, dy, event));
+            }
             for (const i of drag.selection) {
                 const start = drag.sources[i];
                 const source = { ...start };
@@ -174,6 +177,7 @@ export class Handling {
     // maker, with the drag's moves before it.
     _end(drag) {
         this.drag = null;
+        this.snap?.end();
         this.picture.stage.classList.remove('dragging');
         if (this.picture.stage.hasPointerCapture(drag.pointerId)) {
             this.picture.stage.releasePointerCapture(drag.pointerId);

@@ -581,7 +581,7 @@ async function start() {
     });
     editor.inspector = new Inspector(ui.inspector, { store, picture: editor.picture, engine: editor.engine });
     new SourceClipboard({ store, reader: editor.reader, readText: editor.readText, remove: (indices) => editor.handling.remove(indices),
-                          add: (sources) => addSources(editor, sources), status: status.say,
+                          add: (sources) => addSources(editor, editor.designer?.placePaste(sources) ?? sources), status: status.say,
                           write: editor.write });
     editor.files = new Files(ui, {
         reader: editor.reader,

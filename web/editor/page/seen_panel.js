@@ -123,9 +123,11 @@ export class SeenPanel {
                 this._seen(colour, true);
             }
         });
+        this.pickButton = make('button', { type: 'button', textContent: 'Pick colour', title: 'I: pick the seen colour from the picture' });
+        this.pickButton.setAttribute('aria-pressed', 'false');
         this.form = make('div', { className: 'panel-fields seen-fields' }, [
             make('label', { className: 'pair' }, ['Falloff ', this.falloff]),
-            make('div', { className: 'pair colour' }, [make('span', { textContent: 'Seen colour' }), this.picker, this.hex]),
+            make('div', { className: 'pair colour' }, [make('span', { textContent: 'Seen colour' }), this.picker, this.hex, this.pickButton]),
             this.words,
         ]);
         container.replaceChildren(this.form);
@@ -145,6 +147,11 @@ export class SeenPanel {
             this.edit({ document: { sources: change.document.sources, hidden: change.document.hidden }, view: change.view },
                       { record: true });
         }
+    }
+
+    // Sets the selected sources' seen colour (the eyedropper's too).
+    pick(target) {
+        this._seen(target, true);
     }
 
     _seen(target, record) {

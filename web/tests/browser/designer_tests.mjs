@@ -172,3 +172,85 @@ test('Ctrl+G makes a group that is selected, moved, copied, hidden and deleted a
     await settled(page());
     assert.match(await sceneText(), /^\/\/ group 1$/m);
 });
+
+test('several sources at once: aligned and distributed, and a paste lands under the pointer', async () => {
+    await session.editor.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: session.editor.origin });
+    await open(point(30, 20, 20) + point(80, 90, 20, '40, 150, 255') + point(170, 50, 20, '0, 200, 0'), WIDTH, HEIGHT);
+    await clickAt(30, 20);
+    await clickAt(80, 90, { shift: true });
+    await clickAt(170, 50, { shift: true });
+    await page().getByRole('button', { name: 'Align top', exact: true }).click();
+    await settled(page());
+    await page().getByRole('button', { name: 'Distribute horizontally', exact: true }).click();
+    await settled(page());
+    let text = await sceneText();
+    assert.deepEqual(calls(text).map((c) => c.split(', ').slice(5, 7).join(',')), ['30,20', '100,20', '170,20']);
+    await assertCanvasIs(text, WIDTH, HEIGHT);
+    // One selected: to the picture.
+    await key('Escape');
+    await clickAt(100, 20);
+    await page().getByRole('button', { name: 'Align middle', exact: true }).click();
+    await settled(page());
+    assert.equal(calls(await sceneText())[1].split(', ').slice(5, 7).join(','), '100,60');
+    // Copied, and pasted with the pointer resting on the picture.
+    await page().locator('#stage').focus();
+    await key('Control+c');
+    const over = await pagePoint(page(), 150, 100);
+    await page().mouse.move(over.x, over.y);
+    await key('Control+v');
+    text = await sceneText();
+    assert.equal(calls(text)[3].split(', ').slice(5, 7).join(','), '150,100');
+    await assertCanvasIs(text, WIDTH, HEIGHT);
+});
+
+test('a drag snaps to the picture\'s centre and to other sources within 6 screen pixels, a guide shown; Ctrl turns it off', async () => {
+    await open(point(30, 30, 20) + point(160, 90, 20, '40, 150, 255'), WIDTH, HEIGHT);
+    const zoom = await page().evaluate(() => {
+        const canvas = document.getElementById('picture');
+        return canvas.getBoundingClientRect().width / canvas.width;
+    });
+    // To within 4 screen pixels of the centre (100, 60), with the guides on show.
+    const start = await pagePoint(page(), 30, 30);
+    const centre = await pagePoint(page(), 100, 60);
+    await page().mouse.move(start.x, start.y);
+    await page().mouse.down();
+    await page().mouse.move(centre.x + 4, centre.y - 3, { steps: 4 });
+    assert.deepEqual(await page().locator('.guide:not([hidden])').evaluateAll((lines) => lines.map((l) => l.dataset.line)), ['100', '60']);
+    await page().mouse.up();
+    await settled(page());
+    assert.equal(await page().locator('.guide:not([hidden])').count(), 0);
+    assert.equal(calls(await sceneText())[0].split(', ').slice(5, 7).join(','), '100,60');
+    // Near the other source's column, Ctrl held: no snapping.
+    const from = await pagePoint(page(), 100, 60);
+    const near = await pagePoint(page(), 160, 30);
+    await page().mouse.move(from.x, from.y);
+    await page().keyboard.down('Control');
+    await page().mouse.down();
+    await page().mouse.move(near.x + 3, near.y, { steps: 4 });
+    await page().mouse.up();
+    await page().keyboard.up('Control');
+    await settled(page());
+    const expected = 160 + Math.round(3 / zoom);
+    assert.equal(calls(await sceneText())[0].split(', ').slice(5, 7).join(','), `${expected},30`);
+    await assertCanvasIs(await sceneText(), WIDTH, HEIGHT);
+});
+
+test('Pick colour: the next click on the picture sets the selected source\'s seen colour to its pixel', async () => {
+    await open(ground + point(50, 60, 60, '0, 0, 120') + point(150, 60, 30, '255, 0, 0'), WIDTH, HEIGHT);
+    await selectSource(2);
+    const wanted = await pixel(40, 60);
+    await page().getByRole('button', { name: 'Pick colour', exact: true }).click();
+    assert.match(await status(), /Click the picture/);
+    await clickAt(40, 60);
+    assert.equal(await pixel(150, 60), wanted);
+    assert.equal(await seenHex().inputValue(), wanted);
+    assert.match(await summary(), /3 sources/);
+    await assertCanvasIs(await sceneText(), WIDTH, HEIGHT);
+    // The key, and Escape to stop.
+    await page().locator('#stage').focus();
+    await key('i');
+    assert.match(await status(), /Click the picture/);
+    await key('Escape');
+    assert.match(await status(), /Stopped picking/);
+    assert.equal(await page().evaluate(() => Number(document.getElementById('source-panel').dataset.index)), 2);
+});
