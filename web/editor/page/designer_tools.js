@@ -10,10 +10,34 @@ import { groupKeys } from './group_keys.js';
 import { SeenPanel } from './seen_panel.js';
 import { showSwatches } from './seen_swatches.js';
 import { SnapGuides } from './snap_guides.js';
+import { START_SCENES, startScene } from './start_scenes.js';
 
 // How far a paste lands from the sources copied (right and down) when the
 // pointer is not over the picture, in picture pixels.
 const PASTE_OFFSET = 24;
+
+// The status line's words stay true: words said for a scene are taken
+// away once the scene changes and nothing new is said of it (after
+// "A new, empty scene", adding a source does not leave them standing).
+// A change shows in every view before the words said of it, so the words
+// on show at a view's frame belong to the scene of the frame before.
+function status(editor, store) {
+    let owner = null;
+    let words = null;
+    let shown = null;
+    editor.statusFollows = () => {
+        const element = editor.ui.status;
+        const now = element.textContent;
+        if (now !== words) {
+            owner = shown;
+        }
+        if (now !== '' && now !== 'Rendering…' && owner !== null && store.document.sources !== owner) {
+            element.textContent = '';
+        }
+        words = element.textContent;
+        shown = store.document.sources;
+    };
+}
 
 export function designerTools(editor) {
     const { ui, store, engine, picture, handling } = editor;
@@ -30,6 +54,22 @@ export function designerTools(editor) {
     handling.snap = new SnapGuides({ store, picture });
     groupKeys({ store, edit: editor.edit, readText: editor.readText, status: editor.status.say });
 
+    // Start from…: a designer's scene, as a file opened.
+    const start = document.getElementById('start-from');
+    start.append(...START_SCENES.map(({ name, title, width, height }) =>
+        Object.assign(document.createElement('option'), { value: name, textContent: `${title} (${width} × ${height})` })));
+    start.addEventListener('change', () => {
+        if (!start.value) {
+            return;
+        }
+        const scene = startScene(start.value, { write: editor.write, termAt: editor.termAt, sourceAt });
+        start.value = '';
+        editor.ui.sizeMessage.textContent = '';
+        editor.open(scene.text, { width: scene.width, height: scene.height });
+        editor.status.say(`${scene.title}: ${scene.width} × ${scene.height}, to start from`);
+    });
+    status(editor, store);
+
     // The pointer's picture pixel while it is over the picture, for a paste.
     let pointer = null;
     picture.stage.addEventListener('pointermove', (event) => {
@@ -42,6 +82,7 @@ export function designerTools(editor) {
 
     return {
         show: () => {
+            editor.statusFollows();
             seen.show(state());
             arrange.show(state());
             showSwatches(ui.sources, store.document, sourceAt);

@@ -59,7 +59,7 @@ export class Eyedropper {
             return;
         }
         const colour = this.picture.pixel(x, y);
-        this.stop(`Picked the colour at (${x}, ${y})`);
         this.pick(colour);
+        this.stop(`Picked the colour at (${x}, ${y})`);
     }
 }

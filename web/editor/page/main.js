@@ -490,6 +490,7 @@ async function start() {
         editor.readText();
         return store.document;
     };
+    editor.open = (text, size) => takeText(editor, text, BY_FILE, size);
     editor.edit = (change, { record = false, since, measure = 'drag-step' } = {}) =>
         store.change(change, { how: BY_HAND, record, since, measure });
 

@@ -5,7 +5,7 @@
 // for the channels and the mode (seen_colour.js), for every selected source
 // or shape. Where the ground keeps the colour from being exact, the words
 // beside it say so, until another source is selected or a colour asked.
-import { BLEND_ADD, BLEND_SUBTRACT } from '../shared/kinds.js';
+import { BLEND_ADD, BLEND_SUBTRACT, SOURCE_CONSTANT, SOURCE_HORIZONTAL, SOURCE_POINT, SOURCE_VERTICAL } from '../shared/kinds.js';
 import { freshNumber, tagWith } from './groups.js';
 import { colourOfHex, hexOf, seenColour, solveSeen } from './seen_colour.js';
 import { unitsOf } from './shaping.js';
@@ -18,6 +18,18 @@ function make(tag, properties = {}, children = []) {
     node.append(...children);
     return node;
 }
+
+// What each kind and mode does, said where they are chosen.
+const KIND_WORDS = {
+    [SOURCE_POINT]: 'Point: a glow around one place, fading in every direction to its radius.',
+    [SOURCE_HORIZONTAL]: 'Horizontal: a band along row y, fading up and down to its radius.',
+    [SOURCE_VERTICAL]: 'Vertical: a band along column x, fading left and right to its radius.',
+    [SOURCE_CONSTANT]: 'Constant: one colour over the whole picture, at its level in percent.',
+};
+const MODE_WORDS = {
+    [BLEND_ADD]: 'Add: its colour is added to the picture.',
+    [BLEND_SUBTRACT]: 'Subtract: its colour is taken away from the picture.',
+};
 
 const isSmoothUnit = (sources, unit) => unit.length === 3 && sources[unit[0]].smooth !== undefined;
 
@@ -125,7 +137,9 @@ export class SeenPanel {
         });
         this.pickButton = make('button', { type: 'button', textContent: 'Pick colour', title: 'I: pick the seen colour from the picture' });
         this.pickButton.setAttribute('aria-pressed', 'false');
+        this.help = make('p', { className: 'help', id: 'kind-help' });
         this.form = make('div', { className: 'panel-fields seen-fields' }, [
+            this.help,
             make('label', { className: 'pair' }, ['Falloff ', this.falloff]),
             make('div', { className: 'pair colour' }, [make('span', { textContent: 'Seen colour' }), this.picker, this.hex, this.pickButton]),
             this.words,
@@ -180,6 +194,11 @@ export class SeenPanel {
         }
         const [unit] = unitsOf(document.sources, [view.selected]);
         const smooth = isSmoothUnit(document.sources, unit);
+        const help = `${KIND_WORDS[source.kind] ?? 'A kind of its own: the same colour everywhere it reaches.'} ` +
+            `${MODE_WORDS[source.mode] ?? 'A mode of its own: it changes nothing.'}`;
+        if (this.help.textContent !== help) {
+            this.help.textContent = help;
+        }
         const value = smooth ? 'smooth' : 'law';
         if (this.falloff.value !== value) {
             this.falloff.value = value;

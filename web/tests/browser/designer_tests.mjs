@@ -187,6 +187,7 @@ test('several sources at once: aligned and distributed, and a paste lands under 
     assert.deepEqual(calls(text).map((c) => c.split(', ').slice(5, 7).join(',')), ['30,20', '100,20', '170,20']);
     await assertCanvasIs(text, WIDTH, HEIGHT);
     // One selected: to the picture.
+    await page().locator('#stage').focus();
     await key('Escape');
     await clickAt(100, 20);
     await page().getByRole('button', { name: 'Align middle', exact: true }).click();
@@ -253,4 +254,41 @@ test('Pick colour: the next click on the picture sets the selected source\'s see
     await key('Escape');
     assert.match(await status(), /Stopped picking/);
     assert.equal(await page().evaluate(() => Number(document.getElementById('source-panel').dataset.index)), 2);
+});
+
+test('the first five minutes: what a source is, each kind and mode said, softness first, a scene to start from, the status true', async () => {
+    await open('', WIDTH, HEIGHT);
+    assert.match(await page().locator('#what-a-source-is').textContent(), /^A source is one colour/);
+    await page().getByRole('button', { name: 'Point', exact: true }).click();
+    await settled(page());
+    assert.match(await page().locator('#kind-help').textContent(), /^Point: a glow .* Add: its colour is added/);
+    await page().getByRole('combobox', { name: 'Mode', exact: true }).selectOption('Subtract');
+    await settled(page());
+    assert.match(await page().locator('#kind-help').textContent(), /Subtract: its colour is taken away/);
+    // Softness before the law's terms, which are folded away.
+    const order = await page().locator('#source-panel').evaluate((panel) =>
+        [...panel.querySelectorAll('[aria-label=Softness], .law-terms > summary')].map((n) => n.textContent || n.getAttribute('aria-label')));
+    assert.deepEqual(order, ['Softness', 'Law terms']);
+    assert.equal(await page().getByRole('textbox', { name: 'Scale', exact: true }).count(), 0);
+    // The status is true after every change: "A new, empty scene" goes once
+    // a source is added.
+    await page().locator('#new').click();
+    await settled(page());
+    assert.equal(await status(), 'A new, empty scene');
+    await page().getByRole('button', { name: 'Vertical', exact: true }).click();
+    await settled(page());
+    assert.equal(await status(), '');
+    assert.match(await summary(), /1 source/);
+    // Start from…: each scene is what gradient_render makes of its text.
+    const start = page().getByRole('combobox', { name: 'Start from', exact: true });
+    for (const [title, name] of [['Sunset', 'sunset'], ['Soft blobs', 'soft_blobs'], ['Aurora', 'aurora'], ['Night sky', 'night_sky']]) {
+        await start.selectOption(name);
+        await settled(page());
+        assert.match(await status(), new RegExp(`^${title}: 1920 × 1080`));
+        const text = await sceneText();
+        assert.match(text, /^\/\/ smooth 1$/m, title);
+        if (name === 'soft_blobs') {
+            await assertCanvasIs(text, 1920, 1080);
+        }
+    }
 });

@@ -13,7 +13,7 @@ import { nativeRender } from '../support/native.mjs';
 import { EXTREME_SCENE, randomScene } from '../support/random_scenes.mjs';
 import { addressOf } from './browser.mjs';
 import {
-    assertCanvasIs, calls, drag, example, examples, native, open, pagePoint, sceneText, selectSource, session, settled, status,
+    assertCanvasIs, calls, drag, example, examples, native, open, openFolds, pagePoint, sceneText, selectSource, session, settled, status,
 } from './session.mjs';
 
 const page = () => session.page;
@@ -200,7 +200,6 @@ test('every slider of the selected source changes the text and the picture exact
     await assertCanvasIs(levelled, 160, 120);
     // The colour picker too, and each change is one step.
     await page().locator('#sources li[data-index="0"] .choose').click();
-    await page().locator('details.channels > summary').click();
     await page().getByLabel('Colour', { exact: true }).fill('#10ff80');
     await settled(page());
     const coloured = await sceneText();
@@ -248,6 +247,7 @@ test('sources added and edited by hand rewrite the text that gradient_render rea
     await open('', 160, 120);
     await page().getByRole('button', { name: 'Point', exact: true }).click();
     await page().getByRole('button', { name: 'Horizontal', exact: true }).click();
+    await openFolds();
     await page().getByRole('textbox', { name: 'Exponent', exact: true }).fill('1.5');
     await page().getByRole('textbox', { name: 'Radius', exact: true }).fill('-60');
     await page().getByLabel('Mode', { exact: true }).selectOption({ label: 'Subtract' });
@@ -472,7 +472,7 @@ test('from the keyboard alone every control takes the focus and shows it, and th
         }
     }
     for (const id of ['examples', 'open', 'save', 'copy-c', 'show-keys', 'width', 'height', 'show-handles', 'zoom-in', 'zoom-fit',
-                      'stage', 'select', 'Show source 1', 'Delete source 1', 'Kind', 'Colour', 'Radius', 'field-radius', 'Scale', 'scene']) {
+                      'stage', 'select', 'Show source 1', 'Delete source 1', 'Kind', 'Seen colour', 'Radius', 'field-radius', 'Law terms', 'Channels', 'scene']) {
         assert.ok(seen.has(id), `${id} was never focused (${[...seen].join(', ')})`);
     }
     // The picture, from the keyboard: nudge, duplicate, remove, the keys' list.

@@ -208,7 +208,6 @@ test('Softness ties the scale to the reach, so that the source fades to zero the
 test('Hex takes #rrggbb or rrggbb, and marks anything else with the reason', async () => {
     await open(point(30, 30), 60, 60);
     await selectSource(0);
-    await page().locator('details.channels > summary').click();
     const hex = textbox('Hex');
     for (const [typed, expected] of [['#10ff80', '16, 255, 128'], ['A0b1C2', '160, 177, 194'], [' 000000 ', '0, 0, 0']]) {
         await hex.fill(typed);
@@ -458,7 +457,6 @@ test('a field says what it does not do: a refused text gives way to the value ch
     await key('Shift+ArrowRight');
     assert.equal(await textbox('x').inputValue(), '40');
     assert.equal(await error('x'), '');
-    await page().locator('details.channels > summary').click();
     await textbox('Hex').fill('#12');
     await textbox('Red').fill('7');
     await textbox('Red').press('Tab');

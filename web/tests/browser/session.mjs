@@ -70,10 +70,16 @@ export async function drag(from, to, steps, { shift = false } = {}) {
     await settled(page);
 }
 
-// Selects source i from the list, then gives the picture the focus.
+// Selects source i from the list, opens the panel's folds (the law's terms,
+// the channels), then gives the picture the focus.
 export async function selectSource(i) {
     await session.page.locator(`#sources li[data-index="${i}"] .choose`).click();
+    await openFolds();
     await session.page.locator('#stage').focus();
+}
+
+export async function openFolds() {
+    await session.page.locator('#source-panel details.fold:not([open])').evaluateAll((folds) => folds.forEach((f) => { f.open = true; }));
 }
 
 export { pagePoint, settled, WAIT_MS };
