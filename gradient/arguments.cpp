@@ -13,17 +13,32 @@
 namespace {
 
 thread_local char refusal[256] = "";
+thread_local int32_t refusal_kind = GRADIENT_REFUSED_NONE;
+
+void keep_refusal(int32_t kind, const char* format, va_list arguments) {
+    std::vsnprintf(refusal, sizeof refusal, format, arguments);
+    refusal_kind = kind;
+}
 
 }  // namespace
 
 void gradient::refuse(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(refusal, sizeof refusal, format, arguments);
+    keep_refusal(GRADIENT_REFUSED_ARGUMENT, format, arguments);
+    va_end(arguments);
+}
+
+void gradient::refuse_as(int32_t kind, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    keep_refusal(kind, format, arguments);
     va_end(arguments);
 }
 
 const char* gradient_refusal(void) { return refusal; }
+
+int32_t gradient_refusal_kind(void) { return refusal_kind; }
 
 bool gradient::present(const void* pointer, const char* name) {
     if (pointer == nullptr) {
@@ -96,4 +111,14 @@ int32_t gradient_check_region(int32_t width, int32_t height, int32_t left, int32
     return gradient::valid_region(&buffer, width, height, 4 * width, 4, left, top) ? 0 : -1;
 }
 
+bool gradient::valid_sign(int32_t sign) {
+    if (sign != 1 && sign != -1) {
+        refuse("sign must be 1 or -1, not %d", sign);
+        return false;
+    }
+    return true;
+}
+
 int32_t gradient_check_threads(int32_t threads) { return gradient::valid_threads(threads) ? 0 : -1; }
+
+int32_t gradient_check_sign(int32_t sign) { return gradient::valid_sign(sign) ? 0 : -1; }

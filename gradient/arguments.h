@@ -16,6 +16,13 @@ __attribute__((format(printf, 1, 2)))
 #endif
 void refuse(const char* format, ...);
 
+// The same for a refusal of another kind than an argument's (a
+// GradientRefusalKind).
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void refuse_as(int32_t kind, const char* format, ...);
+
 // Whether pointer is not null; name is the argument's name for the reason.
 bool present(const void* pointer, const char* name);
 
@@ -36,6 +43,9 @@ bool valid_region(const void* buffer, int32_t width, int32_t height, int32_t str
 
 // Whether threads is from 0 to GRADIENT_THREADS_MAX.
 bool valid_threads(int32_t threads);
+
+// Whether sign is 1 or -1.
+bool valid_sign(int32_t sign);
 
 }  // namespace gradient
 

@@ -58,8 +58,9 @@
 // The rule for results
 //   Every operation that returns int32_t returns 0 on success and -1 on
 //   failure: arguments that are not valid, or memory that cannot be had (the
-//   list's records, a rendering's plan of the picture); gradient_picture_count,
-//   which returns a count, is the one exception. Those that return a pointer
+//   list's records, a rendering's plan of the picture); gradient_picture_count
+//   and gradient_refusal_kind, which return a count and a kind, are the
+//   exceptions. Those that return a pointer
 //   return null on failure. A call that fails changes nothing.
 //
 // Refusals
@@ -68,10 +69,14 @@
 //   argument and the rule it breaks, with the values given ("width must be
 //   at least 1, not 0", "the region from (2147483642, 0) of 10 x 1 goes
 //   beyond 32-bit coordinates", "threads must be from 0 to 256, not 300",
-//   "memory for the sums of 1920 x 1080 pixels could not be had"). Faces in
-//   other languages say this text rather than check again. The reason is
-//   kept one a thread, as errno is: a call that succeeds leaves it as it
-//   was, so it is only meaningful right after a failure.
+//   "memory for the sums of 1920 x 1080 pixels could not be had"), and its
+//   kind for gradient_refusal_kind: an argument that breaks a rule, an index
+//   that the count does not hold, or memory that cannot be had. Faces in
+//   other languages say this text, and choose their error by this kind,
+//   rather than check again. Both are kept one a thread, as errno is: a
+//   call that succeeds leaves them as they were (even one that met a
+//   refusal inside and went on without what was refused), so they are only
+//   meaningful right after a failure.
 //
 // Limits
 //   The bounds that the calls hold arguments to, beyond their types:
@@ -83,6 +88,9 @@
 //                              kept picture too: a row's stride of 12 bytes a
 //                              pixel is an int32_t
 //     GRADIENT_LEVEL_MAX       a constant source's levels run from 0 to it
+//     GRADIENT_KEPT_MEMORY_DEFAULT the most the renderers keep for later
+//                              calls until a program sets another bound
+//                              (gradient_set_kept_memory)
 //   A region's far edges, left + width and top + height, are at most
 //   INT32_MAX; a picture's bytes, (height - 1) * stride + the bytes of a row,
 //   at most what the platform's pointer differences hold (PTRDIFF_MAX).
@@ -101,6 +109,7 @@
 #define GRADIENT_PIXELS_WIDTH_MAX (INT32_MAX / 4)
 #define GRADIENT_SUMS_WIDTH_MAX (INT32_MAX / 12)
 #define GRADIENT_LEVEL_MAX 100
+#define GRADIENT_KEPT_MEMORY_DEFAULT (INT64_C(96) << 20)
 
 #ifdef __cplusplus
 extern "C" {
@@ -164,11 +173,19 @@ int32_t source_list_add(GradientSourceList* list, int32_t kind, int32_t mode,
 // Releases every record and leaves the list empty. Returns 0.
 int32_t source_list_clear(GradientSourceList* list);
 
+// The record that source_list_add stores for the arguments in *given (x a
+// constant source's level, radius as the caller gives it), without a list:
+// *stored gets it with next null, for the calls that take one record
+// (gradient_picture_set, gradient_source_at, gradient_source_reach). given
+// and stored may be the same record; given's next is not read. Returns 0,
+// or -1 when either is null.
+int32_t gradient_source_stored(const GradientSource* given, GradientSource* stored);
+
 // The pixel renderer. A pixel is 0xFF000000 | red << 16 | green << 8 | blue
 // as a native uint32_t (ARGB8888), where each channel is the clamped sum of
 // the law. count records of the list are visited, newest first; a chain that
 // ends early ends the visit. Each call reads the list once and plans the
-// picture in one allocation (up to 80 bytes a source, and 12 a column of
+// picture in one allocation (up to 88 bytes a source, and 12 a column of
 // the picture where there is a vertical source), and in a second one keeps
 // tables of point sources' terms at the offsets from them that the picture
 // holds, so that a source's mirrored offsets and the sources of the same
@@ -176,8 +193,9 @@ int32_t source_list_clear(GradientSourceList* list);
 // pixel of the picture and 64 MiB. Past that bound, or without the second
 // allocation, the sources left are computed pixel by pixel, with the same
 // pixels. The first is freed before the call returns; the second is kept
-// for the process's later calls, a few such blocks and at most 96 MiB
-// together, so that they find its pages already mapped.
+// for the process's later calls, a few such blocks within the bound that
+// gradient_set_kept_memory sets (GRADIENT_KEPT_MEMORY_DEFAULT until then),
+// so that they find its pages already mapped.
 
 // Writes the width x height picture into pixels: pixel (x, y) is the
 // uint32_t at byte offset y * stride + 4 * x. Bytes between the end of one
@@ -288,6 +306,25 @@ int32_t gradient_picture_resolve(const GradientPicture* picture, const GradientB
 // Frees the picture and everything it keeps; null is fine.
 void gradient_picture_stop(GradientPicture* picture);
 
+// The box of the width x height region whose top-left pixel is (left, top)
+// that holds every pixel source can change, in the region's coordinates:
+// the smallest box around the pixels where the law's range test counts it,
+// so that a program redraws, or a face draws handles, over that box alone.
+// Width and height 0 (left and top 0) when it changes none: a mode that
+// contributes nothing, radius 0, or no pixel of the region within its
+// reach. next is not read. Returns 0, or -1 with *box unchanged for a null
+// pointer or a region that gradient_render_region refuses (a size below 1,
+// beyond 32-bit coordinates).
+int32_t gradient_source_reach(const GradientSource* source, int32_t left, int32_t top, int32_t width,
+                              int32_t height, GradientBox* box);
+
+// The smallest box that holds both a and b (an empty box, of width or height
+// 0 or less, holds nothing; the union of two empty ones is the box of width
+// and height 0 at (0, 0)), into *out, which may be a or b: the union of
+// what several changes or sources reach. Returns 0, or -1 for a null
+// pointer.
+int32_t gradient_box_union(const GradientBox* a, const GradientBox* b, GradientBox* out);
+
 // One source's term of the law at picture pixel (x, y): *reached gets 1
 // where the source counts, 0 elsewhere; channels get what it adds to the
 // sums (negative where it takes away, 0 where it does not count), wrapping
@@ -331,6 +368,23 @@ int32_t gradient_render_parallel(const GradientSourceList* list, uint32_t* pixel
                                  int32_t width, int32_t height, int32_t stride,
                                  int32_t threads);
 
+// Memory kept for later calls: the renderers keep the blocks of their tables
+// (see the pixel renderer above) for the process's later renderings, a few
+// blocks of at most GRADIENT_KEPT_MEMORY_DEFAULT bytes together until a
+// program sets another bound. Kept pictures and workers own their memory
+// and are not counted here. Any thread may call these at any time.
+
+// Sets the most bytes kept; 0 keeps nothing. Blocks beyond the new bound are
+// freed at once, the oldest first. Returns 0, or -1 for bytes below 0.
+int32_t gradient_set_kept_memory(int64_t bytes);
+
+// The bytes kept now, at most the bound.
+int64_t gradient_kept_memory(void);
+
+// Frees every block kept, as a program does where it ends or before a long
+// pause; the bound stays as it was.
+void gradient_release_kept_memory(void);
+
 // The vector path in use: "sse2", "avx2" or "avx512" on x86-64, "wasm128"
 // in WebAssembly. On x86-64 it is chosen at the first rendering from what
 // the CPU offers; the environment variable GRADIENT_SIMD, read then, forces
@@ -344,13 +398,25 @@ const char* gradient_simd_path(void);
 // takes a width x height picture at (left, top) in rows of 4 * width bytes,
 // so width at most GRADIENT_PIXELS_WIDTH_MAX, else -1. gradient_check_threads:
 // 0 when workers and gradient_render_parallel take threads, else -1.
+// gradient_check_sign: 0 when gradient_accumulate_region takes sign, else -1.
 int32_t gradient_check_region(int32_t width, int32_t height, int32_t left, int32_t top);
 int32_t gradient_check_threads(int32_t threads);
+int32_t gradient_check_sign(int32_t sign);
 
 // The reason for the last call on this thread that returned -1 or null for
 // a failure (see Refusals above); "" before any. The text is the library's
 // and lasts until the next refusal on the same thread.
 const char* gradient_refusal(void);
+
+// The kind of that refusal, kept with its text: GRADIENT_REFUSED_NONE before
+// any.
+typedef enum GradientRefusalKind {
+    GRADIENT_REFUSED_NONE = 0,
+    GRADIENT_REFUSED_ARGUMENT = 1,  // an argument that breaks a rule
+    GRADIENT_REFUSED_INDEX = 2,     // an index that the count does not hold
+    GRADIENT_REFUSED_MEMORY = 3     // memory that cannot be had
+} GradientRefusalKind;
+int32_t gradient_refusal_kind(void);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include "mirror_tables.h"
 
 #include "chunk_output.h"
+#include "kept_memory.h"
 #include "law.h"
 #include "source_reach.h"
 #include "vector_paths.h"
@@ -11,20 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <pthread.h>
-#endif
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace {
 
-// The bound that core.h states.
+// The bound that core.h states, in its figures.
 constexpr uint64_t budget_per_pixel = 16;
 constexpr uint64_t most_budget = uint64_t{64} << 20;
+static_assert(budget_per_pixel == 16 && most_budget == uint64_t{64} << 20,
+              "core.h states the tables' bound as 16 bytes a pixel and 64 MiB");
 // A radius below this converts exactly, and every offset beyond it to a
 // float at least this (mirror_tables.h).
 constexpr double exact_below = 16777216.0;
@@ -46,144 +41,6 @@ int64_t row_values(int64_t reach) {
 // the threads of a picture share a table evenly.
 constexpr int64_t piece_values = 16384;
 
-// Table memory kept between plans, newest last: a fresh block's pages are
-// mapped in by their first writes, which cost as much as a good part of the
-// rendering; a kept block's are there already. Each block starts with its
-// size.
-constexpr int most_kept = 4;
-constexpr uint64_t block_header = 64;
-struct KeptBlocks {
-    unsigned char* blocks[most_kept];
-    int count;
-    uint64_t bytes;
-};
-KeptBlocks kept_blocks{};
-#ifdef _WIN32
-SRWLOCK kept_guard = SRWLOCK_INIT;
-void lock_kept() { AcquireSRWLockExclusive(&kept_guard); }
-void unlock_kept() { ReleaseSRWLockExclusive(&kept_guard); }
-#else
-pthread_mutex_t kept_guard = PTHREAD_MUTEX_INITIALIZER;
-void lock_kept() { pthread_mutex_lock(&kept_guard); }
-void unlock_kept() { pthread_mutex_unlock(&kept_guard); }
-#endif
-
-uint64_t block_size(const unsigned char* block) {
-    uint64_t bytes = 0;
-    std::memcpy(&bytes, block, sizeof bytes);
-    return bytes;
-}
-
-// A new block of bytes bytes after its header. Where the system maps memory
-// in huge pages on request (Linux), a large block is mapped on its own,
-// aligned to one, and asks for them: its first writes then fault in a page
-// of 2 MiB at a time instead of 512 of 4 KiB, each of which costs
-// microseconds, a lot beside the work of the values written there.
-#ifdef __linux__
-constexpr uint64_t huge_page = uint64_t{2} << 20;
-constexpr uint64_t mapped_from = uint64_t{256} << 10;
-#endif
-
-unsigned char* new_block(uint64_t bytes) {
-    if (bytes + block_header + (uint64_t{4} << 20) > static_cast<uint64_t>(SIZE_MAX)) {
-        return nullptr;
-    }
-    unsigned char* block = nullptr;
-#ifdef __linux__
-    if (bytes + block_header >= mapped_from) {
-        bytes = (bytes + block_header + huge_page - 1) / huge_page * huge_page - block_header;
-        const size_t whole = static_cast<size_t>(bytes + block_header);
-        void* mapped = mmap(nullptr, whole + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED) {
-            return nullptr;
-        }
-        auto* start = static_cast<unsigned char*>(mapped);
-        const size_t before = (huge_page - reinterpret_cast<uintptr_t>(start) % huge_page) % huge_page;
-        if (before > 0) {
-            munmap(start, before);
-        }
-        munmap(start + before + whole, huge_page - before);
-        block = start + before;
-        madvise(block, whole, MADV_HUGEPAGE);
-        std::memcpy(block, &bytes, sizeof bytes);
-        return block;
-    }
-#endif
-    block = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes + block_header)));
-    if (block != nullptr) {
-        std::memcpy(block, &bytes, sizeof bytes);
-    }
-    return block;
-}
-
-void free_block(unsigned char* block) {
-#ifdef __linux__
-    const uint64_t bytes = block_size(block);
-    if (bytes + block_header >= mapped_from) {
-        munmap(block, static_cast<size_t>(bytes + block_header));
-        return;
-    }
-#endif
-    std::free(block);
-}
-
-// A block of at least bytes usable bytes after its header: the smallest
-// kept one that is large enough, or a new one (null without memory).
-unsigned char* take_block(uint64_t bytes) {
-    lock_kept();
-    int best = -1;
-    for (int k = 0; k < kept_blocks.count; ++k) {
-        const uint64_t size = block_size(kept_blocks.blocks[k]);
-        if (size >= bytes && (best < 0 || size < block_size(kept_blocks.blocks[best]))) {
-            best = k;
-        }
-    }
-    unsigned char* block = nullptr;
-    if (best >= 0) {
-        block = kept_blocks.blocks[best];
-        kept_blocks.bytes -= block_size(block);
-        for (int k = best + 1; k < kept_blocks.count; ++k) {
-            kept_blocks.blocks[k - 1] = kept_blocks.blocks[k];
-        }
-        --kept_blocks.count;
-    }
-    unlock_kept();
-    if (block != nullptr) {
-        return block;
-    }
-    // Sizes rounded up to a sixteenth of their power of two, so that plans
-    // of about one size fit each other's blocks.
-    uint64_t unit = 64;
-    while (unit * 16 < bytes) {
-        unit *= 2;
-    }
-    return new_block((bytes + unit - 1) / unit * unit);
-}
-
-// Keeps block for later plans, the oldest kept ones freed to make room, or
-// frees it when it alone is beyond the bound.
-void give_block(unsigned char* block) {
-    const uint64_t bytes = block_size(block);
-    if (bytes > gradient::kept_table_bytes) {
-        free_block(block);
-        return;
-    }
-    lock_kept();
-    while (kept_blocks.count > 0 &&
-           (kept_blocks.count == most_kept || kept_blocks.bytes + bytes > gradient::kept_table_bytes)) {
-        unsigned char* oldest = kept_blocks.blocks[0];
-        kept_blocks.bytes -= block_size(oldest);
-        free_block(oldest);
-        for (int k = 1; k < kept_blocks.count; ++k) {
-            kept_blocks.blocks[k - 1] = kept_blocks.blocks[k];
-        }
-        --kept_blocks.count;
-    }
-    kept_blocks.blocks[kept_blocks.count++] = block;
-    kept_blocks.bytes += bytes;
-    unlock_kept();
-}
-
 int64_t magnitude(int64_t v) { return v < 0 ? -v : v; }
 int64_t smaller(int64_t a, int64_t b) { return a < b ? a : b; }
 int64_t larger(int64_t a, int64_t b) { return a > b ? a : b; }
@@ -204,6 +61,17 @@ struct Shape {
     bool taken;
 };
 
+// A record of p's place and shape, for the reach's questions.
+GradientSource as_source(const gradient::PlanPoint& p) {
+    GradientSource source{};
+    source.kind = SOURCE_POINT;
+    source.mode = BLEND_ADD;
+    source.x = p.x;
+    source.y = p.y;
+    source.radius = static_cast<int32_t>(p.radius);
+    return source;
+}
+
 // What a source needs of a table over the picture's columns first_column ..
 // last_column and rows first_row .. last_row: false when it cannot have one
 // or reaches no pixel there.
@@ -218,49 +86,27 @@ bool table_need(const gradient::PlanPoint& p, int64_t first_column, int64_t last
         p.y - last_row <= INT32_MIN) {
         return false;
     }
-    const int64_t radius = gradient::offset_reach(static_cast<int32_t>(p.radius));
-    const int64_t left = larger(first_column, p.x - radius);
-    const int64_t right = smaller(last_column, p.x + radius);
-    const int64_t top = larger(first_row, p.y - radius);
-    const int64_t bottom = smaller(last_row, p.y + radius);
-    if (left > right || top > bottom) {
+    // The box of the picture that it reaches, in its plan record; no
+    // difference wraps, so the box's far column and row hold its largest
+    // offsets.
+    if (p.first_row > p.last_row) {
         return false;
     }
-    *reach = smaller(radius, larger(magnitude(p.x - first_column), magnitude(p.x - last_column)));
-    *rows = smaller(radius, larger(magnitude(p.y - first_row), magnitude(p.y - last_row))) + 1;
+    const int64_t left = p.first_column;
+    const int64_t right = p.last_column;
+    const int64_t top = p.first_row;
+    const int64_t bottom = p.last_row;
+    *reach = larger(magnitude(p.x - left), magnitude(p.x - right));
+    *rows = larger(magnitude(p.y - top), magnitude(p.y - bottom)) + 1;
     *pixels = static_cast<double>(right - left + 1) * static_cast<double>(bottom - top + 1);
     return true;
 }
 
-// Whether a source of p's shape counts at offsets (a, b), by the law's own
-// distance and range test.
-bool counts_at_offset(const gradient::PlanPoint& p, int64_t a, int64_t b) {
-    GradientSource at_origin{};
-    at_origin.kind = SOURCE_POINT;
-    at_origin.mode = BLEND_ADD;
-    at_origin.radius = static_cast<int32_t>(p.radius);
-    return gradient::counts_at(&at_origin,
-                               gradient::source_distance(static_cast<int32_t>(a), static_cast<int32_t>(b), &at_origin));
-}
-
 // The largest |dx| from 0 to most at which a source of p's shape counts on
-// row |dy| = b (b at most its radius, where it counts at dx = 0). The
-// distance never falls as |dx| grows (law.h), so the offsets where it
-// counts are those up to one: found from the real circle's, a step or two
-// away where rounding moves it.
+// row |dy| = b (b at most its radius, where it counts at dx = 0).
 int64_t row_reach(const gradient::PlanPoint& p, int64_t b, int64_t most) {
-    const double room = p.radius * p.radius - static_cast<double>(b) * static_cast<double>(b);
-    int64_t a = smaller(most, room > 0.0 ? static_cast<int64_t>(std::sqrt(room)) : 0);
-    if (counts_at_offset(p, a, b)) {
-        while (a < most && counts_at_offset(p, a + 1, b)) {
-            ++a;
-        }
-    } else {
-        while (a > 0 && !counts_at_offset(p, a, b)) {
-            --a;
-        }
-    }
-    return a;
+    const GradientSource source = as_source(p);
+    return smaller(most, gradient::point_row_reach(&source, b));
 }
 
 }  // namespace
@@ -348,12 +194,12 @@ void plan_mirror_tables(PicturePlan* plan, PlanPoint* points, int32_t top, int32
     }
     const uint64_t records_bytes =
         (taken * (sizeof(MirrorTable) + sizeof(TableFill)) + row_count * sizeof(TableRow) + 63) / 64 * 64;
-    unsigned char* block = take_block(records_bytes + used + 63);
+    unsigned char* block = gradient::take_block(records_bytes + used + 63);
     if (block == nullptr) {
         return;
     }
     plan->table_memory = block;
-    unsigned char* memory = block + block_header;
+    unsigned char* memory = block + gradient::kept_block_header;
     auto* records = reinterpret_cast<MirrorTable*>(memory);
     auto* fills = reinterpret_cast<TableFill*>(memory + taken * sizeof(MirrorTable));
     auto* table_rows = reinterpret_cast<TableRow*>(memory + taken * (sizeof(MirrorTable) + sizeof(TableFill)));
@@ -425,7 +271,7 @@ void fill_mirror_tables(const PicturePlan& plan) {
 
 void release_mirror_tables(PicturePlan* plan) {
     if (plan->table_memory != nullptr) {
-        give_block(static_cast<unsigned char*>(plan->table_memory));
+        gradient::give_block(static_cast<unsigned char*>(plan->table_memory));
     }
     plan->table_memory = nullptr;
     plan->table_fills = nullptr;

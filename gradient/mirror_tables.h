@@ -90,10 +90,9 @@ void plan_mirror_tables(PicturePlan* plan, PlanPoint* points, int32_t top, int32
 void fill_mirror_table_piece(const PicturePlan& plan, int32_t piece);
 void fill_mirror_tables(const PicturePlan& plan);
 
-// Gives the plan's table memory back for later plans of the process: a few
-// blocks are kept, at most kept_table_bytes together, the others freed.
+// Gives the plan's table memory back for later plans of the process
+// (kept_memory.h).
 void release_mirror_tables(PicturePlan* plan);
-constexpr uint64_t kept_table_bytes = uint64_t{96} << 20;
 
 }  // namespace gradient
 

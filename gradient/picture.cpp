@@ -323,7 +323,7 @@ GradientPicture* gradient_picture_start(const GradientSourceList* list, int32_t 
         }
     }
     if (p == nullptr || p->sums == nullptr || (count > 0 && p->sources == nullptr)) {
-        gradient::refuse("memory for the sums of %d x %d pixels could not be had", width, height);
+        gradient::refuse_as(GRADIENT_REFUSED_MEMORY, "memory for the sums of %d x %d pixels could not be had", width, height);
         gradient_picture_stop(p);
         return nullptr;
     }
@@ -356,16 +356,16 @@ int32_t gradient_picture_set(GradientPicture* picture, int32_t index, const Grad
     const bool adding = index == p->count;
     if (index < 0 || index > p->count || (adding && source == nullptr)) {
         if (source != nullptr) {
-            gradient::refuse("index must be from 0 to %d, not %d", p->count, index);
+            gradient::refuse_as(GRADIENT_REFUSED_INDEX, "index must be from 0 to %d, not %d", p->count, index);
         } else if (p->count > 0) {
-            gradient::refuse("index must be from 0 to %d to remove a source, not %d", p->count - 1, index);
+            gradient::refuse_as(GRADIENT_REFUSED_INDEX, "index must be from 0 to %d to remove a source, not %d", p->count - 1, index);
         } else {
-            gradient::refuse("the picture has no source to remove");
+            gradient::refuse_as(GRADIENT_REFUSED_INDEX, "the picture has no source to remove");
         }
         return -1;
     }
     if (adding && p->count == INT32_MAX) {
-        gradient::refuse("the picture holds %d sources, as many as it can", INT32_MAX);
+        gradient::refuse_as(GRADIENT_REFUSED_MEMORY, "the picture holds %d sources, as many as it can", INT32_MAX);
         return -1;
     }
     if (!adding && source != nullptr && same_source(p->sources[index], *source)) {
@@ -378,7 +378,7 @@ int32_t gradient_picture_set(GradientPicture* picture, int32_t index, const Grad
         const int32_t capacity = p->capacity < INT32_MAX / 2 ? 2 * p->capacity + 4 : INT32_MAX;
         void* grown = std::realloc(p->sources, sizeof(GradientSource) * static_cast<size_t>(capacity));
         if (grown == nullptr) {
-            gradient::refuse("memory for %d sources could not be had", capacity);
+            gradient::refuse_as(GRADIENT_REFUSED_MEMORY, "memory for %d sources could not be had", capacity);
             return -1;
         }
         p->sources = static_cast<GradientSource*>(grown);

@@ -5,6 +5,7 @@
 #include "arguments.h"
 #include "chunk_output.h"
 #include "mirror_tables.h"
+#include "source_reach.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -38,9 +39,11 @@ bool bounded_intensity(const gradient::PlanPoint& p) {
 }
 
 // core.h states the plan's bound a source.
-static_assert(sizeof(gradient::PlanPoint) <= 80, "a point source's record within core.h's bound");
+static_assert(sizeof(gradient::PlanPoint) <= 88, "a point source's record within core.h's bound");
 
-gradient::PlanPoint plan_point(const GradientSource* s) {
+// s's record as the kernel meets it in the picture of columns left ..
+// left + width - 1 and rows top .. top + height - 1.
+gradient::PlanPoint plan_point(const GradientSource* s, int32_t left, int32_t width, int32_t top, int32_t height) {
     gradient::PlanPoint p;
     p.x = s->x;
     p.y = s->y;
@@ -55,6 +58,16 @@ gradient::PlanPoint plan_point(const GradientSource* s) {
     p.green = sign * static_cast<double>(s->green);
     p.blue = sign * static_cast<double>(s->blue);
     p.table = nullptr;
+    const GradientBox box = gradient::reach_box(s, width, height, left, top);
+    if (gradient::box_is_empty(box)) {
+        p.first_row = p.first_column = INT32_MAX;
+        p.last_row = p.last_column = INT32_MIN;
+    } else {
+        p.first_row = top + box.top;
+        p.last_row = p.first_row + (box.height - 1);
+        p.first_column = left + box.left;
+        p.last_column = p.first_column + (box.width - 1);
+    }
     return p;
 }
 
@@ -97,7 +110,7 @@ bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, i
     const uint64_t columns_at = reserve<int32_t>(&used, 3 * static_cast<uint64_t>(column_values));
     if (used > static_cast<uint64_t>(PTRDIFF_MAX) ||
         (used > 0 && (plan->memory = std::malloc(static_cast<size_t>(used))) == nullptr)) {
-        refuse("memory for the plan of %d x %d pixels could not be had", width, height);
+        refuse_as(GRADIENT_REFUSED_MEMORY, "memory for the plan of %d x %d pixels could not be had", width, height);
         return false;
     }
     auto* bytes = static_cast<unsigned char*>(plan->memory);
@@ -133,7 +146,7 @@ bool plan_picture(const GradientSourceList* list, int32_t left, int32_t width, i
                 columns[2 * column_values + i] = at[2];
             }
         } else {
-            const PlanPoint p = plan_point(s);
+            const PlanPoint p = plan_point(s, left, width, top, height);
             point_records[p.plain ? plain_placed++ : --others_placed] = p;
         }
     }

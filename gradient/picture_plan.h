@@ -41,6 +41,13 @@ struct PlanPoint {
     // The table of its intensities (mirror_tables.h), or null where they are
     // computed pixel by pixel.
     const MirrorTable* table;
+    // The picture's rows and columns, first to last, of the box outside which
+    // it counts nowhere (source_reach.h); first above last where it counts
+    // on none of the picture's pixels.
+    int32_t first_row;
+    int32_t last_row;
+    int32_t first_column;
+    int32_t last_column;
 };
 
 struct PicturePlan {

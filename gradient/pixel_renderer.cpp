@@ -42,8 +42,7 @@ int32_t gradient_accumulate_region(const GradientSourceList* list, int32_t* sums
     if (!gradient::present(list, "list") || !gradient::valid_region(sums, width, height, sums_stride, 12, left, top)) {
         return -1;
     }
-    if (sign != 1 && sign != -1) {
-        gradient::refuse("sign must be 1 or -1, not %d", sign);
+    if (!gradient::valid_sign(sign)) {
         return -1;
     }
     return render_into(list, sums, width, height, sums_stride, left, top,

@@ -4,7 +4,6 @@
 #include "law.h"
 #include "mirror_tables.h"
 
-#include <cmath>
 
 namespace gradient {
 
@@ -18,40 +17,19 @@ void row_base(const PicturePlan& plan, int32_t y, int32_t base[3]) {
     }
 }
 
-// Proof that a source passed over here gives nothing there. The law's
-// distance is d = single(sqrt(double(dx)^2 + double(dy)^2)), where dx and dy
-// are the wrapped 32-bit differences converted to single precision, and the
-// source counts only if double(radius) >= double(d).
-//   - d >= |dy| and d >= |dx| (law.h: the distance's bounds).
-//   - If double(|dy|) > double(radius), then d >= |dy| > radius: the source
-//     does not count anywhere on the row. This holds for every 32-bit y, py
-//     and radius: dy is the same wrapped difference the law takes, and a
-//     radius of INT32_MIN, which is negative, never counts by either test.
-//   - Within the chunk's columns left .. right, when x - left and x - right
-//     are both within 32 bits (computed in 64), no difference wraps there and
-//     dx falls by one from column to column; conversion to single is
-//     monotonic. If both have the same sign, |dx| is smallest at one end, so
-//     when both ends' |dx| exceed the radius, no column of the chunk counts.
-//     Otherwise the chunk is not passed over.
+// A source passed over here gives nothing there: the box of its reach
+// (source_reach.h), kept in its record, holds every pixel where it counts.
 int select_row_points(const PicturePlan& plan, int32_t y, int32_t left, int32_t count, int32_t* cursor,
                       RowPoint* out, int capacity) {
+    const int64_t right = static_cast<int64_t>(left) + count - 1;
     int n = 0;
     int32_t k = *cursor;
     for (; k < plan.point_count && n < capacity; ++k) {
         const PlanPoint& p = plan.points[k];
-        const float dy = static_cast<float>(wrapping_difference(p.y, y));
-        if (static_cast<double>(std::fabs(dy)) > p.radius) {
+        if (y < p.first_row || y > p.last_row || p.last_column < left || p.first_column > right) {
             continue;
         }
-        const int64_t first = static_cast<int64_t>(p.x) - left;
-        const int64_t last = static_cast<int64_t>(p.x) - (static_cast<int64_t>(left) + count - 1);
-        const bool unwrapped = first <= INT32_MAX && last >= INT32_MIN;
-        if (unwrapped && (last > 0 || first < 0)) {
-            const float near = std::fmin(std::fabs(static_cast<float>(first)), std::fabs(static_cast<float>(last)));
-            if (static_cast<double>(near) > p.radius) {
-                continue;
-            }
-        }
+        const float dy = static_cast<float>(wrapping_difference(p.y, y));
         out[n].point = &p;
         out[n].dy_squared = static_cast<double>(dy) * static_cast<double>(dy);
         out[n].intensities = nullptr;

@@ -24,8 +24,8 @@ void row_base(const PicturePlan& plan, int32_t y, int32_t base[3]);
 // Takes up to capacity point sources, from plan.points[*cursor] on, that may
 // count on row y within the columns left .. left + count - 1, and advances
 // *cursor past the last one looked at; returns how many, 0 only when none
-// is left. The others cannot count anywhere there (see the proof before its
-// definition, in row_steps.cpp).
+// is left. The others cannot count anywhere there: their reach's box (in
+// their plan records) holds none of those pixels.
 int select_row_points(const PicturePlan& plan, int32_t y, int32_t left, int32_t count, int32_t* cursor,
                       RowPoint* out, int capacity);
 

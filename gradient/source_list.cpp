@@ -1,5 +1,5 @@
 // The source list: a newest-first chain of heap records behind a header that
-// the caller owns.
+// the caller owns, and the record it stores, without a list.
 #include "arguments.h"
 #include "core.h"
 
@@ -25,6 +25,26 @@ int32_t radius_magnitude(int32_t radius) {
     return radius < 0 ? -radius : radius;
 }
 
+// The record as the list stores it: the fields as given but for a constant
+// source's level and every radius.
+void store(GradientSource* source, int32_t kind, int32_t mode, float scale, float exponent, int32_t x, int32_t y,
+           int32_t red, int32_t green, int32_t blue, int32_t radius) {
+    source->kind = kind;
+    source->mode = mode;
+    source->scale = scale;
+    source->exponent = exponent;
+    source->x = x;
+    source->y = y;
+    source->red = red;
+    source->green = green;
+    source->blue = blue;
+    source->radius = radius_magnitude(radius);
+    if (kind == SOURCE_CONSTANT) {
+        source->x = constant_remainder(x);
+        source->radius = constant_radius;
+    }
+}
+
 }  // namespace
 
 int32_t source_list_init(GradientSourceList* list) {
@@ -40,28 +60,23 @@ int32_t source_list_add(GradientSourceList* list, int32_t kind, int32_t mode,
     GradientSource* const older = list->head;
     auto* source = static_cast<GradientSource*>(std::malloc(sizeof(GradientSource)));
     if (source == nullptr) {
-        gradient::refuse("memory for a source could not be had");
+        gradient::refuse_as(GRADIENT_REFUSED_MEMORY, "memory for a source could not be had");
         return -1;
     }
-
-    source->kind = kind;
-    source->mode = mode;
-    source->scale = scale;
-    source->exponent = exponent;
-    source->x = x;
-    source->y = y;
-    source->red = red;
-    source->green = green;
-    source->blue = blue;
-    source->radius = radius_magnitude(radius);
-    if (kind == SOURCE_CONSTANT) {
-        source->x = constant_remainder(x);
-        source->radius = constant_radius;
-    }
-
+    store(source, kind, mode, scale, exponent, x, y, red, green, blue, radius);
     source->next = older;
     list->count += 1;
     list->head = source;
+    return 0;
+}
+
+int32_t gradient_source_stored(const GradientSource* given, GradientSource* stored) {
+    if (!gradient::present(given, "given") || !gradient::present(stored, "stored")) {
+        return -1;
+    }
+    const GradientSource g = *given;
+    store(stored, g.kind, g.mode, g.scale, g.exponent, g.x, g.y, g.red, g.green, g.blue, g.radius);
+    stored->next = nullptr;
     return 0;
 }
 

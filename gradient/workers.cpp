@@ -9,7 +9,6 @@
 #include "core.h"
 #include "mirror_tables.h"
 #include "picture_plan.h"
-#include "source_reach.h"
 #include "usable_cores.h"
 #include "vector_paths.h"
 
@@ -38,14 +37,10 @@ double picture_work(const gradient::PicturePlan& plan) {
     double work = static_cast<double>(plan.width) * plan.height;
     for (int32_t k = 0; k < plan.point_count; ++k) {
         const gradient::PlanPoint& p = plan.points[k];
-        GradientSource point{};
-        point.kind = SOURCE_POINT;
-        point.mode = BLEND_ADD;
-        point.x = p.x;
-        point.y = p.y;
-        point.radius = static_cast<int32_t>(p.radius);
-        const GradientBox box = gradient::reach_box(&point, plan.width, plan.height, plan.left, plan.top);
-        work += static_cast<double>(box.width) * box.height;
+        if (p.first_row <= p.last_row) {
+            work += (static_cast<double>(p.last_column) - p.first_column + 1) *
+                    (static_cast<double>(p.last_row) - p.first_row + 1);
+        }
     }
     return work;
 }
@@ -243,13 +238,14 @@ void render_plan(GradientWorkers* workers, const gradient::PicturePlan& plan, ui
 // picture of about a millisecond) and at 1080p, on 2 cores and on 8.
 gradient::ThreadWorth gradient::thread_worth{1.5e6, 6e5};
 
-GradientWorkers* gradient_workers_start(int32_t threads) {
-    if (!gradient::valid_threads(threads)) {
-        return nullptr;
-    }
+namespace {
+
+// Workers for threads threads (0 to GRADIENT_THREADS_MAX), or null when the
+// record cannot be had; nothing is refused, so that gradient_render_parallel,
+// which renders on its own thread without them, leaves the refusal as it was.
+GradientWorkers* start_workers(int32_t threads) {
     auto* w = static_cast<GradientWorkers*>(std::malloc(sizeof(GradientWorkers)));
     if (w == nullptr) {
-        gradient::refuse("memory for the workers could not be had");
         return nullptr;
     }
     w->started = 0;
@@ -262,6 +258,19 @@ GradientWorkers* gradient_workers_start(int32_t threads) {
     const int32_t wanted = threads == 0 ? gradient::usable_cores(GRADIENT_THREADS_MAX) : threads;
     while (w->started < wanted - 1 && start_thread(&w->threads[w->started], w)) {
         ++w->started;
+    }
+    return w;
+}
+
+}  // namespace
+
+GradientWorkers* gradient_workers_start(int32_t threads) {
+    if (!gradient::valid_threads(threads)) {
+        return nullptr;
+    }
+    GradientWorkers* const w = start_workers(threads);
+    if (w == nullptr) {
+        gradient::refuse_as(GRADIENT_REFUSED_MEMORY, "memory for the workers could not be had");
     }
     return w;
 }
@@ -317,7 +326,7 @@ int32_t gradient_render_parallel(const GradientSourceList* list, uint32_t* pixel
     }
     // Without workers, or where one thread is all the picture pays for, the
     // calling thread renders it alone.
-    GradientWorkers* workers = wanted > 1 ? gradient_workers_start(wanted) : nullptr;
+    GradientWorkers* workers = wanted > 1 ? start_workers(wanted) : nullptr;
     render_plan(workers, plan, pixels, stride, workers != nullptr ? workers->started : 0);
     gradient_workers_stop(workers);
     gradient::release_plan(&plan);

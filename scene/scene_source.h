@@ -51,8 +51,8 @@ private:
 };
 
 // The record that source_list_add stores for *source, with next null, into
-// *record: for the calls that take one record rather than a list. 0, or -1
-// when memory for it cannot be had.
+// *record (gradient_source_stored): for the calls that take one record
+// rather than a list. Returns 0; it allocates nothing.
 int scene_source_record(const SceneSource* source, GradientSource* record);
 
 #endif

@@ -1,5 +1,6 @@
 // Refusals: every call of core.h that fails leaves its reason, in the words
-// that the faces say; a call that succeeds leaves the last one alone.
+// that the faces say, and its kind; a call that succeeds leaves the last
+// one alone.
 #include "core.h"
 #include "core_picture.h"
 #include "failing_malloc.h"
@@ -53,6 +54,7 @@ struct RefusedCall {
     const char* call;
     std::function<bool()> refuses;  // makes the call; true when it failed
     const char* refusal;
+    int32_t kind = GRADIENT_REFUSED_ARGUMENT;
 };
 
 // The calls that only a C program can make wrong, each breaking one rule.
@@ -70,6 +72,7 @@ TEST(RefusalTest, EachCallNamesItsArgumentAndRule) {
     const GradientSource& source = *list->head;
     int32_t reached = 0;
     int32_t channels[3];
+    GradientSource stored{};
     const RefusedCall calls[] = {
         {"render without a list", [&] { return gradient_render_pixels(nullptr, p, 8, 8, 32) != 0; }, "list is null"},
         {"render without pixels", [&] { return gradient_render_pixels(list, nullptr, 8, 8, 32) != 0; },
@@ -106,9 +109,9 @@ TEST(RefusalTest, EachCallNamesItsArgumentAndRule) {
         {"set in no picture", [&] { return gradient_picture_set(nullptr, 0, &source, nullptr) != 0; },
          "picture is null"},
         {"set beyond the count", [&] { return gradient_picture_set(picture, 2, &source, nullptr) != 0; },
-         "index must be from 0 to 1, not 2"},
+         "index must be from 0 to 1, not 2", GRADIENT_REFUSED_INDEX},
         {"remove at the count", [&] { return gradient_picture_set(picture, 1, nullptr, nullptr) != 0; },
-         "index must be from 0 to 0 to remove a source, not 1"},
+         "index must be from 0 to 0 to remove a source, not 1", GRADIENT_REFUSED_INDEX},
         {"resolve no picture", [&] { return gradient_picture_resolve(nullptr, nullptr, p, 32) != 0; },
          "picture is null"},
         {"resolve a box outside", [&] { return gradient_picture_resolve(picture, &outside, p, 32) != 0; },
@@ -123,10 +126,16 @@ TEST(RefusalTest, EachCallNamesItsArgumentAndRule) {
          "channels is null"},
         {"workers of no workers", [&] { return gradient_workers_render(nullptr, list, p, 8, 8, 32, 0, 0) != 0; },
          "workers is null"},
+        {"a sign checked", [&] { return gradient_check_sign(2) != 0; }, "sign must be 1 or -1, not 2"},
+        {"the stored record of none", [&] { return gradient_source_stored(nullptr, &stored) != 0; },
+         "given is null"},
+        {"a stored record into nothing", [&] { return gradient_source_stored(&source, nullptr) != 0; },
+         "stored is null"},
     };
     for (const RefusedCall& c : calls) {
         EXPECT_TRUE(c.refuses()) << c.call;
         EXPECT_EQ(gradient_refusal(), std::string(c.refusal)) << c.call;
+        EXPECT_EQ(gradient_refusal_kind(), c.kind) << c.call;
     }
     gradient_picture_stop(picture);
 }
@@ -158,6 +167,26 @@ TEST(RefusalTest, MemoryThatCannotBeHad) {
     EXPECT_EQ(gradient_workers_start(2), nullptr);
     allow_allocations();
     EXPECT_STREQ(gradient_refusal(), "memory for the workers could not be had");
+    EXPECT_EQ(gradient_refusal_kind(), GRADIENT_REFUSED_MEMORY);
+}
+
+// The parallel renderer goes on without workers it cannot start, on the
+// calling thread: a success, which leaves the last refusal as it was.
+TEST(RefusalTest, AParallelRenderingWithoutWorkersIsNoRefusal) {
+    const ScopedList scene({{SOURCE_POINT, BLEND_ADD, 1, 1, 1024, 1024, 255, 0, 0, 3000}});
+    std::vector<uint32_t> pixels(2048 * 2048);
+    for (int n = 1; n <= 4; ++n) {
+        ASSERT_EQ(gradient_check_threads(300), -1);
+        fail_nth_allocation(n);
+        const int32_t result = gradient_render_parallel(&scene.list, pixels.data(), 2048, 2048, 4 * 2048, 2);
+        allow_allocations();
+        if (result == 0) {
+            EXPECT_STREQ(gradient_refusal(), "threads must be from 0 to 256, not 300") << n;
+            EXPECT_EQ(gradient_refusal_kind(), GRADIENT_REFUSED_ARGUMENT) << n;
+        } else {
+            EXPECT_EQ(gradient_refusal_kind(), GRADIENT_REFUSED_MEMORY) << n;
+        }
+    }
 }
 
 // As errno: a success leaves the reason of the last refusal, and each
@@ -169,12 +198,16 @@ TEST(RefusalTest, KeptUntilTheNextRefusalOnTheSameThread) {
     ASSERT_EQ(gradient_render_pixels(&scene.list, pixels.data(), 8, 8, 32), 0);
     EXPECT_STREQ(gradient_refusal(), "threads must be from 0 to 256, not 300");
     std::string other;
+    int32_t other_kind = -1;
     std::thread([&] {
         other = gradient_refusal();
+        other_kind = gradient_refusal_kind();
         gradient_check_region(0, 1, 0, 0);
     }).join();
     EXPECT_EQ(other, "");
+    EXPECT_EQ(other_kind, GRADIENT_REFUSED_NONE);
     EXPECT_STREQ(gradient_refusal(), "threads must be from 0 to 256, not 300");
+    EXPECT_EQ(gradient_refusal_kind(), GRADIENT_REFUSED_ARGUMENT);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The source list: order of the chain, normalisation of the constant level and
-// the radius, clearing, and allocation failure.
+// the radius (in a list and without one), clearing, and allocation failure.
 #include "failing_malloc.h"
 #include "core.h"
 
@@ -78,6 +78,21 @@ TEST_P(NormalisationTest, StoresLevelAndRadiusNormalised) {
     EXPECT_EQ(list.head->x, n.stored_x);
     EXPECT_EQ(list.head->radius, n.stored_radius);
     EXPECT_EQ(list.head->y, 5);
+
+    // The same record without a list, into another one or in place; next
+    // is not read, and null.
+    const GradientSource given{n.kind, BLEND_ADD, 1, 1, n.x, 5, 0, 0, 0, n.radius, list.head};
+    GradientSource stored{};
+    GradientSource in_place = given;
+    ASSERT_EQ(gradient_source_stored(&given, &stored), 0);
+    ASSERT_EQ(gradient_source_stored(&in_place, &in_place), 0);
+    for (const GradientSource& s : {stored, in_place}) {
+        EXPECT_EQ(s.x, n.stored_x);
+        EXPECT_EQ(s.radius, n.stored_radius);
+        EXPECT_EQ(s.kind, n.kind);
+        EXPECT_EQ(s.y, 5);
+        EXPECT_EQ(s.next, nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -116,6 +116,12 @@ export class Renderer {
             this._queue.waiting.changed = null;
             this._restarted = true;
             this._startWorkers();
+            // A small picture shows at once, from the page's own engine,
+            // while the new workers load theirs.
+            if (this._stepHere(this._queue.waiting)) {
+                this._queue.dropWaiting();
+                this._showBusy();
+            }
         }, Math.max(0, flight.started + ABANDON_MS - performance.now()));
     }
 

@@ -16,7 +16,7 @@
 import { fieldText, fieldValue, INT32_MAX, INT32_MIN, isFloatField } from './fields.js';
 import { KINDS, kindLabel, modeLabel, MODES, SOURCE_CONSTANT } from '../shared/kinds.js';
 import { colourOf } from './source_list.js';
-import { isTied, softened, softnessPlace, withRadius } from './softness.js';
+import { heldByTheFloat, isTied, softened, softnessPlace, withRadius } from './softness.js';
 
 // The radius slider runs over the square root of its range, finer near
 // small values: RADIUS_STEPS steps from 0 to twice the picture's longer side.
@@ -185,9 +185,12 @@ export class SourcePanel {
         slider.title = 'The exponent, with the scale that fades the source to zero at its reach';
         slider.addEventListener('input', () => this.source && this._set(softened(this.source, Number(slider.value)), false));
         slider.addEventListener('change', () => this.source && this._set(softened(this.source, Number(slider.value)), true));
-        const row = make('div', { className: 'number-row' }, [make('span', { className: 'label', textContent: 'Softness' }), slider]);
+        const held = make('span', { className: 'field-note', id: 'softness-held',
+                                    textContent: 'As hard as a float\'s scale can hold at this radius' });
+        slider.setAttribute('aria-describedby', held.id);
+        const row = make('div', { className: 'number-row' }, [make('span', { className: 'label', textContent: 'Softness' }), slider, held]);
         this.form.append(row);
-        this.softness = { row, slider };
+        this.softness = { row, slider, held };
     }
 
     _colour(value) {
@@ -443,6 +446,7 @@ export class SourcePanel {
             }
         }
         assign(this.softness.row, { hidden: constant });
+        assign(this.softness.held, { hidden: !heldByTheFloat(source) });
         put(this.softness.slider, String(softnessPlace(source.exponent)));
         attribute(this.softness.slider, 'aria-valuetext',
                   `exponent ${fieldText(this.engine, 'exponent', source.exponent)}${isTied(source) ? ', fading to zero at its reach' : ''}`);

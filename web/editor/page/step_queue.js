@@ -5,7 +5,10 @@
 //   place, the changed sources of both joined (a new list, size or epoch:
 //   any source may have changed), and the requests both answer carried on.
 // - In flight: at most `mostFlights` steps sent and not yet settled, oldest
-//   first; the waiting step is sent when there is room.
+//   first; the waiting step is sent when there is room, but never behind a
+//   step that keeps bands anew (`whole`: a new list or size, which can take
+//   long): it waits, and so can have that step abandoned (the renderer's
+//   rule) rather than wait its end in every worker.
 // - Settling: a step is taken off the list when it settles, itself, wherever
 //   it stands. A step that depends on nothing before it (every band kept anew
 //   from the whole list: `fresh`) supersedes every older step still on the
@@ -54,12 +57,13 @@ export class StepQueue {
     }
 
     // The waiting step, now in flight, when there is room; else null. The
-    // caller says of the flight whether it is `fresh` before it settles.
+    // caller says of the flight whether it is `whole` (some band kept anew)
+    // and `fresh` (every band) as it sends it.
     send() {
-        if (this._waiting === null || this._flights.length >= this._most) {
+        if (this._waiting === null || this._flights.length >= this._most || this._flights.some((flight) => flight.whole)) {
             return null;
         }
-        const flight = { step: this._waiting, fresh: false, settled: false, outcome: null };
+        const flight = { step: this._waiting, whole: false, fresh: false, settled: false, outcome: null };
         this._waiting = null;
         this._flights.push(flight);
         return flight;

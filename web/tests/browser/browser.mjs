@@ -1,7 +1,7 @@
 // The editor served on 127.0.0.1 and opened in Debian's Chromium, headless,
 // with a fresh profile; every request and console message is recorded so
 // that the tests can check that nothing left the machine and nothing failed.
-import { mkdtempSync, rmSync } from 'node:fs';
+import { chmodSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -13,15 +13,26 @@ import { serve } from '../../server/serve.mjs';
 const EDITOR_DIR = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'editor');
 export const WAIT_MS = 20000;
 
-export async function startEditor(buildDir, { viewport = { width: 1400, height: 1000 } } = {}) {
+const CHROMIUM = '/usr/bin/chromium';
+
+// cpus: the processors the browser is held to (taskset's list, as '0,1'),
+// or null for all.
+export async function startEditor(buildDir, { viewport = { width: 1400, height: 1000 }, cpus = null } = {}) {
     const server = await serve({ editorDir: EDITOR_DIR, buildDir, port: 0 });
     const origin = `http://127.0.0.1:${server.address().port}`;
     const profile = mkdtempSync(join(tmpdir(), 'gradient-chromium-'));
     const downloads = mkdtempSync(join(tmpdir(), 'gradient-downloads-'));
+    // Every process and thread of a browser started by taskset stays on its processors.
+    let executablePath = CHROMIUM;
+    if (cpus !== null) {
+        executablePath = join(profile, 'held-chromium');
+        writeFileSync(executablePath, `#!/bin/sh\nexec taskset -c ${cpus} ${CHROMIUM} "$@"\n`);
+        chmodSync(executablePath, 0o755);
+    }
     let context;
     try {
-        context = await chromium.launchPersistentContext(profile, {
-            executablePath: '/usr/bin/chromium',
+        context = await chromium.launchPersistentContext(join(profile, 'profile'), {
+            executablePath,
             headless: true,
             viewport,
             acceptDownloads: true,

@@ -203,6 +203,17 @@ test('Softness ties the scale to the reach, so that the source fades to zero the
     assert.equal(await textbox('Scale').inputValue(), '0.25');
     assert.equal(await textbox('Exponent').inputValue(), exponent);
     await assertCanvasIs(await sceneText(), 140, 100);
+    // The hardest softness at the largest radius: the exponent stops where a
+    // float holds the tie, and the panel says so.
+    const held = page().locator('#softness-held');
+    await slider('Softness').press('Home');
+    await settled(page());
+    assert.equal(await held.isVisible(), false);
+    await textbox('Radius').fill('2147483647');
+    await settled(page());
+    const [scale, hardest] = await fields();
+    assert.ok(hardest < 8 && Math.fround(scale) === tied(2147483647, Math.fround(hardest)), `${scale}, ${hardest}`);
+    assert.equal(await held.isVisible(), true);
 });
 
 test('Hex takes #rrggbb or rrggbb, and marks anything else with the reason', async () => {

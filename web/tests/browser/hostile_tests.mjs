@@ -4,17 +4,18 @@
 // read as gradient_render reads them), and the small faults of layout and of
 // numbers written.
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { nativeRender } from '../support/native.mjs';
 import { decodePng, firstDifference } from '../support/png.mjs';
 import { randomScene } from '../support/random_scenes.mjs';
-import { addressOf } from './browser.mjs';
+import { addressOf, canvasPicture, startEditor } from './browser.mjs';
 import {
-    assertCanvasIs, calls, example, native, open, pagePoint, sceneText, selectSource, session, settled, status, WAIT_MS,
+    assertCanvasIs, buildDir, calls, example, native, open, pagePoint, sceneText, selectSource, session, settled, status, WAIT_MS,
 } from './session.mjs';
 
 const page = () => session.page;
@@ -161,6 +162,48 @@ test('a new scene replaces a render in progress at once', async () => {
     await page().selectOption('#examples', second.name);
     await settled(page());
     await assertCanvasIs(second.scene, second.width, second.height);
+});
+
+test('a new scene replaces a render in progress at once with the browser held to two processors that another process keeps busy', async () => {
+    // The fault: under load the heavy step had gone to the workers before
+    // the new scene came, which was then sent behind it and waited for it.
+    const heavy = Array.from({ length: 200 }, (_, i) =>
+        `source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.5f, ${(i * 97) % 4096}, ${(i * 61) % 4096}, 1, 1, 1, 6000);`).join('\n') + '\n';
+    const light = example('second_example');
+    const last = availableParallelism() - 1;
+    const cpus = `${Math.max(0, last - 1)},${last}`;
+    const editor = await startEditor(buildDir, { cpus });
+    const spinners = [...new Set(cpus.split(','))].map((cpu) =>
+        spawn('taskset', ['-c', cpu, process.execPath, '-e', 'for (;;) {}'], { stdio: 'ignore' }));
+    try {
+        const held = editor.context.pages()[0] ?? await editor.context.newPage();
+        held.setDefaultTimeout(WAIT_MS);
+        const address = (text, width, height) => addressOf(editor.origin, text, width, height);
+        // The time the light scene takes here with nothing in its way: a
+        // page of its own, its workers started.
+        let since = performance.now();
+        await held.goto(address(light.scene, light.width, light.height));
+        await settled(held);
+        const alone = performance.now() - since;
+        await held.goto('about:blank');
+        await held.goto(address(heavy, 4096, 4096));
+        await held.waitForFunction(() => document.body.dataset.idle === 'false' && document.getElementById('scene').value !== '');
+        // Let the heavy step reach the workers, then open the light scene.
+        await held.waitForTimeout(500);
+        since = performance.now();
+        await held.evaluate((hash) => { location.hash = hash; }, new URL(address(light.scene, light.width, light.height)).hash);
+        await settled(held);
+        const overHeavy = performance.now() - since;
+        // Wide: the heavy picture itself takes a minute and more here.
+        assert.ok(overHeavy < 3 * alone + 1000, `the light scene took ${overHeavy.toFixed(0)} ms over the heavy render, ` +
+                  `${alone.toFixed(0)} ms alone`);
+        assert.equal(firstDifference(await canvasPicture(held), native(light.scene, light.width, light.height)), null);
+    } finally {
+        for (const spinner of spinners) {
+            spinner.kill();
+        }
+        await editor.close();
+    }
 });
 
 // A digest of a picture's RGBA bytes, the same on the page and here.

@@ -9,7 +9,7 @@ import { nativeRender } from '../support/native.mjs';
 import { addressOf, canvasPicture, pagePoint, settled, startEditor, WAIT_MS } from './browser.mjs';
 
 const buildIndex = process.argv.indexOf('--build');
-const buildDir = buildIndex > 0 ? process.argv[buildIndex + 1] : process.env.GRADIENT_WEB_BUILD;
+export const buildDir = buildIndex > 0 ? process.argv[buildIndex + 1] : process.env.GRADIENT_WEB_BUILD;
 export const examples = JSON.parse(readFileSync(process.env.GRADIENT_EXAMPLES, 'utf8'));
 export const example = (name) => examples.find((e) => e.name === name);
 

@@ -45,6 +45,20 @@ test('at most two steps are in flight; the next is sent when one settles', () =>
     assert.equal(queue.idle, false);
 });
 
+test('no step is sent behind one that keeps bands anew: it waits, to have that one abandoned', () => {
+    // The fault: a light scene sent behind a long whole step waited for it
+    // in every worker, and nothing waited that could have it abandoned.
+    const queue = new StepQueue(2);
+    queue.ask(step('heavy', { changed: null }));
+    const heavy = queue.send();
+    heavy.whole = true;
+    queue.ask(step('light', { changed: null }));
+    assert.equal(queue.send(), null);
+    assert.deepEqual(queue.waiting.extras, ['light']);
+    assert.deepEqual(names(queue.settle(heavy, 'ok')), ['heavy']);
+    assert.deepEqual(queue.send().step.extras, ['light']);
+});
+
 test('a newer fresh step that settles first supersedes the older ones: the list empties, their requests answered by it', () => {
     // The fault of one band's step (a new size) answered before an older
     // step of three bands: the older was taken off in the newer's place and
