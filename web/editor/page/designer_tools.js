@@ -6,10 +6,14 @@
 import { placedPaste } from './arrange.js';
 import { ArrangePanel } from './arrange_panel.js';
 import { Eyedropper } from './eyedropper.js';
+import { ExportPanel } from './export_panel.js';
 import { groupKeys } from './group_keys.js';
 import { SeenPanel } from './seen_panel.js';
 import { showSwatches } from './seen_swatches.js';
 import { SnapGuides } from './snap_guides.js';
+import { themeChoice } from './theme.js';
+import { toolbarMenu } from './toolbar_menu.js';
+import { touchHelp, touchWords } from './touch_words.js';
 import { START_SCENES, startScene } from './start_scenes.js';
 
 // How far a paste lands from the sources copied (right and down) when the
@@ -47,11 +51,16 @@ export function designerTools(editor) {
         editor.readText();
         editor.edit(change, options);
     };
+    const say = (words) => editor.status.say(touchWords(words));
+    themeChoice(document.querySelector('.tools [aria-label=View]'));
+    toolbarMenu(document.querySelector('header.bar'));
+    touchHelp(document);
     const seen = new SeenPanel(document.getElementById('seen-panel'), { edit, state, engine });
     const arrange = new ArrangePanel(document.getElementById('arrange-panel'), { edit, state, status: editor.status.say });
-    new Eyedropper({ picture, button: seen.pickButton, pick: (colour) => seen.pick(colour), status: editor.status.say,
+    new Eyedropper({ picture, button: seen.pickButton, pick: (colour) => seen.pick(colour), status: say,
                      selected: () => store.view.selected >= 0 });
     handling.snap = new SnapGuides({ store, picture });
+    new ExportPanel({ files: editor.files, ui });
     groupKeys({ store, edit: editor.edit, readText: editor.readText, status: editor.status.say });
 
     // Start from…: a designer's scene, as a file opened.

@@ -5,10 +5,12 @@
 // and groups and shapes come back from the text after a reload and from a
 // link.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
+import { decodePng, firstDifference } from '../support/png.mjs';
 import { canvasPicture } from './browser.mjs';
-import { assertCanvasIs, calls, open, pagePoint, sceneText, selectSource, session, settled, status } from './session.mjs';
+import { assertCanvasIs, calls, native, open, pagePoint, sceneText, selectSource, session, settled, status } from './session.mjs';
 
 const page = () => session.page;
 const WIDTH = 200;
@@ -290,5 +292,116 @@ test('the first five minutes: what a source is, each kind and mode said, softnes
         if (name === 'soft_blobs') {
             await assertCanvasIs(text, 1920, 1080);
         }
+    }
+});
+
+test('Export… opens the file panel in view: a size preset, a lossless WebP equal to the picture, a dithered PNG named so', async () => {
+    const text = ground + point(300, 200, 500, '0, 120, 200') + point(900, 400, 400, '255, 60, 0');
+    await open(text, WIDTH, HEIGHT);
+    await page().getByRole('button', { name: 'Export…', exact: true }).click();
+    assert.equal(await page().locator('#export-panel').evaluate((panel) => panel.open), true);
+    assert.ok(await page().getByRole('combobox', { name: 'Size preset', exact: true }).isVisible());
+    await page().getByRole('combobox', { name: 'Size preset', exact: true }).selectOption('1200x630');
+    assert.deepEqual([await page().locator('#png-width').inputValue(), await page().locator('#png-height').inputValue()], ['1200', '630']);
+    const expected = native(text, 1200, 630);
+    await page().getByRole('combobox', { name: 'Format', exact: true }).selectOption('webp');
+    let [file] = await Promise.all([page().waitForEvent('download', { timeout: 120000 }), page().locator('#download').click()]);
+    assert.equal(file.suggestedFilename(), 'gradient-1200x630.webp');
+    // Decoded by the browser, the WebP's pixels are the picture's.
+    const bytes = readFileSync(await file.path()).toString('base64');
+    const decoded = await page().evaluate(async (base64) => {
+        const blob = await (await fetch(`data:image/webp;base64,${base64}`)).blob();
+        const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(bitmap, 0, 0);
+        const data = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+        let binary = '';
+        for (let i = 0; i < data.length; i += 0x8000) {
+            binary += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+        }
+        return { width: bitmap.width, height: bitmap.height, base64: btoa(binary) };
+    }, bytes);
+    const pixels = { width: decoded.width, height: decoded.height, data: new Uint8ClampedArray(Buffer.from(decoded.base64, 'base64')) };
+    assert.equal(firstDifference(pixels, expected), null);
+    // Dithered: named so, and off by a level at most.
+    await page().getByRole('combobox', { name: 'Format', exact: true }).selectOption('png');
+    await page().getByRole('checkbox', { name: 'Dither', exact: true }).check();
+    [file] = await Promise.all([page().waitForEvent('download', { timeout: 120000 }), page().locator('#download').click()]);
+    assert.equal(file.suggestedFilename(), 'gradient-1200x630-dithered.png');
+    const dithered = decodePng(readFileSync(await file.path()));
+    let changed = 0;
+    for (let i = 0; i < dithered.data.length; ++i) {
+        const by = Math.abs(dithered.data[i] - expected.data[i]);
+        assert.ok(by <= 1, `byte ${i} off by ${by}`);
+        changed += by;
+    }
+    assert.ok(changed > 0);
+});
+
+// A touch on the page as a finger makes it, through the browser's own
+// touch events.
+async function tap(client, locator) {
+    const box = await locator.boundingBox();
+    const point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+    await client.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+test('a phone at 390 × 844 with touch: every toolbar control within reach, a menu for the rest, touch words, a theme kept', async () => {
+    const phone = await session.editor.context.newPage();
+    try {
+        await phone.setViewportSize({ width: 390, height: 844 });
+        const client = await session.editor.context.newCDPSession(phone);
+        await client.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+        const text = point(60, 60, 50);
+        await phone.goto(`${session.editor.origin}/#${new URLSearchParams({ size: `${WIDTH}x${HEIGHT}`, scene: text })}`);
+        await settled(phone);
+        assert.equal(await phone.evaluate(() => matchMedia('(pointer: coarse)').matches), true);
+        assert.match(await phone.locator('#source-panel .help').first().textContent(), /double-tap the picture/);
+        // Each control of the toolbar is on the screen, in the bar or in its menu.
+        const controls = '.bar button, .bar select, .bar summary, .bar label.file-button';
+        const within = () => phone.locator(controls).evaluateAll((nodes) => nodes.filter((n) => n.checkVisibility()).map((n) => {
+            const box = n.getBoundingClientRect();
+            return { name: n.id || n.getAttribute('aria-label') || n.textContent.trim(), inside: box.left >= 0 && box.right <= innerWidth };
+        }));
+        const bar = await within();
+        assert.deepEqual(bar.map((c) => c.name), ['undo', 'redo', 'export', 'Menu: file, view and more']);
+        assert.ok(bar.every((c) => c.inside), JSON.stringify(bar));
+        await tap(client, phone.locator('.toolbar-menu > summary'));
+        const all = await within();
+        for (const id of ['new', 'Open…', 'save', 'copy-link', 'start-from', 'show-keys', 'Theme', 'examples', 'copy-c']) {
+            assert.ok(all.some((c) => c.name === id && c.inside), `${id}: ${JSON.stringify(all)}`);
+        }
+        // A source added by a tap is drawn exactly.
+        await tap(client, phone.locator('#new'));
+        await settled(phone);
+        await tap(client, phone.getByRole('button', { name: 'Point', exact: true }));
+        await settled(phone);
+        const added = await phone.locator('#scene').inputValue();
+        assert.equal(calls(added).length, 1);
+        const picture = await canvasPicture(phone);
+        assert.equal(firstDifference(picture, native(added, WIDTH, HEIGHT)), null);
+        // Dark, kept across a reload.
+        await tap(client, phone.locator('.toolbar-menu > summary'));
+        await phone.getByRole('combobox', { name: 'Theme', exact: true }).selectOption('dark');
+        const background = () => phone.evaluate(() => getComputedStyle(document.body).backgroundColor);
+        assert.equal(await background(), 'rgb(28, 28, 28)');
+        await phone.reload();
+        await settled(phone);
+        assert.equal(await phone.evaluate(() => document.documentElement.dataset.theme), 'dark');
+        assert.equal(await background(), 'rgb(28, 28, 28)');
+        // (The menu is folded again after the reload.)
+        await phone.locator('select.theme').evaluate((select) => {
+            select.value = 'light';
+            select.dispatchEvent(new Event('change'));
+        });
+        assert.equal(await background(), 'rgb(242, 242, 242)');
+        await phone.locator('select.theme').evaluate((select) => {
+            select.value = 'system';
+            select.dispatchEvent(new Event('change'));
+        });
+    } finally {
+        await phone.close();
     }
 });

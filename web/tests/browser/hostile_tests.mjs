@@ -346,6 +346,8 @@ test('small faults: the pager, a width of 360 px, numbers as people read them, n
         await page().goto(addressOf(session.editor.origin, text, 640, 480));
         await settled(page());
         assert.ok(longest.length > 20);
+        // The programmers' group is in the toolbar's menu at this width.
+        await page().locator('.toolbar-menu > summary').click();
         await page().locator('#examples').selectOption({ label: longest });
         await settled(page());
         assert.ok(await page().evaluate(() => document.documentElement.scrollWidth <= window.innerWidth),
