@@ -2,16 +2,10 @@
 // group or shape is selected): buttons below the seen colour, each one undo
 // step.
 import { aligned, distributed } from './arrange.js';
+import { make } from './make_element.js';
 
 const ALIGN = [['left', 'Left'], ['centre', 'Centre'], ['right', 'Right'], ['top', 'Top'], ['middle', 'Middle'], ['bottom', 'Bottom']];
 const DISTRIBUTE = [['x', 'Horizontally'], ['y', 'Vertically']];
-
-function make(tag, properties = {}, children = []) {
-    const node = document.createElement(tag);
-    Object.assign(node, properties);
-    node.append(...children);
-    return node;
-}
 
 export class ArrangePanel {
     // edit(change, { record }) makes a change by hand; state() the store's

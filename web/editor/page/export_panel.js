@@ -3,6 +3,7 @@
 // lossless form: both exact) and an optional dither that hides banding,
 // whose file is named as not the exact picture ("-dithered").
 import { MOST_WEBP_PIXELS, MOST_WEBP_SIDE } from '../workers/picture_files.js';
+import { make } from './make_element.js';
 
 export const SIZE_PRESETS = [
     [1920, 1080, 'Full HD'], [3840, 2160, '4K UHD'], [1080, 1920, 'Phone, upright'], [2048, 2048, 'Square'],
@@ -19,13 +20,6 @@ export function exportChoice(format, dither, width, height) {
         return { format, dither, name: 'WebP', refusal };
     }
     return { format: 'png', dither, name: 'PNG', refusal: null };
-}
-
-function make(tag, properties = {}, children = []) {
-    const node = document.createElement(tag);
-    Object.assign(node, properties);
-    node.append(...children);
-    return node;
 }
 
 export class ExportPanel {

@@ -7,17 +7,11 @@
 // beside it say so, until another source is selected or a colour asked.
 import { BLEND_ADD, BLEND_SUBTRACT, SOURCE_CONSTANT, SOURCE_HORIZONTAL, SOURCE_POINT, SOURCE_VERTICAL } from '../shared/kinds.js';
 import { freshNumber, tagWith } from './groups.js';
+import { make } from './make_element.js';
 import { colourOfHex, hexOf, seenColour, solveSeen } from './seen_colour.js';
 import { unitsOf } from './shaping.js';
 import { shownUnit } from './several.js';
 import { canBeSmooth, smoothMembers } from './smooth_falloff.js';
-
-function make(tag, properties = {}, children = []) {
-    const node = document.createElement(tag);
-    Object.assign(node, properties);
-    node.append(...children);
-    return node;
-}
 
 // What each kind and mode does, said where they are chosen.
 const KIND_WORDS = {

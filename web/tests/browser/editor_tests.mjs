@@ -113,7 +113,7 @@ test('a double-click adds a point source at its pixel; D duplicates, Delete remo
     // handles within reach.
     await drag({ x: 50, y: 60 }, { x: 80, y: 66 }, 5, { shift: true });
     assert.match(calls(await sceneText())[2], /, 80, 60, /);
-    await drag({ x: 80, y: 60 }, { x: 51, y: 60 }, 5);
+    await drag({ x: 80, y: 60 }, { x: 51, y: 60 }, 5, { ctrl: true });
     const first = await pagePoint(page(), 50, 60);
     await page().mouse.click(first.x, first.y);
     assert.equal(await selectedIndex(), 1);

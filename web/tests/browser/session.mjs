@@ -50,8 +50,8 @@ export const status = () => session.page.locator('#status').textContent();
 export const calls = (text) => text.split('\n').filter((line) => line.startsWith('source_list_add'));
 
 // Drags with the mouse from one picture pixel to another in steps, and
-// waits for the picture to settle.
-export async function drag(from, to, steps, { shift = false } = {}) {
+// waits for the picture to settle; Shift keeps one axis, Ctrl no snapping.
+export async function drag(from, to, steps, { shift = false, ctrl = false } = {}) {
     const page = session.page;
     const start = await pagePoint(page, from.x, from.y);
     const end = await pagePoint(page, to.x, to.y);
@@ -59,11 +59,17 @@ export async function drag(from, to, steps, { shift = false } = {}) {
     if (shift) {
         await page.keyboard.down('Shift');
     }
+    if (ctrl) {
+        await page.keyboard.down('Control');
+    }
     await page.mouse.down();
     for (let step = 1; step <= steps; ++step) {
         await page.mouse.move(start.x + ((end.x - start.x) * step) / steps, start.y + ((end.y - start.y) * step) / steps);
     }
     await page.mouse.up();
+    if (ctrl) {
+        await page.keyboard.up('Control');
+    }
     if (shift) {
         await page.keyboard.up('Shift');
     }
