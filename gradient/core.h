@@ -295,6 +295,18 @@ int32_t gradient_picture_count(const GradientPicture* picture);
 int32_t gradient_picture_set(GradientPicture* picture, int32_t index, const GradientSource* source,
                              GradientBox* changed);
 
+// Says that source index is about to change, again and again (a drag, a
+// slider held): what its changes reuse is made now, while nothing waits for
+// it, so that the first change costs what a later one does. The pixels stay
+// the same. It costs about what one change of that source costs (its
+// contributions over its reach in the region, taken out of the sums), and
+// needs no memory beyond what the picture may keep for reuse; a source that
+// cannot be kept apart (see Memory above), and one already prepared, cost
+// nothing. A change of another source undoes it. Returns 0, or -1 with
+// nothing changed for a null picture, an index that is not below the
+// count, or memory that cannot be had.
+int32_t gradient_picture_prepare(GradientPicture* picture, int32_t index);
+
 // Writes box's pixels (null: the whole region) as gradient_render_pixels
 // writes a picture: pixel (i, j) of the box at byte offset j * stride + 4 * i.
 // Returns 0, or -1 with nothing written for a null picture or pixels, a box

@@ -128,30 +128,69 @@ bool change_directly(GradientPicture* p, const GradientSource* old, const Gradie
     return accumulate(p, &list, box);
 }
 
-// The tile's contributions at offsets (dx, dy): those at (dx + k, dy)
-// follow at 3 k int32.
-const int32_t* term_at(const gradient::PointTile& tile, int32_t dx, int32_t dy) {
-    return gradient::tile_row(tile, dy < 0 ? -dy : dy) + 3 * static_cast<ptrdiff_t>(dx);
+// The view of source over the picture's region (tile_fits, reaching it).
+gradient::TileView view_of(const GradientPicture* p, const GradientSource& source) {
+    return gradient::tile_view(&source, p->width, p->height, p->left, p->top);
+}
+
+// The offsets of row y from the source's row, within its reach.
+int32_t row_offset(const gradient::TileView& view, int32_t y) {
+    const int64_t dy = y - view.row;
+    return static_cast<int32_t>(dy < 0 ? -dy : dy);
+}
+
+// Splits the columns from .. to - 1 of the source's reach at its column:
+// backwards(first, a, count) for those left of it, whose offsets fall from
+// a at column first, and forwards(first, a, count) for the others, whose
+// offsets rise from a.
+template <class Backwards, class Forwards>
+void split_at_source(const gradient::TileView& view, int32_t from, int32_t to, Backwards&& backwards,
+                     Forwards&& forwards) {
+    const auto middle = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(view.column, from), to));
+    if (from < middle) {
+        backwards(from, static_cast<int32_t>(view.column - from), middle - from);
+    }
+    if (middle < to) {
+        forwards(middle, static_cast<int32_t>(middle - view.column), to - middle);
+    }
 }
 
 // Adds (sign 1) or takes away (sign -1) source's contributions over its
-// reach, from the tile shaped for it. Within the reach box every offset has
-// a magnitude of at most the radius (the box is one interval of each axis,
-// since the region is narrower than 2^32 less twice the reach), so the
-// offsets along a row run without a wrap and index the tile's rows directly.
+// reach, from the tile shaped for it.
 void add_tile(GradientPicture* p, const GradientSource& source, int32_t sign) {
-    const GradientBox box = reach_of(p, &source);
+    const gradient::TileView view = view_of(p, source);
+    const GradientBox& box = view.reach;
     if (gradient::box_is_empty(box)) {
         return;
     }
-    gradient::make_channels(&p->tile);
-    const int32_t dx = gradient::wrapping_difference(p->left + box.left, source.x);
+    const gradient::PointTile& tile = p->tile;
     for (int32_t j = box.top; j < box.top + box.height; ++j) {
-        int32_t* row = p->sums + 3 * (static_cast<ptrdiff_t>(j) * p->width + box.left);
-        gradient::add_term(row, term_at(p->tile, dx, gradient::wrapping_difference(p->top + j, source.y)), box.width,
-                           sign);
+        int32_t* row = p->sums + 3 * static_cast<ptrdiff_t>(j) * p->width;
+        const int32_t b = row_offset(view, j);
+        split_at_source(
+            view, box.left, box.left + box.width,
+            [&](int32_t first, int32_t a, int32_t count) {
+                if (tile.compact_form) {
+                    gradient::add_compact_term_reversed(row + 3 * first, gradient::compact_terms(tile, a, b), count,
+                                                        sign);
+                } else {
+                    gradient::add_term_reversed(row + 3 * first, gradient::full_terms(tile, a, b), count, sign);
+                }
+            },
+            [&](int32_t first, int32_t a, int32_t count) {
+                if (tile.compact_form) {
+                    gradient::add_compact_term(row + 3 * first, gradient::compact_terms(tile, a, b), count, sign);
+                } else {
+                    gradient::add_term(row + 3 * first, gradient::full_terms(tile, a, b), count, sign);
+                }
+            });
     }
     recompact(p, box);
+}
+
+// Shapes the tile for source at its place.
+void shape_for(GradientPicture* p, const GradientSource& source) {
+    gradient::shape_tile(&p->tile, &source, view_of(p, source), compact_stands(p));
 }
 
 // Puts the floating source into the sums; the picture stays the same.
@@ -180,10 +219,15 @@ bool change(GradientPicture* p, int32_t index, const GradientSource* old, const 
     if (gradient::box_is_empty(added_box)) {
         added = nullptr;
     }
+    // Another source afloat goes into the sums first, since the tile then
+    // serves old or added; the picture stays the same.
+    if (!old_afloat) {
+        fold(p);
+    }
     const bool old_by_tile = old != nullptr && !old_afloat && gradient::tile_fits(old) &&
-                             gradient::reserve_tile(&p->tile, old->radius);
-    const bool added_floats =
-        added != nullptr && gradient::tile_fits(added) && gradient::reserve_tile(&p->tile, added->radius);
+                             gradient::reserve_tile(&p->tile, old, p->width, p->height);
+    const bool added_floats = added != nullptr && gradient::tile_fits(added) &&
+                              gradient::reserve_tile(&p->tile, added, p->width, p->height);
     const GradientSource* old_direct = old != nullptr && !old_afloat && !old_by_tile ? old : nullptr;
     const GradientSource* added_direct = added_floats ? nullptr : added;
 
@@ -195,21 +239,18 @@ bool change(GradientPicture* p, int32_t index, const GradientSource* old, const 
         return false;
     }
 
-    // 3. The tile's steps. Another source afloat goes into the sums first,
-    // since the tile then serves old or added.
+    // 3. The tile's steps.
     if (old_afloat) {
         p->floating = -1;
-    } else {
-        fold(p);
     }
     if (old_by_tile) {
-        gradient::shape_tile(&p->tile, old, false);
+        shape_for(p, *old);
         add_tile(p, *old, -1);
     }
     // The sums are final here: the compact contributions are made where
     // the compact sums stand.
     if (added_floats) {
-        gradient::shape_tile(&p->tile, added, compact_stands(p));
+        shape_for(p, *added);
         p->floating = index;
     }
     return true;
@@ -220,74 +261,69 @@ bool change(GradientPicture* p, int32_t index, const GradientSource* old, const 
 // (null: none) added where it reaches, to rows stride bytes apart at out.
 void resolve_full(const GradientPicture* p, const GradientSource* floating, const GradientBox& b,
                   unsigned char* out, int32_t stride) {
-    const GradientBox reach = reach_of(p, floating);
-    // The columns of the box that the floating source reaches, relative to
-    // the box (from >= to where it reaches none).
-    const int32_t from = std::max(b.left, reach.left) - b.left;
-    const int32_t to = std::min(b.left + b.width, reach.left + reach.width) - b.left;
+    const gradient::TileView view = floating != nullptr ? view_of(p, *floating) : gradient::TileView{};
+    const GradientBox& reach = view.reach;
+    // The columns of the box that the floating source reaches (from >= to
+    // where it reaches none).
+    const int32_t from = std::max(b.left, reach.left);
+    const int32_t to = std::min(b.left + b.width, reach.left + reach.width);
     for (int32_t j = 0; j < b.height; ++j) {
         const int32_t y = b.top + j;
-        const int32_t* row = p->sums + 3 * (static_cast<ptrdiff_t>(y) * p->width + b.left);
-        auto* line = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(j) * stride);
+        const int32_t* row = p->sums + 3 * static_cast<ptrdiff_t>(y) * p->width;
+        // The pixel of column c.
+        auto* start = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(j) * stride);
+        auto line = [&](int32_t c) { return start + (c - b.left); };
         if (floating == nullptr || y < reach.top || y >= reach.top + reach.height || from >= to) {
-            gradient::resolve_sums(row, b.width, line);
+            gradient::resolve_sums(row + 3 * b.left, b.width, line(b.left));
             continue;
         }
-        // The tile read as add_tile reads it.
-        gradient::resolve_sums(row, from, line);
-        const int32_t* term = term_at(p->tile, gradient::wrapping_difference(p->left + b.left + from, floating->x),
-                                      gradient::wrapping_difference(p->top + y, floating->y));
-        gradient::resolve_sums_with_term(row + 3 * from, term, to - from, line + from);
-        gradient::resolve_sums(row + 3 * to, b.width - to, line + to);
+        const int32_t offset = row_offset(view, y);
+        gradient::resolve_sums(row + 3 * b.left, from - b.left, line(b.left));
+        split_at_source(
+            view, from, to,
+            [&](int32_t first, int32_t a, int32_t count) {
+                gradient::resolve_sums_with_term_reversed(row + 3 * first, gradient::full_terms(p->tile, a, offset),
+                                                          count, line(first));
+            },
+            [&](int32_t first, int32_t a, int32_t count) {
+                gradient::resolve_sums_with_term(row + 3 * first, gradient::full_terms(p->tile, a, offset), count,
+                                                 line(first));
+            });
+        gradient::resolve_sums(row + 3 * to, b.left + b.width - to, line(to));
     }
 }
 
 // The same from the compact sums, with the floating source's compact
-// contributions only where it counts: on the row at |dy| = b from it, the
-// offsets |dx| below the tile's span[b], those to its left read backwards.
-// Within its reach box no offset wraps (add_tile), and a column or row whose
-// offset from the box's first lies within the reach has that offset as its
-// own, being within 32 bits of it.
+// contributions.
 void resolve_from_compact(const GradientPicture* p, const GradientSource* floating, const GradientBox& b,
                           unsigned char* out, int32_t stride) {
-    const GradientBox reach = reach_of(p, floating);
-    const int32_t top = std::max(b.top, reach.top);
-    const int32_t bottom = std::min(b.top + b.height, reach.top + reach.height);
-    // The region's column and row at offsets 0 from the source.
-    const int64_t centre_x =
-        floating == nullptr ? 0 : reach.left - int64_t{gradient::wrapping_difference(p->left + reach.left, floating->x)};
-    const int64_t centre_y =
-        floating == nullptr ? 0 : reach.top - int64_t{gradient::wrapping_difference(p->top + reach.top, floating->y)};
-    for (int32_t y = b.top; y < b.top + b.height; ++y) {
-        const gradient::CompactRow row = compact_at(p, b.left, y);
-        auto* line = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(y - b.top) * stride);
-        if (floating == nullptr || y < top || y >= bottom) {
-            gradient::resolve_compact(row, nullptr, b.width, line);
+    const gradient::TileView view = floating != nullptr ? view_of(p, *floating) : gradient::TileView{};
+    const GradientBox& reach = view.reach;
+    const int32_t from = std::max(b.left, reach.left);
+    const int32_t to = std::min(b.left + b.width, reach.left + reach.width);
+    for (int32_t j = 0; j < b.height; ++j) {
+        const int32_t y = b.top + j;
+        const gradient::CompactRow row = compact_at(p, 0, y);
+        // The pixel of column c.
+        auto* start = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(j) * stride);
+        auto line = [&](int32_t c) { return start + (c - b.left); };
+        if (floating == nullptr || y < reach.top || y >= reach.top + reach.height || from >= to) {
+            gradient::resolve_compact(shifted(row, b.left), nullptr, b.width, line(b.left));
             continue;
         }
-        const int64_t dy = y - centre_y;
-        const auto offset = static_cast<int32_t>(dy < 0 ? -dy : dy);
-        const gradient::CompactRow term = gradient::compact_row(p->tile, offset);
-        const int64_t span = p->tile.span[offset];
-        // The box's columns where the source counts, relative to the box:
-        // those left of it, and the others.
-        const int64_t middle = centre_x - b.left;
-        auto within = [&](int64_t column) {
-            return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(column, 0), b.width));
-        };
-        const int32_t from = within(middle + 1 - span);
-        const int32_t centre = std::max(from, within(middle));
-        const int32_t to = std::max(centre, within(middle + span));
-        gradient::resolve_compact(row, nullptr, from, line);
-        if (from < centre) {
-            gradient::resolve_compact_reversed(shifted(row, from), shifted(term, middle - from), centre - from,
-                                               line + from);
-        }
-        if (centre < to) {
-            const gradient::CompactRow forwards = shifted(term, centre - middle);
-            gradient::resolve_compact(shifted(row, centre), &forwards, to - centre, line + centre);
-        }
-        gradient::resolve_compact(shifted(row, to), nullptr, b.width - to, line + to);
+        const int32_t offset = row_offset(view, y);
+        gradient::resolve_compact(shifted(row, b.left), nullptr, from - b.left, line(b.left));
+        split_at_source(
+            view, from, to,
+            [&](int32_t first, int32_t a, int32_t count) {
+                gradient::resolve_compact_reversed(shifted(row, first), gradient::compact_terms(p->tile, a, offset),
+                                                   count, line(first));
+            },
+            [&](int32_t first, int32_t a, int32_t count) {
+                const gradient::CompactRow term = gradient::compact_terms(p->tile, a, offset);
+                gradient::resolve_compact(shifted(row, first), &term, count, line(first));
+            });
+        gradient::resolve_compact(shifted(row, to), nullptr, b.left + b.width - to, line(to));
     }
 }
 }  // namespace
@@ -414,6 +450,34 @@ int32_t gradient_picture_set(GradientPicture* picture, int32_t index, const Grad
     return 0;
 }
 
+int32_t gradient_picture_prepare(GradientPicture* picture, int32_t index) {
+    GradientPicture* p = picture;
+    if (!gradient::present(p, "picture")) {
+        return -1;
+    }
+    if (index < 0 || index >= p->count) {
+        if (p->count > 0) {
+            gradient::refuse_as(GRADIENT_REFUSED_INDEX, "index must be from 0 to %d to prepare a source, not %d", p->count - 1, index);
+        } else {
+            gradient::refuse_as(GRADIENT_REFUSED_INDEX, "the picture has no source to prepare");
+        }
+        return -1;
+    }
+    const GradientSource record = p->sources[index];
+    const GradientBox box = reach_of(p, &record);
+    if (p->floating == index || gradient::box_is_empty(box) || !gradient::tile_fits(&record)) {
+        return 0;
+    }
+    // The source taken out and put back in, afloat: the picture stays the
+    // same.
+    if (!gradient::reserve_tile(&p->tile, &record, p->width, p->height) ||
+        !change(p, index, &record, &record, box, box)) {
+        gradient::refuse("memory for what source %d's changes reuse could not be had", index);
+        return -1;
+    }
+    return 0;
+}
+
 int32_t gradient_picture_resolve(const GradientPicture* picture, const GradientBox* box, uint32_t* pixels,
                                  int32_t stride) {
     if (!gradient::present(picture, "picture") || !gradient::present(pixels, "pixels")) {
@@ -431,7 +495,7 @@ int32_t gradient_picture_resolve(const GradientPicture* picture, const GradientB
         return -1;
     }
     const GradientSource* floating = p->floating >= 0 ? &p->sources[p->floating] : nullptr;
-    if (compact_stands(p) && (floating == nullptr || p->tile.compact_fits)) {
+    if (compact_stands(p) && (floating == nullptr || p->tile.compact_form)) {
         resolve_from_compact(p, floating, b, static_cast<unsigned char*>(static_cast<void*>(pixels)), stride);
     } else {
         resolve_full(p, floating, b, static_cast<unsigned char*>(static_cast<void*>(pixels)), stride);

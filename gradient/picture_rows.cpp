@@ -5,6 +5,7 @@
 #include "picture_rows.h"
 
 #include "law.h"
+#include "pixel_packing.h"
 #include "vector_paths.h"
 
 #include <algorithm>
@@ -94,6 +95,70 @@ void add_term(int32_t* sums, const int32_t* term, int32_t count, int32_t sign) {
             sums[i] = wrapping_difference(sums[i], term[i]);
         }
     }
+}
+
+void resolve_sums_with_term_reversed(const int32_t* sums, const int32_t* last, int32_t count, uint32_t* pixels) {
+    for (int32_t k = 0; k < count; ++k, sums += 3, last -= 3) {
+        pixels[k] = pixel_of(wrapping_sum(sums[0], last[0]), wrapping_sum(sums[1], last[1]),
+                             wrapping_sum(sums[2], last[2]));
+    }
+}
+
+void add_term_reversed(int32_t* sums, const int32_t* last, int32_t count, int32_t sign) {
+    for (int32_t k = 0; k < count; ++k, sums += 3, last -= 3) {
+        for (int c = 0; c < 3; ++c) {
+            sums[c] = sign > 0 ? wrapping_sum(sums[c], last[c]) : wrapping_difference(sums[c], last[c]);
+        }
+    }
+}
+
+void add_compact_term(int32_t* sums, const CompactRow& term, int32_t count, int32_t sign) {
+    for (int32_t k = 0; k < count; ++k, sums += 3) {
+        sums[0] = wrapping_sum(sums[0], sign * term.red[k]);
+        sums[1] = wrapping_sum(sums[1], sign * term.green[k]);
+        sums[2] = wrapping_sum(sums[2], sign * term.blue[k]);
+    }
+}
+
+void add_compact_term_reversed(int32_t* sums, const CompactRow& last, int32_t count, int32_t sign) {
+    for (int32_t k = 0; k < count; ++k, sums += 3) {
+        sums[0] = wrapping_sum(sums[0], sign * last.red[-k]);
+        sums[1] = wrapping_sum(sums[1], sign * last.green[-k]);
+        sums[2] = wrapping_sum(sums[2], sign * last.blue[-k]);
+    }
+}
+
+void row_falloffs(const GradientSource* source, int32_t b, int32_t from, int32_t count, float* falloff) {
+    GradientSource origin = *source;
+    origin.x = 0;
+    origin.y = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        falloff[k] = source_falloff(source_distance(-(from + k), -b, &origin), source->scale, source->exponent);
+    }
+}
+
+void full_terms_of(const GradientSource* source, const float* falloff, int32_t count, int32_t* terms) {
+    for (int32_t k = 0; k < count; ++k, terms += 3) {
+        contributions_at(source, signed_intensity(source, falloff[k]), terms);
+    }
+}
+
+bool compact_terms_of(const GradientSource* source, const float* falloff, int32_t count, int16_t* const planes[3]) {
+    constexpr double bound = compact_most + 1.0;
+    const double colour[3] = {static_cast<double>(source->blue), static_cast<double>(source->green),
+                              static_cast<double>(source->red)};
+    for (int32_t k = 0; k < count; ++k) {
+        const double intensity = signed_intensity(source, falloff[k]);
+        for (int c = 0; c < 3; ++c) {
+            const double product = intensity * colour[c];
+            // Within 32 bits the law truncates straight (contribution).
+            if (!(product > -bound && product < bound)) {  // NaN fails
+                return false;
+            }
+            planes[c][k] = static_cast<int16_t>(contribution(product));
+        }
+    }
+    return true;
 }
 
 int64_t compact_sums(const int32_t* sums, int32_t count, int16_t* blue, int16_t* green, int16_t* red) {

@@ -4,6 +4,8 @@
 #ifndef GRADIENT_PICTURE_ROWS_H
 #define GRADIENT_PICTURE_ROWS_H
 
+#include "core.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -20,6 +22,21 @@ void resolve_sums_with_term(const int32_t* sums, const int32_t* term, int32_t co
 // Adds (sign 1) or takes away (sign -1) term to sums, wrapping; both three
 // int32 a pixel.
 void add_term(int32_t* sums, const int32_t* term, int32_t count, int32_t sign);
+
+// The same with the term read backwards from last: pixel k gets the k-th
+// before it.
+void resolve_sums_with_term_reversed(const int32_t* sums, const int32_t* last, int32_t count, uint32_t* pixels);
+void add_term_reversed(int32_t* sums, const int32_t* last, int32_t count, int32_t sign);
+
+// A point source's kept layers, a row of offsets at a time: the law's
+// falloffs at |dy| = b and |dx| = from .. from + count - 1; and the
+// contributions of count falloffs where the source counts, full (three
+// int32 an offset, red, green, blue) or compact (into planes blue, green
+// and red; false, with them unfinished, where one lies beyond
+// compact_most).
+void row_falloffs(const GradientSource* source, int32_t b, int32_t from, int32_t count, float* falloff);
+void full_terms_of(const GradientSource* source, const float* falloff, int32_t count, int32_t* terms);
+bool compact_terms_of(const GradientSource* source, const float* falloff, int32_t count, int16_t* const planes[3]);
 
 // Compact sums and terms: three int16 a pixel, its blue, green and red each
 // in a row of their own, so that saturating adds, packs to bytes and
@@ -62,6 +79,11 @@ void resolve_compact(const CompactRow& sums, const CompactRow* term, int32_t cou
 
 // The same with a term read backwards: pixel k's the k-th before last's.
 void resolve_compact_reversed(const CompactRow& sums, const CompactRow& last, int32_t count, uint32_t* pixels);
+
+// Adds (sign 1) or takes away (sign -1) a compact term to full sums (three
+// int32 a pixel), wrapping; forwards, or backwards from last.
+void add_compact_term(int32_t* sums, const CompactRow& term, int32_t count, int32_t sign);
+void add_compact_term_reversed(int32_t* sums, const CompactRow& last, int32_t count, int32_t sign);
 
 }  // namespace gradient
 

@@ -1,186 +1,86 @@
 // A point source's kept contributions, layer by layer, from the law's own
 // steps.
 //
-// Why one tile serves every place, and an eighth of it every offset: the
+// Why one tile serves every place, and a quarter of it every offset: the
 // law takes a point source's distance from the 32-bit offsets dx and dy
 // alone, each converted to float, squared, summed and rooted; every later
 // step reads the distance and the source's other fields, never its place.
 // Within the reach of a radius below 2^24 (source_reach.cpp) the offsets
 // convert to floats exactly, so the term at (dx, dy) is the term at
-// (|dx|, |dy|): negating a float is exact and squares it alike. The sum of
-// the squares is the same either way round, so (|dx|, |dy|) and (|dy|, |dx|)
-// give one distance too: only the eighth b <= a is computed, and mirrored.
-// A layer holds what depends on fewer fields than the next: the distance on
-// none, the falloff on scale and exponent, the intensity on the radius and
-// mode as well, the contributions on the colour as well; a change
-// recomputes from the first layer whose fields it touches.
+// (|dx|, |dy|): negating a float is exact and squares it alike.
+//
+// Why the region's offsets are enough, and why they are few: a tile is
+// read only over the source's reach box in its region, where every offset
+// has a magnitude of at most the radius and none wraps (the box is one
+// interval of each axis, since the region is narrower than 2^32 less twice
+// the reach), so a box column c has the offset |c - column| and a box row
+// r the offset |r - row| (TileView). Those of one axis form one interval:
+// from 0 to the farther end where the source's column is among them, else
+// from the nearer end to the farther; at most as many as the region's
+// columns, or rows, and the radius plus one. The room holds that many and
+// an eighth more columns, so that a source beyond an edge moves a little
+// before its columns are made again from another first one, and rows as a
+// ring, so that a row the region stops showing leaves its room to one it
+// starts to: a drag makes only the rows and columns it brings into view.
+//
+// A layer holds what depends on fewer fields than the next: the falloff on
+// scale and exponent, the contributions on the radius, mode and colour as
+// well; a change recomputes from the first layer whose fields it touches,
+// and each over what the region shows now, no more.
 #include "point_tile.h"
 
 #include "law.h"
 #include "picture_rows.h"
+#include "source_reach.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace {
-
-uint64_t quarter_entries(int32_t room) {
-    return (static_cast<uint64_t>(room) + 1) * (static_cast<uint64_t>(room) + 1);
-}
-
-uint64_t half_entries(int32_t room) {
-    return (static_cast<uint64_t>(room) + 1) * (2 * static_cast<uint64_t>(room) + 1);
-}
-
-// Distance, falloff, intensity and three compact channels a quarter entry,
-// a span a row, three channels an entry of the half.
-uint64_t tile_bytes(int32_t room) {
-    return quarter_entries(room) * (sizeof(float) + sizeof(float) + sizeof(double) + 3 * sizeof(int16_t)) +
-           (static_cast<uint64_t>(room) + 1) * sizeof(int32_t) + half_entries(room) * 3 * sizeof(int32_t);
-}
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Copies the rows 0 to extent of a quarter layer, extent + 1 entries each,
-// between rooms.
-template <class T>
-void copy_quarter(const T* from, int32_t from_room, T* to, int32_t to_room, int32_t extent) {
-    for (int32_t b = 0; b <= extent; ++b) {
-        std::memcpy(to + static_cast<ptrdiff_t>(b) * (to_room + 1), from + static_cast<ptrdiff_t>(b) * (from_room + 1),
-                    (static_cast<size_t>(extent) + 1) * sizeof(T));
+// The first |dx| on row |dy| = b at which source no longer counts: on a
+// row the distance never falls as |dx| grows (law.h: the distance's
+// bounds), so the offsets where it counts are the first ones; none beyond
+// the radius.
+int32_t row_span(const GradientSource* source, int32_t b) {
+    GradientSource origin = *source;
+    origin.x = 0;
+    origin.y = 0;
+    auto counts = [&](int32_t a) { return gradient::counts_at(source, gradient::source_distance(-a, -b, &origin)); };
+    if (!counts(0)) {
+        return 0;
+    }
+    int32_t low = 0;  // counts
+    int32_t high = source->radius + 1;  // does not
+    while (high - low > 1) {
+        const int32_t middle = low + (high - low) / 2;
+        (counts(middle) ? low : high) = middle;
+    }
+    return high;
+}
+
+// Of one axis: the offsets of the positions first .. first + count - 1
+// from centre, as an interval.
+void axis_offsets(int64_t centre, int64_t first, int64_t count, int32_t* from, int32_t* to) {
+    const int64_t last = first + count - 1;
+    if (centre < first) {
+        *from = static_cast<int32_t>(first - centre);
+        *to = static_cast<int32_t>(last - centre);
+    } else if (centre > last) {
+        *from = static_cast<int32_t>(centre - last);
+        *to = static_cast<int32_t>(centre - first);
+    } else {
+        *from = 0;
+        *to = static_cast<int32_t>(std::max(centre - first, last - centre));
     }
 }
 
-// counting_intensities over the first most offsets of a row, of a source
-// that contributes and counts at none beyond them: on a row the distance
-// never falls as the offset grows (law.h: the distance's bounds), so the
-// offsets where the source counts, radius >= distance in double, are the
-// first ones, found from the end. Their intensities take the law's steps,
-// two lanes a vector where the baseline has them (a quotient and a
-// difference in double, and a negation, which only flips the sign, as the
-// scalar one does).
-int32_t row_intensities(const GradientSource* source, const float* distance, const float* falloff, int32_t most,
-                        double* intensity, double* most_magnitude) {
-    int32_t span = most;
-    while (span > 0 && !gradient::counts_at(source, distance[span - 1])) {
-        --span;
-    }
-    int32_t a = 0;
-#ifdef __SSE2__
-    const auto radius = static_cast<double>(source->radius);
-    const bool negated = source->mode == BLEND_SUBTRACT;
-    const __m128d one = _mm_set1_pd(1.0);
-    const __m128d divisor = _mm_set1_pd(radius);
-    const __m128d sign = negated ? _mm_set1_pd(-0.0) : _mm_setzero_pd();
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
-    __m128d largest = _mm_setzero_pd();
-    __m128d unordered = _mm_setzero_pd();
-    for (; a + 2 <= span; a += 2) {
-        const __m128d f = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(falloff + a))));
-        const __m128d i = _mm_xor_pd(_mm_sub_pd(one, _mm_div_pd(f, divisor)), sign);
-        _mm_storeu_pd(intensity + a, i);
-        largest = _mm_max_pd(largest, _mm_and_pd(i, magnitude));
-        unordered = _mm_or_pd(unordered, _mm_cmpunord_pd(i, i));
-    }
-    alignas(16) double lanes[2];
-    _mm_store_pd(lanes, largest);
-    *most_magnitude = _mm_movemask_pd(unordered) != 0 ? HUGE_VAL : std::max({*most_magnitude, lanes[0], lanes[1]});
-#endif
-    for (; a < span; ++a) {
-        intensity[a] = gradient::signed_intensity(source, falloff[a]);
-        *most_magnitude = std::isnan(intensity[a]) ? HUGE_VAL : std::max(*most_magnitude, std::fabs(intensity[a]));
-    }
-    return span;
-}
-
-// A product as a compact contribution: within compact_most + 1 of 0 it
-// lies within 32 bits, where the law truncates it straight (contribution),
-// to at most compact_most; beyond, *fits is cleared.
-int16_t narrowed(double product, bool* fits) {
-    constexpr double bound = gradient::compact_most + 1.0;
-    if (product > -bound && product < bound) {  // NaN fails
-        return static_cast<int16_t>(gradient::contribution(product));
-    }
-    *fits = false;
-    return 0;
-}
-
-// The compact contributions of a row from its span of intensities, into
-// its blue, green and red; false, with the row unfinished, where one does
-// not fit. Four entries at a time where the baseline has vectors: the
-// products and the comparisons are the scalar ones, lane by lane, and a
-// truncation of a value within 32 bits is the cast's.
-bool compact_contributions(const double* intensity, int32_t span, const double colour[3], int16_t* const row[3],
-                           bool bounded) {
-    int32_t a = 0;
-#ifdef __SSE2__
-    // Bounded: the product of the largest magnitudes of the intensities and
-    // of the colour's channels lies within compact_most, so that each
-    // product does too (rounding is monotonic in either factor), and none
-    // needs a test.
-    for (; bounded && a + 4 <= span; a += 4) {
-        const __m128d first = _mm_loadu_pd(intensity + a);
-        const __m128d second = _mm_loadu_pd(intensity + a + 2);
-        for (int c = 0; c < 3; ++c) {
-            const __m128d by = _mm_set1_pd(colour[c]);
-            const __m128i four = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_mul_pd(first, by)),
-                                                    _mm_cvttpd_epi32(_mm_mul_pd(second, by)));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(row[c] + a), _mm_packs_epi32(four, four));
-        }
-    }
-    const __m128d bound = _mm_set1_pd(gradient::compact_most + 1.0);
-    const __m128d below = _mm_set1_pd(-(gradient::compact_most + 1.0));
-    auto within = [&](__m128d p) { return _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(p, bound), _mm_cmpgt_pd(p, below))); };
-    for (; a + 4 <= span; a += 4) {
-        const __m128d first = _mm_loadu_pd(intensity + a);
-        const __m128d second = _mm_loadu_pd(intensity + a + 2);
-        for (int c = 0; c < 3; ++c) {
-            const __m128d by = _mm_set1_pd(colour[c]);
-            const __m128d p = _mm_mul_pd(first, by);
-            const __m128d q = _mm_mul_pd(second, by);
-            if ((within(p) & within(q)) != 3) {
-                return false;
-            }
-            // Four int32, packed to int16 without saturating.
-            const __m128i four = _mm_unpacklo_epi64(_mm_cvttpd_epi32(p), _mm_cvttpd_epi32(q));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(row[c] + a), _mm_packs_epi32(four, four));
-        }
-    }
-#else
-    static_cast<void>(bounded);  // each product is tested below
-#endif
-    bool fits = true;
-    for (; a < span; ++a) {
-        for (int c = 0; c < 3; ++c) {
-            row[c][a] = narrowed(intensity[a] * colour[c], &fits);
-        }
-    }
-    return fits;
-}
-
-// The compact contributions of the tile's shape over each row's span; the
-// rows stop at the first that does not fit.
-void make_compact(gradient::PointTile* tile) {
-    const double colour[3] = {static_cast<double>(tile->blue), static_cast<double>(tile->green),
-                              static_cast<double>(tile->red)};
-    const double most_colour = std::max({std::fabs(colour[0]), std::fabs(colour[1]), std::fabs(colour[2])});
-    const bool bounded = tile->most_intensity * most_colour <= gradient::compact_most;
-    bool fits = true;
-    for (int32_t b = 0; fits && b <= tile->reach; ++b) {
-        const gradient::CompactRow row = gradient::compact_row(*tile, b);
-        int16_t* const planes[3] = {const_cast<int16_t*>(row.blue), const_cast<int16_t*>(row.green),
-                                    const_cast<int16_t*>(row.red)};
-        fits = compact_contributions(tile->intensity + b * (static_cast<ptrdiff_t>(tile->room) + 1), tile->span[b],
-                                     colour, planes, bounded);
-    }
-    tile->compact_fits = fits;
-    tile->compact_made = true;
+int32_t room_for(int32_t radius, int64_t most) {
+    const int64_t wanted = int64_t{radius} + radius / 4 + 9;
+    return static_cast<int32_t>(std::min(wanted, most));
 }
 
 }  // namespace
@@ -188,169 +88,172 @@ void make_compact(gradient::PointTile* tile) {
 namespace gradient {
 
 bool tile_fits(const GradientSource* source) {
-    // The bound keeps the radius below 2^10, far below 2^24.
     return source->kind == SOURCE_POINT && contributes(source) && source->radius > 0 &&
-           tile_bytes(source->radius) <= most_kept_bytes;
+           source->radius < (int32_t{1} << 24);
 }
 
-bool reserve_tile(PointTile* tile, int32_t radius) {
-    if (radius <= tile->room) {
+TileView tile_view(const GradientSource* source, int32_t width, int32_t height, int32_t left, int32_t top) {
+    TileView view{};
+    view.reach = reach_box(source, width, height, left, top);
+    // The box's first column and row have the offsets as their own
+    // (wrapping_difference, within the reach), so the centre is theirs less
+    // the offset.
+    view.column = view.reach.left - int64_t{wrapping_difference(left + view.reach.left, source->x)};
+    view.row = view.reach.top - int64_t{wrapping_difference(top + view.reach.top, source->y)};
+    axis_offsets(view.column, view.reach.left, view.reach.width, &view.columns_from, &view.columns_to);
+    axis_offsets(view.row, view.reach.top, view.reach.height, &view.rows_from, &view.rows_to);
+    return view;
+}
+
+bool reserve_tile(PointTile* tile, const GradientSource* source, int32_t width, int32_t height) {
+    const int32_t columns = room_for(source->radius, tile_room_columns(width));
+    const int32_t rows = room_for(source->radius, height);
+    if (columns <= tile->room_columns && rows <= tile->room_rows) {
         return true;
     }
-    // Room for a quarter more, so that a reach that grows step by step
-    // seldom moves the layers, within the bound.
-    int32_t room = radius + radius / 4 + 8;
-    if (tile_bytes(room) > most_kept_bytes) {
-        room = radius;
-    }
-    PointTile grown = *tile;
-    grown.room = room;
-    grown.distance = static_cast<float*>(std::malloc(static_cast<size_t>(quarter_entries(room) * sizeof(float))));
-    grown.falloff = static_cast<float*>(std::malloc(static_cast<size_t>(quarter_entries(room) * sizeof(float))));
-    grown.intensity = static_cast<double*>(std::malloc(static_cast<size_t>(quarter_entries(room) * sizeof(double))));
-    grown.span = static_cast<int32_t*>(std::malloc((static_cast<size_t>(room) + 1) * sizeof(int32_t)));
-    grown.channels = static_cast<int32_t*>(std::malloc(static_cast<size_t>(half_entries(room) * 3 * sizeof(int32_t))));
-    grown.compact = static_cast<int16_t*>(std::malloc(static_cast<size_t>(quarter_entries(room) * 3 * sizeof(int16_t))));
-    if (grown.distance == nullptr || grown.falloff == nullptr || grown.intensity == nullptr ||
-        grown.span == nullptr || grown.channels == nullptr || grown.compact == nullptr) {
-        std::free(grown.distance);
-        std::free(grown.falloff);
-        std::free(grown.intensity);
-        std::free(grown.span);
-        std::free(grown.channels);
-        std::free(grown.compact);
+    // Grown to the larger of the two in each axis.
+    const int32_t room_columns = std::max(columns, tile->room_columns);
+    const int32_t room_rows = std::max(rows, tile->room_rows);
+    const uint64_t offsets = static_cast<uint64_t>(room_columns) * static_cast<uint64_t>(room_rows);
+    if (offsets > static_cast<uint64_t>(PTRDIFF_MAX) / (3 * sizeof(int32_t))) {
         return false;
     }
-    // Every layer keeps what it holds but the compact one, made again when
-    // asked for.
-    grown.compact_made = false;
-    copy_quarter(tile->distance, tile->room, grown.distance, room, tile->distance_extent);
-    copy_quarter(tile->falloff, tile->room, grown.falloff, room, tile->falloff_extent);
-    copy_quarter(tile->intensity, tile->room, grown.intensity, room, tile->intensity_extent);
-    if (tile->intensity_extent >= 0) {
-        std::memcpy(grown.span, tile->span, (static_cast<size_t>(tile->intensity_extent) + 1) * sizeof(int32_t));
+    PointTile grown = no_tile;
+    grown.room_columns = room_columns;
+    grown.room_rows = room_rows;
+    grown.falloff = static_cast<float*>(std::malloc(static_cast<size_t>(offsets) * sizeof(float)));
+    grown.terms = std::malloc(static_cast<size_t>(offsets) * 3 * sizeof(int32_t));
+    grown.rows = static_cast<TileRow*>(std::malloc(static_cast<size_t>(room_rows) * sizeof(TileRow)));
+    if (grown.falloff == nullptr || grown.terms == nullptr || grown.rows == nullptr) {
+        release_tile(&grown);
+        return false;
     }
-    for (int32_t b = 0; tile->channels_made && b <= tile->reach; ++b) {
-        std::memcpy(grown.channels + tile_row_start(room, b) - 3 * static_cast<ptrdiff_t>(tile->reach),
-                    tile->channels + tile_row_start(tile->room, b) - 3 * static_cast<ptrdiff_t>(tile->reach),
-                    (2 * static_cast<size_t>(tile->reach) + 1) * 3 * sizeof(int32_t));
+    for (int32_t s = 0; s < room_rows; ++s) {
+        grown.rows[s] = TileRow{-1, 0, 0, 0, 0, 0, 0, 0};
     }
     release_tile(tile);
     *tile = grown;
     return true;
 }
 
-void shape_tile(PointTile* tile, const GradientSource* source, bool compact) {
-    const int32_t radius = source->radius;
-    const ptrdiff_t row = static_cast<ptrdiff_t>(tile->room) + 1;
-    // The eighth entries (a, b), b <= a, that a layer gains beyond its
-    // extent, each written at (a, b) and (b, a).
-    auto extend = [row, radius](int32_t extent, auto&& value, auto* layer) {
-        for (int32_t a = extent + 1; a <= radius; ++a) {
-            for (int32_t b = 0; b <= a; ++b) {
-                const auto v = value(a, b);
-                layer[b * row + a] = v;
-                layer[a * row + b] = v;
-            }
-        }
-    };
-
-    // The source at offset 0: only the offsets reach the law's distance.
-    GradientSource origin = *source;
-    origin.x = 0;
-    origin.y = 0;
-    if (tile->distance_extent < radius) {
-        extend(tile->distance_extent, [&origin](int32_t a, int32_t b) { return source_distance(-a, -b, &origin); },
-               tile->distance);
-        tile->distance_extent = radius;
-    }
-
-    bool fresh = false;  // whether a layer below the next was recomputed
-    if (!same_bits(tile->scale, source->scale) || !same_bits(tile->exponent, source->exponent)) {
-        tile->falloff_extent = -1;
+void shape_tile(PointTile* tile, const GradientSource* source, const TileView& view, bool compact) {
+    // 1. The layers that differ, from the first.
+    const bool new_falloff = !same_bits(tile->scale, source->scale) || !same_bits(tile->exponent, source->exponent);
+    const bool new_columns = view.columns_from < tile->first_column ||
+                             int64_t{view.columns_to} >= int64_t{tile->first_column} + tile->room_columns;
+    if (new_falloff || new_columns) {
+        ++tile->falloff_generation;
         tile->scale = source->scale;
         tile->exponent = source->exponent;
     }
-    if (tile->falloff_extent < radius) {
-        const float* distance = tile->distance;
-        extend(tile->falloff_extent,
-               [=](int32_t a, int32_t b) { return source_falloff(distance[b * row + a], source->scale, source->exponent); },
-               tile->falloff);
-        tile->falloff_extent = radius;
-        fresh = true;
+    if (new_columns) {
+        // The columns the region shows, centred in the room, from 0 at
+        // the least.
+        const int32_t spare = tile->room_columns - (view.columns_to - view.columns_from + 1);
+        tile->first_column = std::max(0, view.columns_from - spare / 2);
     }
-
-    if (fresh || tile->intensity_extent != radius || tile->mode != source->mode) {
-        // On a row the distance grows with a (law.h: the distance's
-        // bounds), so the offsets where the source counts are the first
-        // ones.
-        // Nor does it fall from row to row at an offset (the distance is
-        // the same with the offsets swapped), so no row counts beyond the
-        // row before it.
-        tile->most_intensity = 0.0;
-        for (int32_t b = 0; b <= radius; ++b) {
-            tile->span[b] = row_intensities(source, tile->distance + b * row, tile->falloff + b * row,
-                                            b == 0 ? radius + 1 : tile->span[b - 1], tile->intensity + b * row,
-                                            &tile->most_intensity);
-        }
-        tile->intensity_extent = radius;
+    if (new_falloff || new_columns || tile->radius != source->radius || tile->mode != source->mode ||
+        tile->red != source->red || tile->green != source->green || tile->blue != source->blue ||
+        tile->compact_asked != compact) {
+        ++tile->terms_generation;
+        tile->radius = source->radius;
         tile->mode = source->mode;
-        fresh = true;
-    }
-
-    // The contributions, made again for another colour or shape, and only
-    // in the form asked for.
-    if (fresh || tile->reach != radius || tile->red != source->red || tile->green != source->green ||
-        tile->blue != source->blue) {
-        tile->reach = radius;
         tile->red = source->red;
         tile->green = source->green;
         tile->blue = source->blue;
-        tile->channels_made = false;
-        tile->compact_made = false;
+        tile->compact_asked = compact;
+        tile->compact_form = compact;
     }
-    if (compact && !tile->compact_made) {
-        make_compact(tile);
-    }
-    if (!compact || !tile->compact_fits) {
-        make_channels(tile);
-    }
-}
 
-void make_channels(PointTile* tile) {
-    if (tile->channels_made) {
-        return;
-    }
-    GradientSource colour{};
-    colour.red = tile->red;
-    colour.green = tile->green;
-    colour.blue = tile->blue;
-    const int32_t radius = tile->reach;
-    for (int32_t b = 0; b <= radius; ++b) {
-        const double* intensity = tile->intensity + b * (static_cast<ptrdiff_t>(tile->room) + 1);
-        int32_t* center = tile->channels + tile_row_start(tile->room, b);
-        const int32_t span = tile->span[b];
-        contributions_of(&colour, intensity, span, center);
-        // The entry at (a, b) is the one at (-a, b) too, and past the span
-        // on both sides the source gives nothing.
-        for (int32_t a = 1; a < span; ++a) {
-            std::memcpy(center - 3 * static_cast<ptrdiff_t>(a), center + 3 * static_cast<ptrdiff_t>(a),
-                        3 * sizeof(int32_t));
+    // 2. Each row shown, over the columns shown: its falloffs where the
+    // source counts, then its contributions, zero beyond its span, each
+    // made only where it is not.
+    const int32_t first = view.columns_from;
+    const int32_t end = view.columns_to + 1;
+    for (int32_t b = view.rows_from; b <= view.rows_to; ++b) {
+        TileRow& row = tile->rows[b % tile->room_rows];
+        if (row.b != b) {
+            row = TileRow{b, tile->falloff_generation - 1, 0, 0, tile->terms_generation - 1, 0, 0, 0};
         }
-        const size_t past = 3 * (static_cast<size_t>(radius) + 1 - static_cast<size_t>(span));
-        std::memset(center + 3 * static_cast<ptrdiff_t>(span), 0, past * sizeof(int32_t));
-        std::memset(center - 3 * static_cast<ptrdiff_t>(radius), 0, past * sizeof(int32_t));
+        if (row.terms_made == tile->terms_generation && row.terms_from <= first && row.terms_to >= end) {
+            continue;
+        }
+        if (row.terms_made != tile->terms_generation) {
+            row.span = row_span(source, b);
+        }
+        const int32_t counted_end = std::min(end, row.span);
+        // The falloff at |dx| = a.
+        float* row_falloff = tile->falloff + static_cast<ptrdiff_t>(b % tile->room_rows) * tile->room_columns;
+        auto falloff = [&](int32_t a) { return row_falloff + (a - tile->first_column); };
+        // Makes falloffs over [from, to) where the row lacks them.
+        auto make_falloffs = [&](int32_t from, int32_t to) {
+            if (from < to) {
+                row_falloffs(source, b, from, to - from, falloff(from));
+            }
+        };
+        if (counted_end > first) {
+            if (row.falloff_made != tile->falloff_generation || row.falloff_to < first ||
+                row.falloff_from > counted_end) {
+                make_falloffs(first, counted_end);
+                row.falloff_from = first;
+                row.falloff_to = counted_end;
+                row.falloff_made = tile->falloff_generation;
+            } else {
+                make_falloffs(first, row.falloff_from);
+                make_falloffs(row.falloff_to, counted_end);
+                row.falloff_from = std::min(row.falloff_from, first);
+                row.falloff_to = std::max(row.falloff_to, counted_end);
+            }
+        }
+        // The contributions over [from, to), from the falloffs where the
+        // source counts; false where a compact one does not fit.
+        auto make_terms = [&](int32_t from, int32_t to) {
+            if (from >= to) {
+                return true;
+            }
+            const int32_t counted = std::max(from, std::min(to, row.span));
+            if (tile->compact_form) {
+                const CompactRow at = compact_terms(*tile, from, b);
+                int16_t* planes[3] = {const_cast<int16_t*>(at.blue), const_cast<int16_t*>(at.green),
+                                      const_cast<int16_t*>(at.red)};
+                if (!compact_terms_of(source, falloff(from), counted - from, planes)) {
+                    return false;
+                }
+                for (int c = 0; c < 3; ++c) {
+                    std::memset(planes[c] + (counted - from), 0, static_cast<size_t>(to - counted) * sizeof(int16_t));
+                }
+                return true;
+            }
+            auto* terms = const_cast<int32_t*>(full_terms(*tile, from, b));
+            full_terms_of(source, falloff(from), counted - from, terms);
+            std::memset(terms + 3 * static_cast<ptrdiff_t>(counted - from), 0,
+                        3 * static_cast<size_t>(to - counted) * sizeof(int32_t));
+            return true;
+        };
+        bool fits = true;
+        if (row.terms_made != tile->terms_generation || row.terms_to < first || row.terms_from > end) {
+            fits = make_terms(first, end);
+            row.terms_from = first;
+            row.terms_to = end;
+        } else {
+            fits = make_terms(first, row.terms_from) && make_terms(row.terms_to, end);
+            row.terms_from = std::min(row.terms_from, first);
+            row.terms_to = std::max(row.terms_to, end);
+        }
+        row.terms_made = tile->terms_generation;
+        if (!fits) {
+            // Every row shown is made again, full.
+            ++tile->terms_generation;
+            tile->compact_form = false;
+            b = view.rows_from - 1;
+        }
     }
-    tile->channels_made = true;
 }
 
 void release_tile(PointTile* tile) {
-    std::free(tile->distance);
     std::free(tile->falloff);
-    std::free(tile->intensity);
-    std::free(tile->span);
-    std::free(tile->channels);
-    std::free(tile->compact);
+    std::free(tile->terms);
+    std::free(tile->rows);
     *tile = no_tile;
 }
 

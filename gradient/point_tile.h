@@ -1,7 +1,8 @@
-// A point source's contributions over its reach, kept for reuse: at any
-// place (translation), from an eighth of the offsets (mirrors), and in
-// layers that a change of the source recomputes only from the first one it
-// touches (distance, falloff, intensity, colour).
+// A point source's contributions kept for reuse over what a region can show
+// of them: at any place (translation), from a quarter of the offsets
+// (mirrors), only at the offsets the region shows at the source's place,
+// and in layers that a change of the source recomputes only from the first
+// one it touches (falloff, then contributions).
 #ifndef GRADIENT_POINT_TILE_H
 #define GRADIENT_POINT_TILE_H
 
@@ -13,84 +14,102 @@
 
 namespace gradient {
 
-// What the kept picture may keep for reuse besides its sums and sources.
-constexpr uint64_t most_kept_bytes = uint64_t{32} << 20;
+// The most a tile may take, in bytes an offset of its room and in offsets
+// beyond the region's own width and height (core.h states the bound).
+constexpr uint64_t tile_bytes_per_offset = 16;
+inline int64_t tile_room_columns(int64_t width) { return width + width / 8 + 8; }
 
-// The layers over a quarter of the offsets, (a, b) with 0 <= a, b <= room
-// at entry b (room + 1) + a, and the full contributions over half of them,
-// whole rows, so that a row of pixels reads them forwards (the compact ones
-// over the quarter, read backwards left of the source). Each layer holds the
-// values for the source fields named beside it, up to its extent (the
-// largest a and b it holds, -1 for none).
+// The offsets a region shows of a source at one place: |dx| from
+// columns_from to columns_to and |dy| from rows_from to rows_to (inclusive),
+// with the region's column and row at offsets 0 (column, row; they may lie
+// outside the region) and the source's reach box in it.
+struct TileView {
+    GradientBox reach;
+    int64_t column;
+    int64_t row;
+    int32_t columns_from;
+    int32_t columns_to;
+    int32_t rows_from;
+    int32_t rows_to;
+};
+
+// What one row of the room holds: the values of |dy| = b (-1: none), its
+// falloffs made in the tile's falloff generation over |dx| from
+// falloff_from to falloff_to - 1, and its contributions made in the terms
+// generation over terms_from to terms_to - 1, where the source counts for
+// |dx| below span only.
+struct TileRow {
+    int32_t b;
+    uint32_t falloff_made;
+    int32_t falloff_from;
+    int32_t falloff_to;
+    uint32_t terms_made;
+    int32_t terms_from;
+    int32_t terms_to;
+    int32_t span;
+};
+
+// The room: room_rows rows, |dy| = b in row b % room_rows (a ring: the rows
+// a region shows at any place are fewer than the room's), each of
+// room_columns offsets |dx| from first_column on. The falloffs are floats,
+// the contributions either compact (compact_form: a row's blue, green and
+// red planes of room_columns int16 each) or full (three int32 an offset,
+// red, green and blue), in one block of room for the full ones.
 struct PointTile {
-    int32_t room;  // the largest offset the arrays have room for; -1: none
-    float* distance;  // the law's distance; depends on nothing else
-    int32_t distance_extent;
-    float* falloff;  // for scale and exponent
-    int32_t falloff_extent;
+    int32_t room_columns;  // 0: no room
+    int32_t room_rows;
+    int32_t first_column;
+    float* falloff;
+    void* terms;
+    TileRow* rows;
+    // What the falloffs and the contributions are made for; a change bumps
+    // the generation of each layer it touches.
+    uint32_t falloff_generation;
+    uint32_t terms_generation;
     float scale;
     float exponent;
-    double* intensity;  // the signed intensity where the source counts
-    // The source counts at (a, b) for a below span[b] and nowhere beyond
-    // on that row, where its distance is greater.
-    int32_t* span;
-    int32_t intensity_extent;  // the radius it was made for
-    double most_intensity;     // the largest magnitude among them; inf for a NaN
+    int32_t radius;
     int32_t mode;
-    // Three int32 (red, green, blue) an offset: rows b = 0 to room, each
-    // of the offsets -room to room; made from the intensity with red, green
-    // and blue, up to reach, when asked for (channels_made).
-    int32_t* channels;
-    int32_t reach;
     int32_t red;
     int32_t green;
     int32_t blue;
-    bool channels_made;
-    // The same contributions compact (picture_rows.h) over the quarter:
-    // rows b = 0 to room of blue, green and red, room + 1 offsets each,
-    // held only within each row's span: made when asked for, and standing
-    // for the channels only where every one of them lies within
-    // compact_most (compact_fits).
-    int16_t* compact;
-    bool compact_made;
-    bool compact_fits;
+    bool compact_asked;
+    bool compact_form;  // asked, and every one made so far fits
 };
 
-constexpr PointTile no_tile{-1, nullptr, -1, nullptr, -1,    0.0f,  0.0f,    nullptr, nullptr, -1, 0.0,
-                            0,  nullptr, -1, 0,       0,     0,     false, nullptr, false,   false};
+constexpr PointTile no_tile{0, 0, 0, nullptr, nullptr, nullptr, 1, 1, 0.0f, 0.0f, 0, 0, 0, 0, 0, false, false};
 
 // Whether source's contributions can be kept: a point source that counts
-// somewhere, of a radius whose tile fits in most_kept_bytes (far below
-// 2^24, where offsets convert to floats exactly).
+// somewhere, of a radius below 2^24, where offsets convert to floats
+// exactly.
 bool tile_fits(const GradientSource* source);
 
-// Makes room for the tile of a radius (tile_fits). false, with the tile as
-// it was, when the memory cannot be had.
-bool reserve_tile(PointTile* tile, int32_t radius);
+// The view of a region of width x height from (left, top) of source at its
+// place, for a source that tile_fits and reaches the region.
+TileView tile_view(const GradientSource* source, int32_t width, int32_t height, int32_t left, int32_t top);
 
-// Brings the layers to source's shape (tile_fits, room reserved), each one
-// from the first that differs; a layer that holds a smaller extent is
-// extended. With compact, the compact contributions are made, and the
-// channels only where those do not fit; without, the channels.
-void shape_tile(PointTile* tile, const GradientSource* source, bool compact);
+// Makes room for source's tile over a region of width x height (within
+// tile_bytes_per_offset a room offset, room_columns at most
+// tile_room_columns(width), room_rows at most height). false, with the tile
+// as it was, when the memory cannot be had.
+bool reserve_tile(PointTile* tile, const GradientSource* source, int32_t width, int32_t height);
 
-// Makes the channels of the tile's shape if they are not made.
-void make_channels(PointTile* tile);
+// Brings the layers to source's shape over what view shows (tile_fits, room
+// reserved), each one from the first that differs: compact where compact
+// is asked for and every contribution fits, else full.
+void shape_tile(PointTile* tile, const GradientSource* source, const TileView& view, bool compact);
 
-// Where the contributions at offset (0, b) begin, in int32 from channels;
-// those at (a, b) follow at 3 a from there, for -room <= a <= room.
-inline ptrdiff_t tile_row_start(int32_t room, int32_t b) {
-    return 3 * (static_cast<ptrdiff_t>(b) * (2 * static_cast<ptrdiff_t>(room) + 1) + room);
+// The contributions of row b from offset |dx| = a on (shaped over it).
+inline ptrdiff_t tile_entry(const PointTile& tile, int32_t a, int32_t b) {
+    return static_cast<ptrdiff_t>(b % tile.room_rows) * 3 * tile.room_columns + (a - tile.first_column);
 }
-inline const int32_t* tile_row(const PointTile& tile, int32_t b) {
-    return tile.channels + tile_row_start(tile.room, b);
+inline const int32_t* full_terms(const PointTile& tile, int32_t a, int32_t b) {
+    const ptrdiff_t row = static_cast<ptrdiff_t>(b % tile.room_rows) * 3 * tile.room_columns;
+    return static_cast<const int32_t*>(tile.terms) + row + 3 * static_cast<ptrdiff_t>(a - tile.first_column);
 }
-// The compact contributions from offset (0, b) on, for a from 0 to the
-// row's span less one.
-inline CompactRow compact_row(const PointTile& tile, int32_t b) {
-    const ptrdiff_t offsets = static_cast<ptrdiff_t>(tile.room) + 1;
-    const int16_t* blue = tile.compact + 3 * static_cast<ptrdiff_t>(b) * offsets;
-    return CompactRow{blue, blue + offsets, blue + 2 * offsets};
+inline CompactRow compact_terms(const PointTile& tile, int32_t a, int32_t b) {
+    const int16_t* blue = static_cast<const int16_t*>(tile.terms) + tile_entry(tile, a, b);
+    return CompactRow{blue, blue + tile.room_columns, blue + 2 * static_cast<ptrdiff_t>(tile.room_columns)};
 }
 
 void release_tile(PointTile* tile);

@@ -125,8 +125,15 @@ void random_change(std::mt19937& random, Scene* scene, Kept* kept) {
         return;
     }
     // A drag is mostly moves, with the source's other fields changed now
-    // and then between them.
+    // and then between them; half of them are said to come first, which
+    // leaves the pixels as they were.
     const int steps = what == 2 ? pick(2, 12) : 1;
+    if (what == 2 && pick(0, 1) == 0) {
+        ASSERT_EQ(gradient_picture_prepare(kept->picture, static_cast<int32_t>(index)), 0);
+        std::vector<uint32_t> now(kept->screen.size(), canary_pixel);
+        ASSERT_EQ(gradient_picture_resolve(kept->picture, nullptr, now.data(), 4 * kept->width), 0);
+        ASSERT_EQ(now, kept->screen) << "prepared";
+    }
     for (int step = 0; step < steps; ++step) {
         SourceArgs& s = args[index];
         switch (what == 2 && pick(0, 3) == 0 ? pick(4, 7) : what) {
@@ -431,6 +438,13 @@ TEST(PictureTest, RefusedChangesAndBoxesChangeNothing) {
         EXPECT_EQ(changed, canary_box) << c.what;
         EXPECT_EQ(gradient_picture_count(kept.picture), 2) << c.what;
     }
+    for (const int32_t index : {-1, 2, INT_MIN}) {
+        EXPECT_EQ(gradient_picture_prepare(kept.picture, index), -1) << index;
+    }
+    EXPECT_EQ(gradient_picture_prepare(nullptr, 0), -1);
+    std::vector<uint32_t> now(8 * 6, canary_pixel);
+    ASSERT_EQ(gradient_picture_resolve(kept.picture, nullptr, now.data(), 32), 0);
+    EXPECT_EQ(now, region_pixels(args, 8, 6, 0, 0));
     EXPECT_EQ(gradient_picture_count(nullptr), 0);
 
     struct ResolveCase {

@@ -112,6 +112,8 @@ TEST(RefusalTest, EachCallNamesItsArgumentAndRule) {
          "index must be from 0 to 1, not 2", GRADIENT_REFUSED_INDEX},
         {"remove at the count", [&] { return gradient_picture_set(picture, 1, nullptr, nullptr) != 0; },
          "index must be from 0 to 0 to remove a source, not 1", GRADIENT_REFUSED_INDEX},
+        {"prepare past the count", [&] { return gradient_picture_prepare(picture, 1) != 0; },
+         "index must be from 0 to 0 to prepare a source, not 1", GRADIENT_REFUSED_INDEX},
         {"resolve no picture", [&] { return gradient_picture_resolve(nullptr, nullptr, p, 32) != 0; },
          "picture is null"},
         {"resolve a box outside", [&] { return gradient_picture_resolve(picture, &outside, p, 32) != 0; },

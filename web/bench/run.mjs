@@ -12,6 +12,11 @@
 // next frame): a centre drag at 640 x 480, 1920 x 1080 and 3840 x 2160, a
 // ring drag, the radius slider, the colour picker and an arrow-key nudge at
 // 1920 x 1080.
+// Then the drag of a designer's scene (scenes.mjs: a ground and 4 to 8 soft
+// point sources) grabbed for the first time since it was opened, the pointer
+// resting on it a moment first as a hand does, on every processor and with
+// the browser held to 3 (taskset): the fewest exact pictures a second, the
+// longest first answer and the longest wait of the scenes drawn.
 // Each figure is printed beside its target; the scenes are drawn at random,
 // from the seed printed (GRADIENT_BENCH_SEED=N draws the same again). The
 // continuous drags run again with the boxes made into bitmaps in the
@@ -23,7 +28,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { addressOf, pagePoint, settled, startEditor } from '../tests/browser/browser.mjs';
-import { bigScene } from './scenes.mjs';
+import { bigScene, designerScene } from './scenes.mjs';
 import { exactDigest, loadEngine, median, movedBy, moveSteadily, recordSince, startSampler, streamFigures, takeRecord } from './stream.mjs';
 
 const [buildDir, nativeTime] = process.argv.slice(2);
@@ -122,9 +127,9 @@ async function openEditor(editor, page, scene, width, height, query = '') {
 
 const frames = () => new Promise((resolve) => setTimeout(resolve, 60));
 
-// A continuous drag of the last source: MOVES moves at 60 a second.
-async function continuousDrag(editor, page, engine, width, height, query = '') {
-    const scene = streamScene(seed + width, width, height);
+// A continuous drag of the last source: MOVES moves at 60 a second, the
+// pointer resting on it for hover ms first.
+async function continuousDrag(editor, page, engine, width, height, query = '', { scene = streamScene(seed + width, width, height), hover = 0 } = {}) {
     const sources = engine.parse(scene);
     const index = sources.length - 1;
     await openEditor(editor, page, scene, width, height, query);
@@ -132,6 +137,7 @@ async function continuousDrag(editor, page, engine, width, height, query = '') {
     const perPixel = (await page.locator('#picture').boundingBox()).width / width;
     const stride = Math.ceil(width / 960);
     await page.mouse.move(start.x, start.y);
+    await page.waitForTimeout(hover);
     // Ctrl: no snapping, so that each step is the pointer's move.
     await page.keyboard.down('Control');
     await page.mouse.down();
@@ -266,6 +272,70 @@ async function panelSteps(editor, page, engine, width, height) {
     return { radius, colour, nudge, colourFloor, keyFloor };
 }
 
+// The random numbers of the designers' scenes, from the seed.
+function designerRandom(seedOf) {
+    let state = seedOf >>> 0;
+    return () => {
+        state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+        return state / 2 ** 32;
+    };
+}
+const DESIGNER_SCENES = 3;
+const HOVER_MS = 150;
+
+// The worst of DESIGNER_SCENES designers' scenes at a size, dragged in a
+// browser held to cpus (null: all).
+async function designerDrags(engine, cpus) {
+    const held = await startEditor(buildDir, { cpus });
+    try {
+        const page = held.context.pages()[0] ?? await held.context.newPage();
+        const worst = {};
+        for (const [width, height] of [[1920, 1080], [3840, 2160]]) {
+            const runs = [];
+            for (let k = 0; k < DESIGNER_SCENES; ++k) {
+                const scene = designerScene(designerRandom(seed + 101 * k + width), width, height);
+                runs.push(await continuousDrag(held, page, engine, width, height, '', { scene, hover: HOVER_MS }));
+            }
+            worst[width] = {
+                exactPerSecond: Math.min(...runs.map((run) => run.exactPerSecond)),
+                firstGrab: Math.max(...runs.map((run) => run.firstGrab)),
+                longestGap: Math.max(...runs.map((run) => run.longestGap)),
+            };
+        }
+        worst.workers = await page.evaluate(() => document.body.dataset.renderWorkers);
+        return worst;
+    } finally {
+        await held.close();
+    }
+}
+
+// The designers' drags beside their targets, [exact a second, first grab,
+// longest wait] at 1080p and 4K.
+function designerTable(all, three) {
+    const rows = [
+        ['every processor', all, [[55, 50, 50], [45, 100, 66]]],
+        ['held to 3 processors', three, [[45, 50, 66], [30, 100, 100]]],
+    ];
+    console.log('| designers\' scenes, first grab since opening | 1920 × 1080 | target | 3840 × 2160 | target |');
+    console.log('|---|---|---|---|---|');
+    for (const [name, run, [big, huge]] of rows) {
+        console.log(`| ${name} (${run.workers} render workers): exact pictures a second | ${run[1920].exactPerSecond.toFixed(1)} | ≥ ${big[0]} | ` +
+                    `${run[3840].exactPerSecond.toFixed(1)} | ≥ ${huge[0]} |`);
+        console.log(`| ${name}: first grab to its picture | ${ms(run[1920].firstGrab)} | ≤ ${big[1]} ms | ${ms(run[3840].firstGrab)} | ≤ ${huge[1]} ms |`);
+        console.log(`| ${name}: longest without a newer exact picture | ${ms(run[1920].longestGap)} | ≤ ${big[2]} ms | ` +
+                    `${ms(run[3840].longestGap)} | ≤ ${huge[2]} ms |`);
+    }
+}
+
+if (process.env.GRADIENT_BENCH_ONLY === 'designers') {
+    const engine = await loadEngine(buildDir);
+    const all = await designerDrags(engine, null);
+    const three = await designerDrags(engine, '0-2');
+    console.log(`seed ${seed}; ${DESIGNER_SCENES} scenes a size, the pointer resting ${HOVER_MS} ms on the source before the grab`);
+    designerTable(all, three);
+    process.exit(0);
+}
+
 const editor = await startEditor(buildDir);
 try {
     const page = editor.context.pages()[0] ?? await editor.context.newPage();
@@ -317,3 +387,9 @@ try {
 } finally {
     await editor.close();
 }
+const engine = await loadEngine(buildDir);
+const all = await designerDrags(engine, null);
+const three = await designerDrags(engine, '0-2');
+console.log('');
+console.log(`${DESIGNER_SCENES} scenes a size, the pointer resting ${HOVER_MS} ms on the source before the grab`);
+designerTable(all, three);

@@ -140,8 +140,9 @@ export function movedBy(x, y, down, at) {
 // exact picture it is (or -1: no exact picture of any step seen so far).
 // Gives the exact pictures a second (frames showing a newer exact step than
 // the frame before), the longest time without a newer exact picture, the
-// events a second that reached the page, and the median time from an event
-// to the first frame that shows its step or a newer one.
+// events a second that reached the page, the median time from an event to
+// the first frame that shows its step or a newer one, and that time for the
+// drag's first event (the grab's first answer).
 export function streamFigures(record, digestOfStep) {
     const moves = record.events.filter(([, buttons]) => buttons !== 0);
     const digests = new Map();
@@ -184,6 +185,7 @@ export function streamFigures(record, digestOfStep) {
         longestGap: longest,
         eventsPerSecond: moves.length / seconds,
         medianLatency: median(latencies),
+        firstGrab: firstShown[0] === null ? Infinity : firstShown[0] - moves[0][0],
         moves: moves.length,
         answered: firstShown.filter((t) => t !== null).length,
         lastShown: newest,

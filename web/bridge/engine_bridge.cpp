@@ -133,6 +133,12 @@ EMSCRIPTEN_KEEPALIVE int32_t engine_keep_set(GradientPicture* picture, int32_t i
     return gradient_picture_set(picture, index, source != nullptr ? &record : nullptr, changed);
 }
 
+// Source index is about to change again and again (the core's
+// gradient_picture_prepare). Returns 0 or -1.
+EMSCRIPTEN_KEEPALIVE int32_t engine_keep_prepare(GradientPicture* picture, int32_t index) {
+    return gradient_picture_prepare(picture, index);
+}
+
 // Writes the box's RGBA pixels, row after row, stride bytes apart. Returns 0
 // or -1.
 EMSCRIPTEN_KEEPALIVE int32_t engine_keep_resolve(const GradientPicture* picture, const GradientBox* box,

@@ -133,6 +133,13 @@ export interface KeptPicture {
      */
     set(index: number, source: Source | null): Box;
     /**
+     * Says that source index is about to change again and again (when it is
+     * selected or hovered, before a drag or a held slider), so that its first
+     * change costs what a later one does. The pixels stay the same. Throws
+     * RangeError for an index that is not below the count.
+     */
+    prepare(index: number): void;
+    /**
      * The box's pixels (the whole picture when box is not given). into, when
      * given, receives them (at least 4 bytes a pixel of the box; data is then
      * into itself when it holds exactly the box's bytes, else a view of its

@@ -81,6 +81,16 @@ export class KeptPicture {
         return boxAt(m.HEAP32, box);
     }
 
+    // Says that source index is about to change again and again (a drag,
+    // a slider held), so that its first change costs what a later one
+    // does; the pixels stay the same.
+    prepare(index) {
+        const picture = this.#live();
+        const m = this.#held.module;
+        checkInteger(index, 'index', INT32_MIN, INT32_MAX);
+        check(m, m._engine_keep_prepare(picture, index), 'the preparation');
+    }
+
     // The pixels of box (the whole picture when it is not given): { left,
     // top, width, height, data } with the box's RGBA bytes, row after row.
     // into, when given, is a Uint8ClampedArray of at least 4 bytes a pixel

@@ -1,11 +1,17 @@
-// scripts/editor's server: serve.mjs on 127.0.0.1, port 8040 or --port N.
+// scripts/editor's server: serve.mjs on 127.0.0.1, at the editor's port
+// (EDITOR_PORT) or --port N; --help says which.
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { serve } from './serve.mjs';
+import { EDITOR_PORT, serve } from './serve.mjs';
 
+const USAGE = `usage: main.mjs --build BUILD/web [--port N]   (N from 0 to 65535, default ${EDITOR_PORT}; 0 picks a free one)`;
 const args = process.argv.slice(2);
-let port = 8040;
+if (args.includes('--help')) {
+    console.log(USAGE);
+    process.exit(0);
+}
+let port = EDITOR_PORT;
 let buildDir = null;
 for (let i = 0; i < args.length; ++i) {
     if (args[i] === '--port' && i + 1 < args.length && /^\d+$/.test(args[i + 1]) && Number(args[i + 1]) <= 65535) {
@@ -13,7 +19,7 @@ for (let i = 0; i < args.length; ++i) {
     } else if (args[i] === '--build' && i + 1 < args.length) {
         buildDir = args[++i];
     } else {
-        console.error('usage: main.mjs --build BUILD/web [--port N]   (N from 0 to 65535; 0 picks a free one)');
+        console.error(USAGE);
         process.exit(2);
     }
 }

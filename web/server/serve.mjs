@@ -143,8 +143,11 @@ async function answer(roots, request, response) {
     stream.pipe(response);
 }
 
+// The editor's port unless another is asked for.
+export const EDITOR_PORT = 8040;
+
 // Starts the server; resolves to the http.Server once it listens.
-export function serve({ editorDir, buildDir, port = 8040, host = '127.0.0.1' }) {
+export function serve({ editorDir, buildDir, port = EDITOR_PORT, host = '127.0.0.1' }) {
     const roots = [
         ['/engine/', resolve(buildDir, 'package')],
         ['/examples.json', resolve(buildDir, 'examples.json')],

@@ -10,6 +10,8 @@
 // navigation cancels a write still waiting, and the page takes the address
 // (an address read replaces an older one still being read); a write never
 // goes over an address opened and not yet taken.
+import { DEFAULT_SIZE, sideValue } from './picture_size.js';
+
 const STORAGE_KEY = 'gradient-editor-scene';
 const VIEW_KEY = 'gradient-editor-view';
 const PAUSE_MS = 250;
@@ -20,8 +22,6 @@ const PAUSE_MS = 250;
 // sharing, and a scene this long is shared as a file.
 const MOST_ADDRESS = 512 * 1024;
 
-const DEFAULT_SIZE = { width: 640, height: 480 };
-
 // { width, height, problem } from 'WIDTHxHEIGHT': a side that is missing or
 // outside 1 to largest takes the default, and problem says so.
 export function parseSize(text, largest) {
@@ -30,8 +30,8 @@ export function parseSize(text, largest) {
     }
     const sides = text.split(/x/i);
     const read = (side, name, fallback) => {
-        const value = /^\d+$/.test(side ?? '') ? Number(side) : NaN;
-        return value >= 1 && value <= largest ? { value } : { value: fallback, problem: `the ${name} must be from 1 to ${largest}` };
+        const value = sideValue(side, largest);
+        return value !== null ? { value } : { value: fallback, problem: `the ${name} must be from 1 to ${largest}` };
     };
     const width = read(sides.length === 2 ? sides[0] : undefined, 'width', DEFAULT_SIZE.width);
     const height = read(sides.length === 2 ? sides[1] : undefined, 'height', DEFAULT_SIZE.height);

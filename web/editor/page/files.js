@@ -8,19 +8,12 @@
 // anything else as the bytes themselves.
 import { PngMaker } from './png_maker.js';
 import { cFunction } from './c_function.js';
-
-export const MOST_PNG_SIDE = 32768;
+import { MOST_PNG_SIDE, sideRule, sideValue } from './picture_size.js';
 // A file that is no scene goes into the text box only when it is this short
 // (to be mended there); a longer one is only named with its error.
 const MOST_SHOWN_BAD = 1 << 16;
 
 const utf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
-
-function sideValue(input, largest) {
-    const text = input.value.trim();
-    const value = Number(text);
-    return /^\d+$/.test(text) && value >= 1 && value <= largest ? value : null;
-}
 
 export function download(blob, name) {
     const url = URL.createObjectURL(blob);
@@ -127,10 +120,10 @@ export class Files {
 
     downloadPng() {
         const ui = this.ui;
-        const width = sideValue(ui.pngWidth, MOST_PNG_SIDE);
-        const height = sideValue(ui.pngHeight, MOST_PNG_SIDE);
+        const width = sideValue(ui.pngWidth.value.trim(), MOST_PNG_SIDE);
+        const height = sideValue(ui.pngHeight.value.trim(), MOST_PNG_SIDE);
         if (width === null || height === null) {
-            ui.downloadMessage.textContent = `Each side is a whole number from 1 to ${MOST_PNG_SIDE}.`;
+            ui.downloadMessage.textContent = sideRule(MOST_PNG_SIDE);
             return;
         }
         // The export panel's format and dither (export_panel.js).

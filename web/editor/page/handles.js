@@ -5,7 +5,8 @@
 // ones the last listed. A ring is a handle only where it is drawn. Where the
 // pointer is coarse (a finger) a handle reaches twice as far, a target of at
 // least 24 px.
-import { hasReach, movesX, movesY } from '../shared/kinds.js';
+import { movesX, movesY } from '../shared/kinds.js';
+import { reachOf } from '../shared/source_reach.js';
 
 export const TOLERANCE = 8;
 const COARSE_TOLERANCE = 12;
@@ -32,8 +33,8 @@ export function handleAt(sources, hidden, indices, x, y, toStage, zoom, ringed =
         if (movesX(source) && movesY(source)) {
             const d = Math.hypot(x - at.x, y - at.y);
             consider(i, 'centre', d);
-            if (hasReach(source) && source.radius !== 0 && ringed(i)) {
-                consider(i, 'reach', Math.abs(d - Math.abs(source.radius) * zoom) + 0.5);
+            if (reachOf(source) !== 0 && ringed(i)) {
+                consider(i, 'reach', Math.abs(d - reachOf(source) * zoom) + 0.5);
             }
         } else if (movesY(source)) {
             consider(i, 'centre', Math.abs(y - at.y));

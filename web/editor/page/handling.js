@@ -11,7 +11,8 @@
 // sources it started from. Every value stays within its type.
 import { clampInt } from './fields.js';
 import { handleAt } from './handles.js';
-import { hasHandle, hasReach, movesX, movesY, newSource, SOURCE_POINT } from '../shared/kinds.js';
+import { hasHandle, movesX, movesY, newSource, SOURCE_POINT } from '../shared/kinds.js';
+import { hasReach, radiusFor, reachOf } from '../shared/source_reach.js';
 import { withSource } from './store.js';
 import { withRadius } from './softness.js';
 import { freshTags } from './groups.js';
@@ -127,7 +128,7 @@ export class Handling {
         if (drag.handle === 'reach') {
             const start = drag.sources[drag.index];
             const reach = clampInt(Math.hypot(point.x - (start.x + 0.5), point.y - (start.y + 0.5)));
-            sources[drag.index] = { ...start, ...withRadius(start, start.radius < 0 ? -reach : reach) };
+            sources[drag.index] = { ...start, ...withRadius(start, radiusFor(start, reach)) };
         } else {
             // Each source moves by the pointer's move rounded to whole pixels.
             let dx = point.x - drag.from.x;
@@ -267,8 +268,8 @@ export class Handling {
         const by = event.shiftKey ? 10 : 1;
         const moved = { ...source };
         if (view.handle === 'reach' && hasReach(source)) {
-            const reach = Math.max(0, clampInt(Math.abs(source.radius) + (step[0] - step[1]) * by));
-            Object.assign(moved, withRadius(source, source.radius < 0 ? -reach : reach));
+            const reach = Math.max(0, clampInt(reachOf(source) + (step[0] - step[1]) * by));
+            Object.assign(moved, withRadius(source, radiusFor(source, reach)));
         } else {
             if (movesX(source)) {
                 moved.x = clampInt(source.x + step[0] * by);

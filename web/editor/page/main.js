@@ -14,6 +14,7 @@ import { keptHidden } from './hidden_flags.js';
 import { Inspector } from './inspector.js';
 import { PictureView } from './picture_view.js';
 import { MOST_WORK_HERE, Renderer } from './renderer.js';
+import { DEFAULT_SIZE, MOST_LIVE_SIDE, sideRule, sideValue } from './picture_size.js';
 import { SceneReader } from './scene_reading.js';
 import { SourceList } from './source_list.js';
 import { SourcePanel } from './source_panel.js';
@@ -26,7 +27,6 @@ import { shapedChange, wholeSelection } from './shaping.js';
 import { load } from '../shared/engine.js';
 import { newSource, SOURCE_CONSTANT, SOURCE_HORIZONTAL, SOURCE_POINT, SOURCE_VERTICAL } from '../shared/kinds.js';
 
-const MOST_LIVE_SIDE = 4096;
 const BY_STORAGE = 'storage';
 const ADD_KINDS = { point: SOURCE_POINT, horizontal: SOURCE_HORIZONTAL, vertical: SOURCE_VERTICAL, constant: SOURCE_CONSTANT };
 const WORKER_URL = new URL('../workers/engine_worker.js', import.meta.url);
@@ -226,6 +226,7 @@ function viewsOfTheStore(editor) {
     let epoch = -1;  // none yet: the first change asks for a picture
     const showFrame = () => {
         frame = 0;
+        store.settleText();
         const { document, view } = store;
         editor.textView.show(document, typed);
         editor.list.show(document, view.selected, view.selection);
@@ -238,7 +239,7 @@ function viewsOfTheStore(editor) {
         editor.showIdle();
     };
     editor.framePending = () => frame !== 0;
-    return ({ document }, before, how, change) => {
+    return ({ document, view }, before, how, change) => {
         const was = before.document;
         if (how !== 'record') {
             ui.stage.style.setProperty('--aspect', `${document.width} / ${document.height}`);
@@ -265,6 +266,9 @@ function viewsOfTheStore(editor) {
                               document.width !== was.width || document.height !== was.height || document.hidden !== was.hidden)) {
             address.show(store.document, how === BY_ADDRESS);
         }
+        if (view.selected !== before.view.selected) {
+            renderer.prepare(view.selected);
+        }
         if (change.record) {
             cancelAnimationFrame(frame);
             showFrame();
@@ -277,20 +281,14 @@ function viewsOfTheStore(editor) {
 
 // --- Sizes, the list, the keys ---
 
-function sideValue(input) {
-    const text = input.value.trim();
-    const value = Number(text);
-    return /^\d+$/.test(text) && value >= 1 && value <= MOST_LIVE_SIDE ? value : null;
-}
-
 function onSizeChange(editor) {
     const { ui, store } = editor;
-    const width = sideValue(ui.width);
-    const height = sideValue(ui.height);
+    const width = sideValue(ui.width.value.trim(), MOST_LIVE_SIDE);
+    const height = sideValue(ui.height.value.trim(), MOST_LIVE_SIDE);
     ui.width.setAttribute('aria-invalid', String(width === null));
     ui.height.setAttribute('aria-invalid', String(height === null));
     if (width === null || height === null) {
-        ui.sizeMessage.textContent = `Each side is a whole number from 1 to ${MOST_LIVE_SIDE}.`;
+        ui.sizeMessage.textContent = sideRule(MOST_LIVE_SIDE);
         return;
     }
     ui.sizeMessage.textContent = '';
@@ -385,6 +383,7 @@ function onKey(editor, event) {
     if ((event.ctrlKey || event.metaKey) && !event.altKey) {
         const key = event.key.toLowerCase();
         // The text box keeps its own undo while its text is being typed.
+        store.settleText();
         if (event.target === ui.scene && (textView.pending || ui.scene.value !== store.document.text)) {
             return;
         }
@@ -488,6 +487,7 @@ async function start() {
     editor.readText = () => editor.textView?.flush();
     editor.scene = () => {
         editor.readText();
+        store.settleText();
         return store.document;
     };
     editor.open = (text, size) => takeText(editor, text, BY_FILE, size);
@@ -557,6 +557,7 @@ async function start() {
     editor.address = new AddressKeeper({
         largest: MOST_LIVE_SIDE,
         onNavigate: (saved) => {
+            store.settleText();
             const { document } = store;
             if (saved.text === document.text && saved.width === document.width && saved.height === document.height &&
                 saved.hidden === hiddenText(document.hidden)) {
@@ -577,7 +578,11 @@ async function start() {
     });
     editor.handling = new Handling({
         store, picture: editor.picture, edit: editor.edit, readText: editor.readText,
-        indices: () => handleIndices(editor), ringed: (i) => ringed(editor, i), onHover: () => showHandles(editor),
+        indices: () => handleIndices(editor), ringed: (i) => ringed(editor, i),
+        onHover: () => {
+            editor.renderer.prepare(editor.handling.hovered);
+            showHandles(editor);
+        },
         status: status.say, lastColour: status.lastColour,
     });
     editor.inspector = new Inspector(ui.inspector, { store, picture: editor.picture, engine: editor.engine });
@@ -605,7 +610,7 @@ async function start() {
         takeSaved(editor, saved, saved.from === 'address' ? BY_ADDRESS : BY_STORAGE);
     } else {
         const first = examples.find((e) => e.name === 'first_example') ?? examples[0];
-        takeText(editor, first?.scene ?? '', BY_FILE, { width: first?.width ?? 640, height: first?.height ?? 480 });
+        takeText(editor, first?.scene ?? '', BY_FILE, { width: first?.width ?? DEFAULT_SIZE.width, height: first?.height ?? DEFAULT_SIZE.height });
     }
     firstPictureHere(editor);
     editor.zoom = new ZoomKeeper(editor.picture);

@@ -6,7 +6,8 @@
 // person zooms. Zoom with Ctrl + wheel or a pinch about the pointer, pan with
 // the wheel, space + drag, the middle button or two fingers. Handles are
 // drawn over it in screen pixels, so they keep their size at any zoom.
-import { hasReach, movesX, movesY } from '../shared/kinds.js';
+import { movesX, movesY } from '../shared/kinds.js';
+import { reachOf } from '../shared/source_reach.js';
 import { ViewCanvas } from './view_canvas.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
@@ -319,8 +320,8 @@ export class PictureView {
             const mark = selected.includes(i) ? 'selected' : '';
             if (movesX(source) && movesY(source)) {
                 shapes.push(circleShape(at, HANDLE_RADIUS, mark));
-                const reach = Math.abs(source.radius) * this.zoom;
-                if (hasReach(source) && reach > 0 && reach < 1e6 && ringed(i)) {
+                const reach = reachOf(source) * this.zoom;
+                if (reach > 0 && reach < 1e6 && ringed(i)) {
                     shapes.push(circleShape(at, reach, `${mark} ring`));
                 }
             } else if (movesY(source)) {

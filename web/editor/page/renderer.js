@@ -53,6 +53,8 @@ export class Renderer {
         this._count = count;
         this._onReady = onReady;
         this._queue = new StepQueue(MOST_FLIGHTS);
+        // The source the bands were last told is about to change.
+        this._prepared = null;
         this._toDraw = [];
         this._frame = 0;
         this._abandon = 0;
@@ -160,6 +162,24 @@ export class Renderer {
         this._abandonLater();
     }
 
+    // Says that source index is about to change (selected, or under the
+    // pointer), so that every band makes ahead what a drag of it reuses;
+    // once for a source until the bands are kept anew.
+    prepare(index) {
+        if (index === null || index < 0 || index === this._prepared) {
+            return;
+        }
+        this._prepared = index;
+        if (this._here?.inStep) {
+            this._here.band.prepare(index);
+        }
+        this._bands.forEach((band, i) => {
+            if (band !== null) {
+                this._workers[i].call('prepare', { index }).catch(() => {});
+            }
+        });
+    }
+
     // Brings the page's band to step and draws it now, when the step is
     // small (see HERE_PIXELS); false when it is not.
     _stepHere(step) {
@@ -174,6 +194,9 @@ export class Renderer {
         }
         const band = { width, height, top: 0, rows: height, epoch };
         const list = whole ? { sources } : changesOf(sources, changed);
+        if (whole) {
+            this._prepared = null;
+        }
         this._bands.fill(null);
         let box;
         try {
@@ -236,6 +259,9 @@ export class Renderer {
             const list = same ? changesOf(sources, changed) : { sources };
             flight.whole ||= !same;
             flight.fresh &&= !same;
+            if (!same) {
+                this._prepared = null;
+            }
             const spare = this._spare[i];
             this._spare[i] = [];
             answers.push(this._workers[i].call('step', { ...band, ...list, pixels: this._pixels, view, spare }, { transfer: spare })

@@ -8,6 +8,7 @@
 // The document is never changed in place: a change makes new objects for
 // what it changes, so that a view tells what changed by comparing references.
 import { History } from './history.js';
+import { DEFAULT_SIZE } from './picture_size.js';
 
 // How a change came, which the views read: the text box does not write back
 // a text being typed, the address is not written back with itself.
@@ -16,6 +17,7 @@ export const BY_TEXT = 'text';
 export const BY_FILE = 'file';
 export const BY_UNDO = 'undo';
 export const BY_ADDRESS = 'address';
+export const BY_STORAGE = 'storage';
 
 const sameDocument = (a, b) => a.text === b.text && a.width === b.width && a.height === b.height &&
     a.hidden.length === b.hidden.length && a.hidden.every((h, i) => h === b.hidden[i]);
@@ -24,12 +26,13 @@ export class Store {
     // write(sources) gives the text of sources, as the engine writes it.
     constructor(write) {
         this._write = write;
-        this.document = { sources: [], hidden: [], width: 640, height: 480, text: '', error: null };
+        this.document = { sources: [], hidden: [], ...DEFAULT_SIZE, text: '', error: null };
         // selected is the source the panel shows and the keys move; selection
         // every source a drag, Delete, duplicate or copy acts on (selected
         // among them).
         this.view = { selected: -1, selection: [], handle: 'centre', page: 0 };
         this._history = new History(sameDocument);
+        this._textDue = false;
         this._views = [];
     }
 
@@ -43,7 +46,10 @@ export class Store {
     }
 
     // Takes a new document (the fields given; the others stay) and view.
-    // Sources changed by hand write the text anew from them. A text in the box
+    // Sources changed by hand write the text anew from them: at once when the
+    // change is recorded, and within a gesture (a change not recorded) once a
+    // frame, when settleText() is called (the views do as they show a frame;
+    // record() does), so that a drag writes no text a move. A text in the box
     // that does not parse is recorded as a step of its own before a change
     // by hand replaces it, so that undo brings it back.
     change({ document = {}, view = {} }, options = {}) {
@@ -58,9 +64,15 @@ export class Store {
             if (this.document.error) {
                 this._history.push(this.document);
             }
-            next = { ...next, text: this._write(next.sources), error: null };
+            next = { ...next, error: null };
+            this._textDue = true;
+        } else if ('text' in document) {
+            this._textDue = false;
         }
         this.document = next;
+        if (record) {
+            this.settleText();
+        }
         const count = next.sources.length;
         const selected = Math.min(view.selected ?? this.view.selected, count - 1);
         // A new selected source without a selection given is the selection
@@ -80,8 +92,17 @@ export class Store {
 
     // Records the document as an undo step (a drag records once, at its end).
     record() {
+        this.settleText();
         this._history.push(this.document);
         this.show({ document: this.document, view: this.view }, 'record', { changed: [], record: true });
+    }
+
+    // Writes the text of sources changed by hand, if it is due.
+    settleText() {
+        if (this._textDue) {
+            this._textDue = false;
+            this.document = { ...this.document, text: this._write(this.document.sources) };
+        }
     }
 
     undo() {

@@ -67,6 +67,15 @@ export class BandPicture {
         return { ...picture, top: top + picture.top };
     }
 
+    // Says that source index (of the whole list) is about to change, so that
+    // the kept picture makes ahead what a drag of it reuses.
+    prepare(index) {
+        if (!this._kept || !this._list[index]) {
+            return;
+        }
+        this._kept.prepare(this._list.slice(0, index).filter((source) => source !== null).length);
+    }
+
     // Where each changed source stands among the shown ones, or null when the
     // band is better kept anew.
     _shownIndices(before, changes) {

@@ -26,7 +26,7 @@ export const modeLabel = (mode) => MODES.find((m) => m.value === mode)?.label ??
 export const movesX = (source) => source.kind === SOURCE_POINT || source.kind === SOURCE_VERTICAL;
 export const movesY = (source) => source.kind === SOURCE_POINT || source.kind === SOURCE_HORIZONTAL;
 export const hasHandle = (source) => movesX(source) || movesY(source);
-export const hasReach = (source) => source.kind === SOURCE_POINT;
+export { hasReach } from './source_reach.js';
 
 // A new source of a kind at picture point (x, y), in the colour given.
 export function newSource(kind, x, y, colour = { red: 255, green: 150, blue: 40 }) {

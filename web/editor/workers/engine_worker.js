@@ -82,15 +82,22 @@ const jobs = {
         return { result: { box: { left, top, width, height, bitmap } }, transfer: [bitmap] };
     },
 
+    // args: { index }: the source of the band's list about to change (see
+    // BandPicture.prepare). Result: null.
+    prepare(engine, { index }) {
+        band?.prepare(index);
+        return { result: null };
+    },
+
     // args: { width, height, sources, format, dither } (null for a hidden
     // source; format 'png' or 'webp'; dither the picture's or not). Result:
     // the file's Blob; progress: the rows done.
     async png(engine, { width, height, sources, format = 'png', dither = false }, progress) {
         const visible = sources.filter((source) => source !== null);
         const rows = Math.max(1, Math.min(height, Math.floor(PNG_BAND_PIXELS / width)));
-        const band = (top, count) => engine.render(visible, { width, height: count, left: 0, top }).data;
+        const rowsOf = (top, count) => engine.render(visible, { width, height: count, left: 0, top }).data;
         const blob = await (format === 'webp' ? encodeWebp : encodePng)(
-            width, height, rows, dither ? (top, count) => dithered(band(top, count), width, top) : band, progress);
+            width, height, rows, dither ? (top, count) => dithered(rowsOf(top, count), width, top) : rowsOf, progress);
         return { result: blob };
     },
 

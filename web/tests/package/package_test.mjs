@@ -625,6 +625,10 @@ test('a kept picture, changed at random and drawn box by box, equals gradient_re
                     box = kept.set(sources.length - 1, sources[sources.length - 1]);
                 } else {
                     const index = integer(0, sources.length - 1);
+                    // Half the changes are said to come first.
+                    if (integer(0, 1) === 0) {
+                        kept.prepare(index);
+                    }
                     sources[index] = changes[what % changes.length](sources[index]);
                     box = kept.set(index, sources[index]);
                 }
@@ -669,6 +673,8 @@ test('a kept picture refuses what it cannot do, and changes nothing then', () =>
         [() => kept.set(0, { ...sources[0], x: 2 ** 31 }), RangeError, /x must be from/],
         [() => kept.set(0, undefined), TypeError, /source 0 is undefined/],
         [() => kept.set(3, { ...sources[0], x: '7' }), TypeError, /source 3: x must be an integer, not the string "7"/],
+        [() => kept.prepare(6), RangeError, /^index must be from 0 to 5 to prepare a source, not 6$/],
+        [() => kept.prepare(-0.5), RangeError, /index must be an integer/],
         [() => kept.resolve({ left: 30, top: 0, width: 11, height: 30 }), RangeError, /not inside the picture/],
         // Refused before any room for the box's bytes is sought.
         [() => kept.resolve({ left: 0, top: 0, width: 2147483647, height: 2147483647 }), RangeError, /not inside the picture/],
@@ -695,7 +701,7 @@ test('a kept picture refuses what it cannot do, and changes nothing then', () =>
     assert.equal(kept.resolve({ left: 0, top: 0, width: 0, height: 0 }).data.length, 0);
     kept.free();
     kept.free();
-    for (const call of [() => kept.count, () => kept.set(0, null), () => kept.resolve()]) {
+    for (const call of [() => kept.count, () => kept.set(0, null), () => kept.resolve(), () => kept.prepare(0)]) {
         assert.throws(call, /freed/);
     }
 });
