@@ -84,6 +84,8 @@ int run_demo() {
     watch_close_button();
 
     run_example_sequence(backbuffer, &list);
+    // The last picture is shown: the engine keeps nothing for later ones.
+    gradient_release_kept_memory();
 
     // Teardown, in this order.
     destroy_bitmap(backbuffer);

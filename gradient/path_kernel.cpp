@@ -31,4 +31,5 @@ int64_t falloffs_here(float scale, float exponent, const float* distance, int64_
 }  // namespace
 
 const gradient::PathKernels gradient::GRADIENT_KERNELS_NAME(GRADIENT_PATH) = {render_span_here, fill_table_here,
-                                                                              falloffs_here, gradient::resolve_sums_here};
+                                                                              falloffs_here, gradient::resolve_sums_here,
+                                                                              gradient::rgba_bytes_here};

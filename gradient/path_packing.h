@@ -79,6 +79,16 @@ inline void resolve_sums_here(const int32_t* sums, const int32_t* term, int32_t 
     }
 }
 
+// count ARGB8888 pixels as the bytes R, G, B, A in place: red and blue
+// swapped in each little-endian word (whose bytes are B, G, R, A). One
+// loop of whole words, which the path's instruction set vectorises.
+inline void rgba_bytes_here(uint32_t* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = pixels[i];
+        pixels[i] = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+    }
+}
+
 // The first count columns of a chunk's sums as pixels: four at a time, the
 // bytes interleaved as blue, green, red and 0xFF.
 inline void pack_chunk(const ChunkSums& sums, int count, uint32_t* out) {

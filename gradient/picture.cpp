@@ -44,6 +44,8 @@ namespace {
 
 // The most the compact sums may take: 4K and more.
 constexpr uint64_t most_compact_bytes = uint64_t{64} << 20;
+static_assert(most_compact_bytes == uint64_t{64} << 20 && most_compact_bytes / 6 == 11184810,
+              "core.h states the compact copy's bound as 64 MiB, up to 11,184,810 pixels at 6 bytes a pixel");
 
 // The compact sums of row y from column x on.
 gradient::CompactRow compact_at(const GradientPicture* p, int32_t x, int32_t y) {

@@ -1,4 +1,5 @@
-// Rows of channel sums as pixels, each row packed by the path in use.
+// Rows of channel sums as pixels, each row packed by the path in use, and
+// pixels as RGBA bytes.
 #include "pixel_packing.h"
 
 #include "vector_paths.h"
@@ -13,5 +14,7 @@ void resolve_rows(const unsigned char* sums, ptrdiff_t sums_stride, int32_t widt
                 reinterpret_cast<uint32_t*>(pixels + j * stride));
     }
 }
+
+void rgba_bytes(uint32_t* pixels, size_t count) { path_kernels().rgba_bytes(pixels, count); }
 
 }  // namespace gradient

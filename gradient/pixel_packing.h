@@ -24,6 +24,10 @@ inline uint32_t pixel_of(int32_t red, int32_t green, int32_t blue) {
 void resolve_rows(const unsigned char* sums, ptrdiff_t sums_stride, int32_t width, int32_t height,
                   unsigned char* pixels, ptrdiff_t stride);
 
+// Reorders count ARGB8888 pixels in place as the bytes R, G, B, A (the
+// browser's ImageData), with the path in use.
+void rgba_bytes(uint32_t* pixels, size_t count);
+
 }  // namespace gradient
 
 #endif

@@ -69,4 +69,6 @@ void gradient::render_span(const PicturePlan& plan, int32_t top, int32_t rows, i
     path_kernels().render_span(plan, top, rows, from, count, out);
 }
 
+int gradient::paths_available() { return widest_available() + 1; }
+
 const char* gradient_simd_path(void) { return names[chosen_path()]; }

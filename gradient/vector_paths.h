@@ -55,6 +55,10 @@ using Falloffs = int64_t (*)(float scale, float exponent, const float* distance,
 // with term, laid out alike, added on the way (wrapping; null for none).
 using ResolveSums = void (*)(const int32_t* sums, const int32_t* term, int32_t count, uint32_t* pixels);
 
+// Reorders count ARGB8888 pixels in place as the bytes red, green, blue and
+// alpha (the browser's ImageData).
+using RgbaBytes = void (*)(uint32_t* pixels, size_t count);
+
 // What a path's file (path_kernel.cpp) gives: its kernels, compiled for its
 // instruction set.
 struct PathKernels {
@@ -62,6 +66,7 @@ struct PathKernels {
     FillTable fill_table;
     Falloffs falloffs;
     ResolveSums resolve_sums;
+    RgbaBytes rgba_bytes;
 };
 
 #define GRADIENT_DECLARE_PATH_KERNELS(name, lanes, feature, options) extern const PathKernels name##_kernels;
@@ -70,6 +75,10 @@ GRADIENT_VECTOR_PATHS(GRADIENT_DECLARE_PATH_KERNELS)
 
 // The kernels of the path in use (chosen at the first call, simd_path.cpp).
 const PathKernels& path_kernels();
+
+// How many paths of the table, narrowest first, this CPU runs (each needs
+// the features of those before it).
+int paths_available();
 
 // render_span of the path in use.
 void render_span(const PicturePlan& plan, int32_t top, int32_t rows, int32_t from, int32_t count,

@@ -38,25 +38,6 @@ struct Path {
 const Path paths[] = {GRADIENT_VECTOR_PATHS(POW_CHECK_PATH)};
 #undef POW_CHECK_PATH
 
-// How many of the paths, narrowest first, this CPU runs (each needs the
-// features of those before it).
-int paths_here() {
-#ifdef __EMSCRIPTEN__
-    return static_cast<int>(sizeof paths / sizeof paths[0]);
-#else
-    __builtin_cpu_init();
-    int here = 0;
-#define POW_CHECK_COUNT_IF_SUPPORTED(name, lanes, feature, options) \
-    if (!__builtin_cpu_supports(feature)) {                         \
-        return here;                                                \
-    }                                                               \
-    ++here;
-    GRADIENT_VECTOR_PATHS(POW_CHECK_COUNT_IF_SUPPORTED)
-#undef POW_CHECK_COUNT_IF_SUPPORTED
-    return here;
-#endif
-}
-
 // The law's falloff by the platform's pow.
 float platform_falloff(float distance, float scale, float exponent) {
     return static_cast<float>(static_cast<double>(scale) *
@@ -241,7 +222,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
 
     int64_t differences = 0;
-    const int here = paths_here();
+    const int here = gradient::paths_available();
     for (const Path& path : paths) {
         if (&path - paths >= here) {
             std::printf("%s: not on this CPU\n", path.name);

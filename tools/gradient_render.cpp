@@ -9,6 +9,7 @@
 // syntax of its options and a side of its own.
 #include "core.h"
 #include "output_file.h"
+#include "picture_size.h"
 #include "png_stream.h"
 #include "scene_file.h"
 
@@ -24,10 +25,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-// The largest side of a picture that the tool writes, a limit of its own
-// (a PNG row and the band of pixels behind it stay modest); the engine has
-// none but its coordinates.
-#define GRADIENT_RENDER_SIDE_MAX 32768
 #define GRADIENT_RENDER_TEXT(value) GRADIENT_RENDER_DIGITS(value)
 #define GRADIENT_RENDER_DIGITS(value) #value
 
@@ -44,8 +41,8 @@ const char* const options_text =
     "  -o OUTPUT.png         where the picture goes; - for standard output. Without it,\n"
     "                        SCENE's name with its extension replaced by .png (required\n"
     "                        with standard input)\n"
-    "  --size WIDTHxHEIGHT   the picture's size, each side 1 to " GRADIENT_RENDER_TEXT(GRADIENT_RENDER_SIDE_MAX) "\n"
-    "                        (default 640x480)\n"
+    "  --size WIDTHxHEIGHT   the picture's size, each side 1 to " GRADIENT_RENDER_TEXT(SCENE_PNG_SIDE_MAX) "\n"
+    "                        (default " GRADIENT_RENDER_TEXT(SCENE_DEFAULT_WIDTH) "x" GRADIENT_RENDER_TEXT(SCENE_DEFAULT_HEIGHT) ")\n"
     "  --region LEFT,TOP     render the part of the larger picture whose top-left pixel\n"
     "                        is there, for tiles of a huge picture (default 0,0)\n"
     "  --threads N           render on N threads, 1 to " GRADIENT_RENDER_TEXT(GRADIENT_THREADS_MAX) "; 0 (the default)\n"
@@ -62,8 +59,8 @@ const char* const options_text =
 struct Options {
     std::string scene = "-";
     std::string output;  // empty: from the scene's name
-    int32_t width = 640;
-    int32_t height = 480;
+    int32_t width = SCENE_DEFAULT_WIDTH;
+    int32_t height = SCENE_DEFAULT_HEIGHT;
     int32_t left = 0;
     int32_t top = 0;
     int32_t threads = 0;
@@ -137,9 +134,9 @@ std::string apply_option(const std::string& name, const std::string& value, Opti
             !parse_number(height, &options->height)) {
             return "bad size '" + value + "': give WIDTHxHEIGHT, two integers";
         }
-        if (options->width > GRADIENT_RENDER_SIDE_MAX || options->height > GRADIENT_RENDER_SIDE_MAX) {
+        if (options->width > SCENE_PNG_SIDE_MAX || options->height > SCENE_PNG_SIDE_MAX) {
             return "bad size '" + value + "': each side may be at most " +
-                   GRADIENT_RENDER_TEXT(GRADIENT_RENDER_SIDE_MAX);
+                   GRADIENT_RENDER_TEXT(SCENE_PNG_SIDE_MAX);
         }
     } else if (name == "--region") {
         std::string left;
@@ -394,10 +391,14 @@ int render(int argc, char** argv, OutputFile* output) {
 
 int main(int argc, char** argv) {
     OutputFile output;
+    int status = 0;
     try {
-        return render(argc, argv, &output);
+        status = render(argc, argv, &output);
     } catch (const std::bad_alloc&) {
         discard_output(&output);
-        return out_of_memory("");
+        status = out_of_memory("");
     }
+    // The renderings are over: nothing is kept for later ones.
+    gradient_release_kept_memory();
+    return status;
 }

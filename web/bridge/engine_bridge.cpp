@@ -3,20 +3,22 @@
 // picture is rendered and kept by the same engine; the functions only move
 // records, boxes and pixels between the module's memory and the engine's
 // types, and ask the core for everything else (what a source reaches, what
-// changed).
+// changed, the union of boxes, the limits and defaults, what memory it
+// keeps).
 //
 // Records cross the boundary as SceneSource, ten 4-byte fields in the order
 // of source_list_add's arguments (int32 except scale and exponent, float);
 // boxes as GradientBox, four int32 (left, top, width, height). Pixels cross
 // as RGBA bytes, the layout of the browser's ImageData.
 #include "core.h"
+#include "picture_size.h"
+#include "pixel_packing.h"
 #include "scene_file.h"
 #include "scene_names.h"
 #include "scene_source.h"
 #include "scene_write.h"
 
 #include <emscripten/emscripten.h>
-#include <wasm_simd128.h>
 
 #include <cmath>
 #include <cstddef>
@@ -41,21 +43,8 @@ SceneError parse_error;
 std::string written_text;
 std::string write_error;
 
-// ARGB8888 pixels as native (little-endian) uint32_t hold the bytes B, G, R,
-// A; ImageData wants R, G, B, A: four pixels a vector, the rest one by one.
-void argb_to_rgba(uint8_t* bytes, size_t pixels) {
-    size_t i = 0;
-    for (; i + 4 <= pixels; i += 4) {
-        const v128_t bgra = wasm_v128_load(bytes + 4 * i);
-        wasm_v128_store(bytes + 4 * i, wasm_i8x16_shuffle(bgra, bgra, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15));
-    }
-    for (; i < pixels; ++i) {
-        uint8_t* p = bytes + 4 * i;
-        const uint8_t blue = p[0];
-        p[0] = p[2];
-        p[2] = blue;
-    }
-}
+// ARGB8888 pixels as ImageData's R, G, B, A bytes, by the core's path.
+void argb_to_rgba(uint8_t* bytes, size_t pixels) { gradient::rgba_bytes(reinterpret_cast<uint32_t*>(bytes), pixels); }
 
 }  // namespace
 
@@ -123,12 +112,12 @@ EMSCRIPTEN_KEEPALIVE int32_t engine_keep_count(const GradientPicture* picture) {
 // Source index becomes *source (null: it is removed; index equal to the
 // count: added as the newest); changed gets the core's box of the pixels
 // that may differ, as left, top, width and height. Returns 0, -1 for what
-// the core refuses, -2 when the record cannot be made.
+// the core refuses.
 EMSCRIPTEN_KEEPALIVE int32_t engine_keep_set(GradientPicture* picture, int32_t index, const SceneSource* source,
                                              GradientBox* changed) {
     GradientSource record;
-    if (source != nullptr && scene_source_record(source, &record) != 0) {
-        return -2;
+    if (source != nullptr) {
+        scene_source_record(source, &record);
     }
     return gradient_picture_set(picture, index, source != nullptr ? &record : nullptr, changed);
 }
@@ -155,26 +144,52 @@ EMSCRIPTEN_KEEPALIVE int32_t engine_keep_resolve(const GradientPicture* picture,
 EMSCRIPTEN_KEEPALIVE void engine_keep_stop(GradientPicture* picture) { gradient_picture_stop(picture); }
 
 // The source's term at picture pixel (x, y): out gets whether it counts
-// there, then what it adds to red, green and blue. Returns 0, -1 for what
-// the core refuses, -2 when the record cannot be made.
+// there, then what it adds to red, green and blue. Returns 0 or -1 for what
+// the core refuses.
 EMSCRIPTEN_KEEPALIVE int32_t engine_source_at(const SceneSource* source, int32_t x, int32_t y, int32_t* out) {
     GradientSource record;
-    if (scene_source_record(source, &record) != 0) {
-        return -2;
-    }
+    scene_source_record(source, &record);
     return gradient_source_at(&record, x, y, out, out + 1);
+}
+
+// The box of the width x height region at (left, top) that holds every
+// pixel the source can change (gradient_source_reach), into box. Returns 0
+// or -1 for what the core refuses.
+EMSCRIPTEN_KEEPALIVE int32_t engine_source_reach(const SceneSource* source, int32_t left, int32_t top, int32_t width,
+                                                 int32_t height, GradientBox* box) {
+    GradientSource record;
+    scene_source_record(source, &record);
+    return gradient_source_reach(&record, left, top, width, height, box);
+}
+
+// The smallest box holding a and b (gradient_box_union), into out. Returns 0
+// or -1.
+EMSCRIPTEN_KEEPALIVE int32_t engine_box_union(const GradientBox* a, const GradientBox* b, GradientBox* out) {
+    return gradient_box_union(a, b, out);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* engine_simd_path(void) { return gradient_simd_path(); }
 
-// The core's reason for the last call on this thread that it refused.
+// The core's reason for the last call on this thread that it refused, and
+// its kind (a GradientRefusalKind).
 EMSCRIPTEN_KEEPALIVE const char* engine_refusal(void) { return gradient_refusal(); }
+EMSCRIPTEN_KEEPALIVE int32_t engine_refusal_kind(void) { return gradient_refusal_kind(); }
+
+// The memory the core keeps for later renderings: its bound (0 keeps
+// nothing; -1 for a bound below 0), the bytes kept, and their release.
+EMSCRIPTEN_KEEPALIVE int32_t engine_set_kept_memory(int32_t bytes) { return gradient_set_kept_memory(bytes); }
+EMSCRIPTEN_KEEPALIVE int32_t engine_kept_memory(void) { return static_cast<int32_t>(gradient_kept_memory()); }
+EMSCRIPTEN_KEEPALIVE void engine_release_kept_memory(void) { gradient_release_kept_memory(); }
 
 // 0 when the core renders a width x height picture at (left, top), else -1
 // with its reason for engine_refusal: asked before the package allocates.
 EMSCRIPTEN_KEEPALIVE int32_t engine_check_region(int32_t width, int32_t height, int32_t left, int32_t top) {
     return gradient_check_region(width, height, left, top);
 }
+
+// 0 when the core adds (1) or takes away (-1) sums by sign, else -1 with its
+// reason.
+EMSCRIPTEN_KEEPALIVE int32_t engine_check_sign(int32_t sign) { return gradient_check_sign(sign); }
 
 // The names of the scene syntax, as scene/ states them: the kinds and modes
 // by index (their name and value), the fields of a record in their order
@@ -188,6 +203,12 @@ EMSCRIPTEN_KEEPALIVE int32_t engine_mode_value(int32_t i) { return scene_modes[i
 EMSCRIPTEN_KEEPALIVE int32_t engine_field_count(void) { return static_cast<int32_t>(scene_field_count); }
 EMSCRIPTEN_KEEPALIVE const char* engine_field_name(int32_t i) { return scene_fields[i].name; }
 EMSCRIPTEN_KEEPALIVE int32_t engine_field_is_real(int32_t i) { return scene_fields[i].value == SceneValue::real; }
+
+// The limits and defaults by name, as scene/picture_size.h states them (the
+// core's own among them), and the kinds of refusal.
+EMSCRIPTEN_KEEPALIVE int32_t engine_limit_count(void) { return static_cast<int32_t>(std::size(scene_limits)); }
+EMSCRIPTEN_KEEPALIVE const char* engine_limit_name(int32_t i) { return scene_limits[i].name; }
+EMSCRIPTEN_KEEPALIVE int32_t engine_limit_value(int32_t i) { return scene_limits[i].value; }
 
 // Writes the scene of the records, as scene/ writes every scene. Returns
 // 0 (the text is engine_written's), -1 when a float has no literal (the

@@ -3,6 +3,7 @@
 // sources one at a time better.
 import { BLEND_ADD, BLEND_SUBTRACT } from './names.js';
 import { checkedSources, readRecord, RECORD_FIELDS, wholeBox, writeRecord } from './values.js';
+import { boxUnion, checkSign } from './wasm_module.js';
 
 // The sources as records to keep: a copy of each (so that a later change
 // of the caller's object changes nothing here) and the bits of its fields
@@ -47,14 +48,16 @@ const MOST_SET_CHANGES = 8;
 // records irrelevant, so the picture is exactly that of the sums.
 export class ChannelSums {
     #engine;
+    #module;
     #region;
     #picture;
     #records = [];     // the records kept, in the picture's order
     #dirty;            // the box changed since the last resolve, or null
     #gone = null;      // why the sums can no longer be used, once freed or lost
 
-    constructor(engine, region) {
+    constructor(engine, module, region) {
         this.#engine = engine;
+        this.#module = module;
         this.#region = region;
         // The region's width, height, left and top, shown and frozen.
         Object.assign(this, region);
@@ -67,9 +70,7 @@ export class ChannelSums {
     // (sign -1).
     add(sources, sign = 1) {
         this.#live();
-        if (sign !== 1 && sign !== -1) {
-            throw new RangeError(`sign must be 1 or -1, not ${sign}`);
-        }
+        checkSign(this.#module, sign);
         const changes = keyedRecords(sources).map((record) => (sign === 1 ? record : negated(record)));
         const removed = new Set();
         const added = [];
@@ -153,17 +154,8 @@ export class ChannelSums {
     }
 
     #changed(box) {
-        if (box.width === 0) {
-            return;
+        if (box.width > 0) {
+            this.#dirty = this.#dirty === null ? box : boxUnion(this.#module, this.#dirty, box);
         }
-        const d = this.#dirty;
-        if (d === null) {
-            this.#dirty = box;
-            return;
-        }
-        const left = Math.min(d.left, box.left);
-        const top = Math.min(d.top, box.top);
-        this.#dirty = { left, top, width: Math.max(d.left + d.width, box.left + box.width) - left,
-                        height: Math.max(d.top + d.height, box.top + box.height) - top };
     }
 }

@@ -4,7 +4,7 @@ import { ChannelSums } from './channel_sums.js';
 import { KeptPicture } from './kept_picture.js';
 import { checkedOptions, checkedRegion, checkedRoom, checkInteger, described, INT32_MAX, INT32_MIN, isClampedArray, readRecord,
          RECORD_FIELDS, REGION_OPTIONS, regionOf, roomFor } from './values.js';
-import { alloc, check, checkRegion, recordViews, withRecords } from './wasm_module.js';
+import { alloc, boxUnion, check, checkRegion, recordViews, sourceReach, withRecords } from './wasm_module.js';
 
 // Pixels rendered at once inside the module when a picture is rendered in
 // bands: the module's memory stays bounded (16 MiB for the band) for a
@@ -210,6 +210,22 @@ export class Engine {
         }, 'the source');
     }
 
+    // The box of the region (the options of a render's region) holding every
+    // pixel that the source can change, as the core works it out: the
+    // smallest around the pixels where the law counts it, { left, top,
+    // width, height } in the region's coordinates, width and height 0 when
+    // none.
+    sourceReach(source, options) {
+        const region = checkedRegion(options, 'sourceReach');
+        return sourceReach(this.#module, source, region);
+    }
+
+    // The smallest box holding boxes a and b, as the core unions them (an
+    // empty box holds nothing).
+    boxUnion(a, b) {
+        return boxUnion(this.#module, a, b);
+    }
+
     // The scene of the sources, as every face writes it (scene/'s writer):
     // a source_list_add call a line, each the shortest text that reads back
     // to the same record. A float that has no literal (an infinity, a NaN)
@@ -232,6 +248,6 @@ export class Engine {
     // as the engine's do. Kept for the programs written for it; built on
     // keep. Release the memory with free().
     createSums(options) {
-        return new ChannelSums(this, checkedRegion(options, 'createSums'));
+        return new ChannelSums(this, this.#module, checkedRegion(options, 'createSums'));
     }
 }

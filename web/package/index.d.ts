@@ -5,13 +5,8 @@ import type { SOURCE_FIELDS } from './names.js';
 export { BLEND_ADD, BLEND_SUBTRACT, KINDS, MODES, SOURCE_CONSTANT, SOURCE_FIELDS, SOURCE_HORIZONTAL, SOURCE_POINT,
          SOURCE_VERTICAL } from './names.js';
 
-/**
- * The largest side of a picture that gradient_render writes: 32768. The
- * package takes larger pictures (as the core does, within the module's
- * memory).
- * @deprecated gradient_render's limit, which the package does not hold pictures to.
- */
-export declare const MAX_SIDE: 32768;
+export { DEFAULT_HEIGHT, DEFAULT_WIDTH, KEPT_MEMORY_DEFAULT, LEVEL_MAX, MAX_SIDE, PIXELS_WIDTH_MAX, SUMS_WIDTH_MAX,
+         THREADS_MAX } from './limits.js';
 /**
  * RGBA bytes in an ArrayBuffer of their own, as ImageData and
  * crypto.subtle take them. (TypeScript before 5.7, whose typed arrays name
@@ -29,7 +24,7 @@ export type Source = { [field in (typeof SOURCE_FIELDS)[number]]: number };
 
 /**
  * The picture, or the part of a larger picture whose top-left pixel is
- * (left, top): default 640 x 480 at (0, 0), each an int32, the region as
+ * (left, top): default DEFAULT_WIDTH x DEFAULT_HEIGHT at (0, 0), each an int32, the region as
  * the core takes it (see gradient/core.h; a RangeError with the core's
  * reason otherwise). Any other key is refused (a TypeError naming it and
  * the call's options).
@@ -237,6 +232,22 @@ export interface Engine {
      * a NaN), naming the source.
      */
     write(sources: readonly Source[]): string;
+    /**
+     * The box of the region (by default a render's, DEFAULT_WIDTH x DEFAULT_HEIGHT)
+     * holding every pixel that the source can change, as the core works it
+     * out: the smallest around the pixels where the law counts the source,
+     * in the region's coordinates; width and height 0 when none. Throws as
+     * sourceAt does for a source that is no source, RangeError with the
+     * core's reason for a region it refuses.
+     */
+    sourceReach(source: Source, region?: RegionOptions | null): Box;
+    /**
+     * The smallest box holding a and b, as the core unions boxes (an empty
+     * box, of width or height 0, holds nothing; two empty ones give the
+     * empty box at (0, 0)). Each field an int32 (TypeError or RangeError
+     * otherwise); RangeError for a union beyond 32-bit sizes.
+     */
+    boxUnion(a: Box, b: Box): Box;
 }
 
 /**

@@ -9,7 +9,8 @@ import { compile, compiledBesideThis, instantiate } from './wasm_module.js';
 export { SceneError } from './engine.js';
 export { BLEND_ADD, BLEND_SUBTRACT, KINDS, MODES, SOURCE_CONSTANT, SOURCE_FIELDS, SOURCE_HORIZONTAL, SOURCE_POINT,
          SOURCE_VERTICAL } from './names.js';
-export { MAX_SIDE } from './values.js';
+export { DEFAULT_HEIGHT, DEFAULT_WIDTH, KEPT_MEMORY_DEFAULT, LEVEL_MAX, MAX_SIDE, PIXELS_WIDTH_MAX, SUMS_WIDTH_MAX,
+         THREADS_MAX } from './limits.js';
 export { compile };
 
 // An engine with a module instance of its own, from options.module when

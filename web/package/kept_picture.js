@@ -2,7 +2,7 @@
 // source by source. Its memory there is released by free(), or once the
 // garbage collector has dropped the object, whichever comes first.
 import { checkedRoom, checkInteger, INT32_MAX, INT32_MIN, roomFor, wholeBox } from './values.js';
-import { alloc, check, refusal, withRecords } from './wasm_module.js';
+import { alloc, boxAt, check, refusal, withRecords } from './wasm_module.js';
 
 // What a kept picture holds inside its module. The registry holds this
 // record and not the picture, so that the picture can be collected.
@@ -17,13 +17,6 @@ function release(held) {
 }
 
 const reclaimed = new FinalizationRegistry(release);
-
-// A box of a region as { left, top, width, height }, the one shape of box
-// everywhere; empty when width or height is 0.
-function boxAt(ints, at) {
-    const [left, top, width, height] = ints.subarray(at / 4, at / 4 + 4);
-    return width > 0 && height > 0 ? { left, top, width, height } : { left: 0, top: 0, width: 0, height: 0 };
-}
 
 // Sources are numbered in their order, 0 the oldest.
 export class KeptPicture {

@@ -3,15 +3,12 @@
 // region of a picture and its whole box; room a caller gives for pixels;
 // sources written into and read from records.
 
+import { DEFAULT_HEIGHT, DEFAULT_WIDTH } from './limits.js';
 import { REAL_FIELDS, SOURCE_FIELDS } from './names.js';
 
 // One record: a 4-byte field each.
 export const RECORD_FIELDS = SOURCE_FIELDS.length;
 export const RECORD_BYTES = 4 * RECORD_FIELDS;
-
-// The largest side of a picture that gradient_render writes, a limit of
-// that program's own which the package does not hold pictures to.
-export const MAX_SIDE = 32768;
 
 export const INT32_MIN = -2147483648;
 export const INT32_MAX = 2147483647;
@@ -73,7 +70,7 @@ export const REGION_OPTIONS = ['width', 'height', 'left', 'top'];
 // The picture's size and place from given, the options of a call, each an
 // int32 (sizes, where defaults holds them, when not given): what else a
 // region must be, the core says (see the module's checks).
-export function regionOf(given, defaults = { width: 640, height: 480 }) {
+export function regionOf(given, defaults = { width: DEFAULT_WIDTH, height: DEFAULT_HEIGHT }) {
     const region = { ...defaults, left: 0, top: 0 };
     for (const name of REGION_OPTIONS) {
         region[name] = given[name] === undefined ? region[name] : given[name];

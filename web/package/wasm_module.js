@@ -3,7 +3,8 @@
 // with the glue emscripten writes, and blocks of its memory for the calls.
 import createGradientModule from './gradient_engine_wasm.js';
 
-import { checkedSources, described, RECORD_BYTES, RECORD_FIELDS, writeRecord } from './values.js';
+import { checkedSources, checkInteger, described, INT32_MAX, INT32_MIN, RECORD_BYTES, RECORD_FIELDS,
+         writeRecord } from './values.js';
 
 // Written as bundlers look for it (esbuild keeps it for a file beside the
 // bundle; Vite and webpack emit the file and put its address here).
@@ -161,5 +162,58 @@ export function check(module, status, what) {
 export function checkRegion(module, { width, height, left, top }) {
     if (module._engine_check_region(width, height, left, top) !== 0) {
         throw refusal(module);
+    }
+}
+
+// 0 unless the core adds (1) or takes away (-1) channel sums by sign: its
+// refusal otherwise.
+export function checkSign(module, sign) {
+    checkInteger(sign, 'sign', INT32_MIN, INT32_MAX);
+    if (module._engine_check_sign(sign) !== 0) {
+        throw refusal(module);
+    }
+}
+
+// A box of a region as { left, top, width, height }, the one shape of box
+// everywhere; empty when width or height is 0.
+export function boxAt(ints, at) {
+    const [left, top, width, height] = ints.subarray(at / 4, at / 4 + 4);
+    return width > 0 && height > 0 ? { left, top, width, height } : { left: 0, top: 0, width: 0, height: 0 };
+}
+
+const BOX_FIELDS = ['left', 'top', 'width', 'height'];
+
+// The core's box of the pixels of region (checked) that source can change.
+export function sourceReach(module, source, { left, top, width, height }) {
+    return withRecords(module, [source], (record) => {
+        const box = alloc(module, 16, 'a box');
+        try {
+            check(module, module._engine_source_reach(record, left, top, width, height, box), 'the source');
+            return boxAt(module.HEAP32, box);
+        } finally {
+            module._free(box);
+        }
+    }, 'the source');
+}
+
+// The core's union of boxes a and b, each { left, top, width, height } of
+// int32 (named by name and its field in messages).
+export function boxUnion(module, a, b, names = ['a', 'b']) {
+    const fields = [a, b].flatMap((box, i) => {
+        if (box === null || typeof box !== 'object') {
+            throw new TypeError(`${names[i]} must be a box { left, top, width, height }, not ${described(box)}`);
+        }
+        return BOX_FIELDS.map((field) => {
+            checkInteger(box[field], `${names[i]} ${field}`, INT32_MIN, INT32_MAX);
+            return box[field];
+        });
+    });
+    const at = alloc(module, 48, 'boxes');
+    try {
+        module.HEAP32.set(fields, at / 4);
+        check(module, module._engine_box_union(at, at + 16, at + 32), 'the boxes');
+        return boxAt(module.HEAP32, at + 32);
+    } finally {
+        module._free(at);
     }
 }
