@@ -9,7 +9,7 @@ import { Eyedropper } from './eyedropper.js';
 import { ExportPanel } from './export_panel.js';
 import { groupKeys } from './group_keys.js';
 import { SeenPanel } from './seen_panel.js';
-import { showSwatches } from './seen_swatches.js';
+import { SeenSwatches } from './seen_swatches.js';
 import { SnapGuides } from './snap_guides.js';
 import { themeChoice } from './theme.js';
 import { toolbarMenu } from './toolbar_menu.js';
@@ -56,6 +56,7 @@ export function designerTools(editor) {
     toolbarMenu(document.querySelector('header.bar'));
     touchHelp(document);
     const seen = new SeenPanel(document.getElementById('seen-panel'), { edit, state, engine });
+    const swatches = new SeenSwatches(ui.sources, sourceAt, () => store.document);
     const arrange = new ArrangePanel(document.getElementById('arrange-panel'), { edit, state, status: editor.status.say });
     new Eyedropper({ picture, button: seen.pickButton, pick: (colour) => seen.pick(colour), status: say,
                      selected: () => store.view.selected >= 0 });
@@ -94,7 +95,7 @@ export function designerTools(editor) {
             editor.statusFollows();
             seen.show(state());
             arrange.show(state());
-            showSwatches(ui.sources, store.document, sourceAt);
+            swatches.show();
         },
         placePaste: (sources) => placedPaste(sources, pointer, PASTE_OFFSET),
     };

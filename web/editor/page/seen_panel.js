@@ -25,6 +25,12 @@ const MODE_WORDS = {
     [BLEND_SUBTRACT]: 'Subtract: its colour is taken away from the picture.',
 };
 
+// A scene of more sources than LARGE has its seen colour worked out at most
+// every SLOW_MS while it changes (each source's term is the engine's to
+// give, some microseconds each), and once more after.
+const LARGE = 300;
+const SLOW_MS = 200;
+
 const isSmoothUnit = (sources, unit) => unit.length === 3 && sources[unit[0]].smooth !== undefined;
 
 // The document's sources with each unit of the selection made smooth (or
@@ -175,6 +181,20 @@ export class SeenPanel {
         this._say(words);
     }
 
+    // The unit's seen colour as hex, or null while a large scene changes
+    // faster than it is worked out (see LARGE).
+    _seenOf(document, unit) {
+        const now = performance.now();
+        const last = this.seenAt;
+        clearTimeout(this.later);
+        if (document.sources.length > LARGE && last && last.sources !== document.sources && now - last.time < SLOW_MS) {
+            this.later = setTimeout(() => this.show(this.state()), SLOW_MS);
+            return null;
+        }
+        this.seenAt = { time: now, sources: document.sources };
+        return hexOf(seenColour(document, unit, this.sourceAt));
+    }
+
     // Shows the selected source's look, writing only what differs.
     show({ document, view }) {
         const source = document.sources[view.selected];
@@ -199,12 +219,12 @@ export class SeenPanel {
         }
         const turnable = source.mode === BLEND_ADD || source.mode === BLEND_SUBTRACT;
         this.falloff.disabled = !smooth && !(canBeSmooth(source) && turnable);
-        const seen = hexOf(seenColour(document, unit, this.sourceAt));
+        const seen = this._seenOf(document, unit);
         const active = globalThis.document.activeElement;
-        if (this.picker !== active && this.picker.value !== seen) {
+        if (seen !== null && this.picker !== active && this.picker.value !== seen) {
             this.picker.value = seen;
         }
-        if (this.hex !== active && this.hex.getAttribute('aria-invalid') !== 'true' && this.hex.value !== seen) {
+        if (seen !== null && this.hex !== active && this.hex.getAttribute('aria-invalid') !== 'true' && this.hex.value !== seen) {
             this.hex.value = seen;
         }
         // Words stay while the same source is selected, until a new colour.

@@ -70,7 +70,8 @@ test('a seen colour typed is the picture\'s colour at the source, its swatch too
     await selectSource(1);
     await typeSeen('#ff96c8');
     assert.equal(await pixel(60, 60), '#ff96c8');
-    assert.equal(await page().locator('#sources li[data-index="1"] .swatch').evaluate((n) => n.dataset.seen), '#ff96c8');
+    // The swatch follows once the scene rests.
+    await page().waitForFunction(() => document.querySelector('#sources li[data-index="1"] .swatch').dataset.seen === '#ff96c8');
     assert.match(calls(await sceneText())[1], /BLEND_SUBTRACT/);
     await assertCanvasIs(await sceneText(), WIDTH, HEIGHT);
     // Both selected: one colour typed, seen at each.
@@ -281,18 +282,13 @@ test('the first five minutes: what a source is, each kind and mode said, softnes
     await settled(page());
     assert.equal(await status(), '');
     assert.match(await summary(), /1 source/);
-    // Start from…: each scene is what gradient_render makes of its text.
-    const start = page().getByRole('combobox', { name: 'Start from', exact: true });
-    for (const [title, name] of [['Sunset', 'sunset'], ['Soft blobs', 'soft_blobs'], ['Aurora', 'aurora'], ['Night sky', 'night_sky']]) {
-        await start.selectOption(name);
-        await settled(page());
-        assert.match(await status(), new RegExp(`^${title}: 1920 × 1080`));
-        const text = await sceneText();
-        assert.match(text, /^\/\/ smooth 1$/m, title);
-        if (name === 'soft_blobs') {
-            await assertCanvasIs(text, 1920, 1080);
-        }
-    }
+    // Start from… (the four scenes' texts are tested in Node): what
+    // gradient_render makes of its text.
+    await page().getByRole('combobox', { name: 'Start from', exact: true }).selectOption('soft_blobs');
+    await settled(page());
+    assert.match(await status(), /^Soft blobs: 1920 × 1080/);
+    assert.match(await sceneText(), /^\/\/ smooth 4$/m);
+    await assertCanvasIs(await sceneText(), 1920, 1080);
 });
 
 test('Export… opens the file panel in view: a size preset, a lossless WebP equal to the picture, a dithered PNG named so', async () => {

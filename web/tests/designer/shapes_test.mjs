@@ -172,3 +172,19 @@ test('the panel\'s change goes to every selected source, and a shape takes it as
     assert.equal(wider[1].radius, 120);
     assert.equal(smoothShape(wider.slice(2, 5)).radius, 120);
 });
+
+test('the scenes to start from are scenes of whole smooth shapes', async () => {
+    const { START_SCENES, startScene } = await import('../../editor/page/start_scenes.js');
+    const sourceAt = (source, x, y) => engine.sourceAt(source, x, y);
+    for (const { name, width, height } of START_SCENES) {
+        const scene = startScene(name, { write: (s) => engine.write(s), termAt, sourceAt });
+        assert.deepEqual([scene.width, scene.height], [width, height]);
+        const sources = read(scene.text);
+        const shapes = new Set(sources.map((s) => s.smooth).filter((n) => n !== undefined));
+        assert.ok(shapes.size >= 3, name);
+        for (const number of shapes) {
+            const members = sources.filter((s) => s.smooth === number);
+            assert.ok(smoothShape(members), `${name}: shape ${number}`);
+        }
+    }
+});
