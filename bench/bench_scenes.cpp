@@ -2,6 +2,7 @@
 
 #include "scenes.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <random>
 
@@ -65,6 +66,32 @@ void build_random_scene(unsigned seed, GradientSourceList* list) {
     source_list_add(list, SOURCE_CONSTANT, BLEND_ADD, 1.0f, 1.0f, between(5, 40), 0, 80, 80, 80, 0);
 }
 
+void build_designer_scene(unsigned seed, int width, int height, GradientSourceList* list) {
+    source_list_init(list);
+    std::mt19937 random(seed);
+    const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto real = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    const int light = between(0, 1) == 0 ? between(0, 40) : between(180, 240);
+    source_list_add(list, SOURCE_CONSTANT, BLEND_ADD, 1.0f, 1.0f, 100, 0, light, light + between(-10, 10),
+                    light + between(-10, 10), 0);
+    const double diagonal = std::sqrt(double(width) * width + double(height) * height);
+    const int points = between(4, 8);
+    for (int k = 0; k < points; ++k) {
+        const auto radius = static_cast<int32_t>(real(0.25, 1.0) * diagonal);
+        float exponent = 1.0f;
+        float scale = 1.0f;
+        if (between(0, 1) == 0) {
+            exponent = static_cast<float>(real(0.5, 3.0));
+            scale = static_cast<float>(std::pow(double(radius), 1.0 - exponent));
+        } else if (between(0, 1) == 0) {
+            exponent = static_cast<float>(real(0.5, 1.0));
+        }
+        source_list_add(list, SOURCE_POINT, between(0, 3) == 0 ? BLEND_SUBTRACT : BLEND_ADD, scale, exponent,
+                        between(0, width - 1), between(0, height - 1), between(0, 255), between(0, 255),
+                        between(0, 255), radius);
+    }
+}
+
 void build_radial_scene(unsigned seed, GradientSourceList* list) {
     source_list_init(list);
     std::mt19937 random(seed);
@@ -77,11 +104,18 @@ void build_radial_scene(unsigned seed, GradientSourceList* list) {
 
 namespace {
 bool is_random(const std::string& name) { return name.rfind("random:", 0) == 0; }
-bool is_large(const std::string& name) { return name == "big" || name == "pow" || is_random(name); }
+bool is_designer(const std::string& name) { return name.rfind("designer:", 0) == 0; }
+bool is_designer_4k(const std::string& name) { return name.rfind("designer4k:", 0) == 0; }
+bool is_large(const std::string& name) {
+    return name == "big" || name == "pow" || is_random(name) || is_designer(name);
+}
+unsigned seed_of(const std::string& name) {
+    return static_cast<unsigned>(std::strtoul(name.c_str() + name.find(':') + 1, nullptr, 10));
+}
 }  // namespace
 
-int scene_width(const std::string& name) { return is_large(name) ? 1920 : 640; }
-int scene_height(const std::string& name) { return is_large(name) ? 1080 : 480; }
+int scene_width(const std::string& name) { return is_designer_4k(name) ? 3840 : is_large(name) ? 1920 : 640; }
+int scene_height(const std::string& name) { return is_designer_4k(name) ? 2160 : is_large(name) ? 1080 : 480; }
 
 bool build_named_scene(const std::string& name, GradientSourceList* list) {
     if (name == "first") {
@@ -95,7 +129,9 @@ bool build_named_scene(const std::string& name, GradientSourceList* list) {
     } else if (name == "pow") {
         build_pow_scene(list);
     } else if (is_random(name)) {
-        build_random_scene(static_cast<unsigned>(std::strtoul(name.c_str() + 7, nullptr, 10)), list);
+        build_random_scene(seed_of(name), list);
+    } else if (is_designer(name) || is_designer_4k(name)) {
+        build_designer_scene(seed_of(name), scene_width(name), scene_height(name), list);
     } else {
         return false;
     }

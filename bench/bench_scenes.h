@@ -31,8 +31,17 @@ void build_random_scene(unsigned seed, GradientSourceList* list);
 // radial gradients added together (bench/canvas.mjs).
 void build_radial_scene(unsigned seed, GradientSourceList* list);
 
-// "first", "second", "heavy", "big", "pow" or "random:SEED"; false for
-// another name.
+// A scene as designers make them, drawn at random from seed over a width x
+// height picture: a constant ground, light or dark, and 4 to 8 point
+// sources anywhere in it whose reach is a quarter to the whole of the
+// picture's diagonal, about a quarter of them subtracting; about half soft
+// to zero at their reach (scale = radius^(1 - exponent), exponents 0.5 to
+// 3), the others of scale 1 and exponent 1 or 0.5 to 1.
+void build_designer_scene(unsigned seed, int width, int height, GradientSourceList* list);
+
+// "first", "second", "heavy", "big", "pow", "random:SEED", "designer:SEED"
+// (1920 x 1080) or "designer4k:SEED" (3840 x 2160); false for another
+// name.
 bool build_named_scene(const std::string& name, GradientSourceList* list);
 
 // The picture size a scene is measured at.

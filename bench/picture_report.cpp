@@ -6,14 +6,17 @@
 //     the next round), and the box the change names resolved;
 //   - a memcpy of that box's sums, 12 bytes a pixel;
 //   - a recolour step and a reach step (radius + 4 and back), each with its
-//     box resolved.
+//     box resolved;
+//   - a gesture's first step: a move of the source in a picture kept anew,
+//     once gradient_picture_prepare has said which source is about to
+//     change (the call itself timed too, as what a face does ahead).
 // The source dragged: in "big", the scene's point source of exponent 1.5,
 // put at the centre with a radius of 560; in a scene drawn at random
-// (random:SEED), one of its point sources drawn from the same seed, where
-// it stands, as it is.
+// (random:SEED, designer:SEED, designer4k:SEED), one of its point sources
+// drawn from the same seed, where it stands, as it is.
 // Prints one line a scene: path scene whole_ms move_ms memcpy_ms
-// recolour_ms reach_ms box_width box_height radius. Usage: picture_report
-// SCENE... ("big" when none is named).
+// recolour_ms reach_ms box_width box_height radius first_ms prepare_ms.
+// Usage: picture_report SCENE... ("big" when none is named).
 #include "bench_scenes.h"
 #include "core.h"
 #include "timing.h"
@@ -28,7 +31,10 @@
 
 namespace {
 
+// Fewer rounds for pictures of more than 4 megapixels.
 constexpr int rounds = 41;
+constexpr int large_rounds = 15;
+constexpr int first_rounds = 5;
 
 // The index (oldest first) of the source of list to drag
 // (picked as the top of the file says), or -1 when the scene has none.
@@ -104,7 +110,8 @@ bool report(const std::string& name) {
 
     std::vector<double> whole, move, copy, recolour, reach;
     const GradientSource original = source;
-    for (int round = 0; round < rounds; ++round) {
+    const int round_count = int64_t{width} * height > (int64_t{4} << 20) ? large_rounds : rounds;
+    for (int round = 0; round < round_count; ++round) {
         const int sign = round % 2 == 0 ? 1 : -1;
         whole.push_back(timed([&] { gradient_render_pixels(&list, pixels.data(), width, height, 4 * width); }));
         move.push_back(timed([&] {
@@ -124,14 +131,33 @@ bool report(const std::string& name) {
         }));
     }
     gradient_picture_stop(picture);
+
+    // A gesture's first step, in pictures kept anew.
+    std::vector<double> first, prepare;
+    source = original;
+    for (int round = 0; round < first_rounds && !failed; ++round) {
+        picture = gradient_picture_start(&list, width, height, 0, 0);
+        if (picture == nullptr) {
+            failed = true;
+            break;
+        }
+        prepare.push_back(timed([&] { failed = failed || gradient_picture_prepare(picture, index) != 0; }));
+        first.push_back(timed([&] {
+            source.x += 3;
+            source.y += 2;
+            step();
+        }));
+        source = original;
+        gradient_picture_stop(picture);
+    }
     source_list_clear(&list);
     if (failed) {
         std::fprintf(stderr, "picture_report: a step failed\n");
         return false;
     }
-    std::printf("%s %s %.3f %.3f %.3f %.3f %.3f %d %d %d\n", gradient_simd_path(), name.c_str(), median_ms(whole),
-                median_ms(move), median_ms(copy), median_ms(recolour), median_ms(reach), move_box.width,
-                move_box.height, original.radius);
+    std::printf("%s %s %.3f %.3f %.3f %.3f %.3f %d %d %d %.3f %.3f\n", gradient_simd_path(), name.c_str(),
+                median_ms(whole), median_ms(move), median_ms(copy), median_ms(recolour), median_ms(reach),
+                move_box.width, move_box.height, original.radius, median_ms(first), median_ms(prepare));
     return true;
 }
 

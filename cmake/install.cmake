@@ -112,7 +112,7 @@ if(TARGET gradient_engine_module)
   install(TARGETS gradient_engine_module LIBRARY DESTINATION ${gradient_python_package} COMPONENT python)
   gradient_install_without_unneeded_sections(gradient_engine_module ${gradient_python_package} python)
   install(DIRECTORY python/gradient_engine/ DESTINATION ${gradient_python_package} COMPONENT python
-    FILES_MATCHING PATTERN "*.py" PATTERN __pycache__ EXCLUDE)
+    FILES_MATCHING PATTERN "*.py" PATTERN "*.pyi" PATTERN py.typed PATTERN __pycache__ EXCLUDE)
   gradient_install_package_documents(python python3-gradient-engine)
 endif()
 

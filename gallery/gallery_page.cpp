@@ -16,12 +16,12 @@ std::string gallery_page(const std::vector<GalleryEntry>& entries) {
             "bitmap and `gradient_render_pixels` into a pixel buffer give the same pixels, and each code "
             "block, saved as a scene file, makes its picture with `gradient_render --size WIDTHxHEIGHT`. "
             "The pictures and this page are made by `"
-         << gallery_command << "` from the table of scenes in `gallery/gallery_scenes.cpp`, and the "
+         << gallery_command << "` from the table of scenes in `gallery/scenes.tsv`, and the "
          << "tests check both against that table.\n";
     for (const GalleryEntry& entry : entries) {
         page << "\n## " << entry.title << "\n\n"
              << entry.caption << "\n\n"
-             << "![" << entry.title << "](gallery/" << entry.name << ".png)\n\n"
+             << "![" << entry.title << "](" << gallery_picture(entry) << ")\n\n"
              << "Made at " << entry.width << " × " << entry.height << " by:\n\n"
              << "```c\n";
         // The scene writer's text; a float without a literal in the table

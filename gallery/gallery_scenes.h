@@ -1,5 +1,6 @@
-// The gallery's table of scenes: each entry is one picture of docs/gallery.md,
-// made by the engine from the source_list_add calls that the page shows.
+// The gallery's table of scenes (gallery/scenes.tsv, which the editor's menu
+// of examples reads too): each entry is one picture of docs/gallery.md, made
+// by the engine from the source_list_add calls that the page shows.
 #ifndef GALLERY_GALLERY_SCENES_H
 #define GALLERY_GALLERY_SCENES_H
 
@@ -15,8 +16,15 @@ struct GalleryEntry {
     int width;
     int height;
     std::vector<SourceArgs> sources;  // the calls, in the order they are made
+    // A picture that the tests keep already (tests/golden/<name>.png), shown
+    // from there rather than kept twice.
+    bool golden = false;
 };
 
 const std::vector<GalleryEntry>& gallery_entries();
+
+// The entry's picture from docs/: gallery/<name>.png, which the gallery's
+// command makes, or the golden image of that name, which the tests record.
+std::string gallery_picture(const GalleryEntry& entry);
 
 #endif

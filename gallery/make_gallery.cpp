@@ -1,7 +1,8 @@
 // make_gallery: renders every entry of the gallery's table with the engine and
-// rewrites the gallery: DOCS_FOLDER/gallery/<name>.png for each entry (and no
-// other pictures there) and DOCS_FOLDER/gallery.md. Run twice, it writes the
-// same bytes. Usage: make_gallery DOCS_FOLDER (scripts/gallery runs it).
+// rewrites the gallery: DOCS_FOLDER/gallery/<name>.png for each entry but
+// those whose picture is a golden image of the tests (and no other pictures
+// there) and DOCS_FOLDER/gallery.md. Run twice, it writes the same bytes.
+// Usage: make_gallery DOCS_FOLDER (scripts/gallery runs it).
 #include "core_picture.h"
 #include "gallery_page.h"
 
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
     fs::create_directories(pictures);
     std::set<fs::path> made;
     for (const GalleryEntry& entry : gallery_entries()) {
+        if (entry.golden) {
+            continue;  // the tests' golden image, recorded by them
+        }
         const fs::path path = pictures / (entry.name + ".png");
         if (!write_png(path.string(), core_picture(entry.sources, entry.width, entry.height))) {
             std::fprintf(stderr, "could not write %s\n", path.c_str());

@@ -256,9 +256,12 @@ int32_t gradient_resolve(const int32_t* sums, int32_t width, int32_t height, int
 // of them that resolves faster where the region's copy takes at most 64 MiB
 // (up to 11,184,810 pixels, 4K among them; beyond, the sums alone), room for
 // a GradientSource record a source (doubled when an added source does not
-// fit, kept after removals), and at most 32 MiB more for what it keeps for
-// reuse; a change that would need more is computed directly, never by
-// growing beyond that.
+// fit, kept after removals), and what it keeps of one point source for
+// reuse, whatever its reach, only over the offsets from it that the region
+// can show: at most 16 bytes for each of (width + width / 8 + 8) x height
+// offsets and 32 bytes a row, about 18 bytes a pixel more. A source of a
+// radius of 2^24 or more, or one whose room cannot be had, is changed
+// directly, never by growing beyond that.
 // One thread uses a picture at a time (lock around it otherwise).
 typedef struct GradientPicture GradientPicture;
 

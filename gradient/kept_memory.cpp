@@ -64,7 +64,8 @@ unsigned char* new_block(uint64_t bytes) {
     unsigned char* block = nullptr;
 #ifdef __linux__
     if (bytes + gradient::kept_block_header >= mapped_from) {
-        bytes = (bytes + gradient::kept_block_header + huge_page - 1) / huge_page * huge_page - gradient::kept_block_header;
+        const uint64_t header = gradient::kept_block_header;
+        bytes = (bytes + header + huge_page - 1) / huge_page * huge_page - header;
         const size_t whole = static_cast<size_t>(bytes + gradient::kept_block_header);
         void* mapped = mmap(nullptr, whole + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED) {

@@ -4,13 +4,15 @@
 #ifndef GRADIENT_LANES_AVX512_H
 #define GRADIENT_LANES_AVX512_H
 
+#include "lanes_avx2.h"
+
 #include <immintrin.h>
 
 #include <stdint.h>
 
 namespace {
 
-struct Avx512Lanes {
+struct Avx512Lanes : Avx2Words {
     static constexpr int count = 8;
     using Doubles = __m512d;
     using Mask = __mmask8;
@@ -63,6 +65,14 @@ struct Avx512Lanes {
     static Ints load_ints(const int32_t* in) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)); }
     static void store_ints(int32_t* out, Ints a) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), a); }
     static Ints add_ints(Ints a, Ints b) { return _mm256_add_epi32(a, b); }
+
+    // For the kept picture (see Sse2Lanes).
+    static Doubles load_singles(const float* in) { return _mm512_cvtps_pd(_mm256_loadu_ps(in)); }
+    static void store_singles(float* out, Doubles a) { _mm256_storeu_ps(out, _mm512_cvtpd_ps(a)); }
+    static void store_narrow(int16_t* out, Ints a) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_packs_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1)));
+    }
 };
 
 }  // namespace

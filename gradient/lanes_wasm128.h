@@ -104,6 +104,61 @@ struct Wasm128Lanes {
     static Ints load_ints(const int32_t* in) { return wasm_v128_load(in); }
     static void store_ints(int32_t* out, Ints a) { wasm_v128_store(out, a); }
     static Ints add_ints(Ints a, Ints b) { return wasm_i32x4_add(a, b); }
+
+    // For the kept picture: floats into and out of the lanes (exact both
+    // ways for a double that is a float), and the lanes' int32 values, each
+    // within int16, stored as int16.
+    static Doubles load_singles(const float* in) {
+        return {wasm_f64x2_promote_low_f32x4(wasm_v128_load64_zero(in)),
+                wasm_f64x2_promote_low_f32x4(wasm_v128_load64_zero(in + 2))};
+    }
+    static void store_singles(float* out, Doubles a) {
+        wasm_v128_store64_lane(out, wasm_f32x4_demote_f64x2_zero(a.low), 0);
+        wasm_v128_store64_lane(out + 2, wasm_f32x4_demote_f64x2_zero(a.high), 0);
+    }
+    static void store_narrow(int16_t* out, Ints a) { wasm_v128_store64_lane(out, wasm_i16x8_narrow_i32x4(a, a), 0); }
+
+    // Eight int16 lanes, for the kept picture's compact rows
+    // (picture_kernel.h).
+    static constexpr int word_count = 8;
+    using Words = v128_t;
+    static Words load_words(const int16_t* at) { return wasm_v128_load(at); }
+    static Words saturated_sum(Words a, Words b) { return wasm_i16x8_add_sat(a, b); }
+    // The eight from at - 7 to at, at's first.
+    static Words reversed_words(const int16_t* at) {
+        const v128_t x = wasm_v128_load(at - 7);
+        return wasm_i16x8_shuffle(x, x, 7, 6, 5, 4, 3, 2, 1, 0);
+    }
+    // Eight pixels from their channels' values: each saturated to a byte
+    // (0-255), then interleaved as blue, green, red and 0xFF.
+    static void store_pixels(Words blue, Words green, Words red, uint32_t* pixels) {
+        const v128_t blue_green = wasm_u8x16_narrow_i16x8(blue, green);
+        const v128_t red_opaque = wasm_u8x16_narrow_i16x8(red, wasm_i16x8_splat(255));
+        wasm_v128_store(pixels, wasm_i8x16_shuffle(blue_green, red_opaque, 0, 8, 16, 24, 1, 9, 17, 25, 2, 10, 18, 26,
+                                                   3, 11, 19, 27));
+        wasm_v128_store(pixels + 4, wasm_i8x16_shuffle(blue_green, red_opaque, 4, 12, 20, 28, 5, 13, 21, 29, 6, 14,
+                                                       22, 30, 7, 15, 23, 31));
+    }
+
+    // Four int32 lanes, for the packing of sums (path_packing.h).
+    using Quad = v128_t;
+    static Quad load_quad(const int32_t* at) { return wasm_v128_load(at); }
+    static Quad add_quads(Quad a, Quad b) { return wasm_i32x4_add(a, b); }
+    // Four pixels from their twelve interleaved sums (red, green, blue of
+    // each in turn), each saturated to a byte, then placed in their words.
+    static void store_interleaved_four(Quad first, Quad second, Quad third, uint32_t* pixels) {
+        const v128_t bytes = wasm_u8x16_narrow_i16x8(wasm_i16x8_narrow_i32x4(first, second),
+                                                     wasm_i16x8_narrow_i32x4(third, third));
+        wasm_v128_store(pixels, wasm_i8x16_shuffle(bytes, wasm_i8x16_splat(-1), 2, 1, 0, 16, 5, 4, 3, 16, 8, 7, 6, 16,
+                                                   11, 10, 9, 16));
+    }
+    // Four pixels from their sums, a quad a channel, the same way.
+    static void store_planar_four(Quad red, Quad green, Quad blue, uint32_t* pixels) {
+        const v128_t bytes =
+            wasm_u8x16_narrow_i16x8(wasm_i16x8_narrow_i32x4(red, green), wasm_i16x8_narrow_i32x4(blue, blue));
+        wasm_v128_store(pixels, wasm_i8x16_shuffle(bytes, wasm_i8x16_splat(-1), 8, 4, 0, 16, 9, 5, 1, 16, 10, 6, 2, 16,
+                                                   11, 7, 3, 16));
+    }
 };
 
 }  // namespace

@@ -103,15 +103,6 @@ void contributions_at(const GradientSource* source, double intensity, int32_t ch
     channels[2] = contribution(intensity * static_cast<double>(source->blue));
 }
 
-int32_t counting_intensities(const GradientSource* source, const float* distance, const float* falloff,
-                             int32_t count, double* intensity) {
-    int32_t i = 0;
-    for (; i < count && counts_at(source, distance[i]); ++i) {
-        intensity[i] = signed_intensity(source, falloff[i]);
-    }
-    return i;
-}
-
 void contributions_of(const GradientSource* source, const double* intensity, int32_t count, int32_t* channels) {
     for (int32_t i = 0; i < count; ++i, channels += 3) {
         contributions_at(source, intensity[i], channels);

@@ -65,12 +65,8 @@ double signed_intensity(const GradientSource* source, float falloff);
 // its intensity and each channel value.
 void contributions_at(const GradientSource* source, double intensity, int32_t channels[3]);
 
-// The same over a row of offsets, for kept contributions: the signed
-// intensities from a row's distances and falloffs as long as source counts
-// (returning how many it did), and the contributions of count intensities,
-// three int32 each.
-int32_t counting_intensities(const GradientSource* source, const float* distance, const float* falloff,
-                             int32_t count, double* intensity);
+// The same over a row of offsets, for kept contributions: the contributions
+// of count intensities, three int32 each.
 void contributions_of(const GradientSource* source, const double* intensity, int32_t count, int32_t* channels);
 
 // Adds (wrapping at 32 bits) what source gives at distance to sums, when it

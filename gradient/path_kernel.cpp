@@ -1,11 +1,13 @@
 // The pixel kernel of one vector path: compiled once a row of the table of
-// paths (vector_paths.h) by CMakeLists.txt, which sets GRADIENT_PATH to the
-// row's name, GRADIENT_LANES to its lane type and GRADIENT_LANES_HEADER to
-// that type's header, and gives the file the row's instruction-set options.
+// paths (vector_paths.h) by cmake/vector_paths.cmake, which sets
+// GRADIENT_PATH to the row's name, GRADIENT_LANES to its lane type and
+// GRADIENT_LANES_HEADER to that type's header, and gives the file the row's
+// instruction-set options.
 // Nothing here but the table's record has external linkage (the build
 // checks it for the wide paths).
 #include GRADIENT_LANES_HEADER
 #include "path_packing.h"
+#include "picture_kernel.h"
 #include "point_kernel.h"
 #include "vector_paths.h"
 
@@ -28,8 +30,28 @@ int64_t falloffs_here(float scale, float exponent, const float* distance, int64_
     return VectorPow<GRADIENT_LANES>::law_falloffs(scale, exponent, distance, count, falloff);
 }
 
+void row_falloffs_here(const gradient::PlanPoint& shape, int32_t b, int32_t from, int32_t count, float* falloff) {
+    PictureKernel<GRADIENT_LANES>::falloffs(shape, b, from, count, falloff);
+}
+
+bool compact_terms_here(const gradient::PlanPoint& shape, const float* falloff, int32_t count,
+                        int16_t* const planes[3]) {
+    return PictureKernel<GRADIENT_LANES>::compact_terms(shape, falloff, count, planes);
+}
+
+void resolve_compact_here(const gradient::CompactRow& sums, const gradient::CompactRow* term, int32_t count,
+                          uint32_t* pixels) {
+    PictureKernel<GRADIENT_LANES>::resolve_compact(sums, term, count, pixels);
+}
+
+void resolve_compact_reversed_here(const gradient::CompactRow& sums, const gradient::CompactRow& last, int32_t count,
+                                   uint32_t* pixels) {
+    PictureKernel<GRADIENT_LANES>::resolve_compact_reversed(sums, last, count, pixels);
+}
+
 }  // namespace
 
-const gradient::PathKernels gradient::GRADIENT_KERNELS_NAME(GRADIENT_PATH) = {render_span_here, fill_table_here,
-                                                                              falloffs_here, gradient::resolve_sums_here,
-                                                                              gradient::rgba_bytes_here};
+const gradient::PathKernels gradient::GRADIENT_KERNELS_NAME(GRADIENT_PATH) = {
+    render_span_here,      fill_table_here,     falloffs_here,        gradient::resolve_sums_here<GRADIENT_LANES>,
+    row_falloffs_here,     compact_terms_here,  resolve_compact_here, resolve_compact_reversed_here,
+    gradient::rgba_bytes_here};

@@ -141,7 +141,16 @@ int32_t row_offset(const gradient::TileView& view, int32_t y) {
     return static_cast<int32_t>(dy < 0 ? -dy : dy);
 }
 
-// Splits the columns from .. to - 1 of the source's reach at its column:
+// The columns from .. to - 1 of the source's reach that row offset b
+// holds within its span, where the source counts: [*first, *end).
+void counted_columns(const GradientPicture* p, const gradient::TileView& view, int32_t b, int32_t from, int32_t to,
+                     int32_t* first, int32_t* end) {
+    const int64_t span = gradient::tile_span(p->tile, b);
+    *first = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(view.column - span + 1, from), to));
+    *end = static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(view.column + span, to), *first));
+}
+
+// Splits the columns from .. to - 1 where the source counts at its column:
 // backwards(first, a, count) for those left of it, whose offsets fall from
 // a at column first, and forwards(first, a, count) for the others, whose
 // offsets rise from a.
@@ -169,8 +178,11 @@ void add_tile(GradientPicture* p, const GradientSource& source, int32_t sign) {
     for (int32_t j = box.top; j < box.top + box.height; ++j) {
         int32_t* row = p->sums + 3 * static_cast<ptrdiff_t>(j) * p->width;
         const int32_t b = row_offset(view, j);
+        int32_t first = 0;
+        int32_t end = 0;
+        counted_columns(p, view, b, box.left, box.left + box.width, &first, &end);
         split_at_source(
-            view, box.left, box.left + box.width,
+            view, first, end,
             [&](int32_t first, int32_t a, int32_t count) {
                 if (tile.compact_form) {
                     gradient::add_compact_term_reversed(row + 3 * first, gradient::compact_terms(tile, a, b), count,
@@ -280,9 +292,12 @@ void resolve_full(const GradientPicture* p, const GradientSource* floating, cons
             continue;
         }
         const int32_t offset = row_offset(view, y);
-        gradient::resolve_sums(row + 3 * b.left, from - b.left, line(b.left));
+        int32_t first = 0;
+        int32_t end = 0;
+        counted_columns(p, view, offset, from, to, &first, &end);
+        gradient::resolve_sums(row + 3 * b.left, first - b.left, line(b.left));
         split_at_source(
-            view, from, to,
+            view, first, end,
             [&](int32_t first, int32_t a, int32_t count) {
                 gradient::resolve_sums_with_term_reversed(row + 3 * first, gradient::full_terms(p->tile, a, offset),
                                                           count, line(first));
@@ -291,7 +306,7 @@ void resolve_full(const GradientPicture* p, const GradientSource* floating, cons
                 gradient::resolve_sums_with_term(row + 3 * first, gradient::full_terms(p->tile, a, offset), count,
                                                  line(first));
             });
-        gradient::resolve_sums(row + 3 * to, b.left + b.width - to, line(to));
+        gradient::resolve_sums(row + 3 * end, b.left + b.width - end, line(end));
     }
 }
 
@@ -314,9 +329,12 @@ void resolve_from_compact(const GradientPicture* p, const GradientSource* floati
             continue;
         }
         const int32_t offset = row_offset(view, y);
-        gradient::resolve_compact(shifted(row, b.left), nullptr, from - b.left, line(b.left));
+        int32_t first = 0;
+        int32_t end = 0;
+        counted_columns(p, view, offset, from, to, &first, &end);
+        gradient::resolve_compact(shifted(row, b.left), nullptr, first - b.left, line(b.left));
         split_at_source(
-            view, from, to,
+            view, first, end,
             [&](int32_t first, int32_t a, int32_t count) {
                 gradient::resolve_compact_reversed(shifted(row, first), gradient::compact_terms(p->tile, a, offset),
                                                    count, line(first));
@@ -325,7 +343,7 @@ void resolve_from_compact(const GradientPicture* p, const GradientSource* floati
                 const gradient::CompactRow term = gradient::compact_terms(p->tile, a, offset);
                 gradient::resolve_compact(shifted(row, first), &term, count, line(first));
             });
-        gradient::resolve_compact(shifted(row, to), nullptr, b.left + b.width - to, line(to));
+        gradient::resolve_compact(shifted(row, end), nullptr, b.left + b.width - end, line(end));
     }
 }
 }  // namespace
@@ -351,17 +369,18 @@ GradientPicture* gradient_picture_start(const GradientSourceList* list, int32_t 
     if (p != nullptr) {
         *p = GradientPicture{width, height, left, top, nullptr, nullptr, 0, nullptr, count, count, -1, gradient::no_tile};
         if (sum_bytes <= static_cast<uint64_t>(PTRDIFF_MAX)) {
-            p->sums = static_cast<int32_t*>(std::malloc(static_cast<size_t>(sum_bytes)));
+            p->sums = static_cast<int32_t*>(gradient::kept_block(static_cast<size_t>(sum_bytes)));
         }
         p->sources = count > 0 ? static_cast<GradientSource*>(std::malloc(sizeof(GradientSource) * count)) : nullptr;
         // Without the compact sums the full ones are resolved.
         const uint64_t compact_bytes = sum_bytes / 2;
         if (compact_bytes <= most_compact_bytes) {
-            p->compact = static_cast<int16_t*>(std::malloc(static_cast<size_t>(compact_bytes)));
+            p->compact = static_cast<int16_t*>(gradient::kept_block(static_cast<size_t>(compact_bytes)));
         }
     }
     if (p == nullptr || p->sums == nullptr || (count > 0 && p->sources == nullptr)) {
-        gradient::refuse_as(GRADIENT_REFUSED_MEMORY, "memory for the sums of %d x %d pixels could not be had", width, height);
+        gradient::refuse_as(GRADIENT_REFUSED_MEMORY, "memory for the sums of %d x %d pixels could not be had", width,
+                            height);
         gradient_picture_stop(p);
         return nullptr;
     }
@@ -396,7 +415,8 @@ int32_t gradient_picture_set(GradientPicture* picture, int32_t index, const Grad
         if (source != nullptr) {
             gradient::refuse_as(GRADIENT_REFUSED_INDEX, "index must be from 0 to %d, not %d", p->count, index);
         } else if (p->count > 0) {
-            gradient::refuse_as(GRADIENT_REFUSED_INDEX, "index must be from 0 to %d to remove a source, not %d", p->count - 1, index);
+            gradient::refuse_as(GRADIENT_REFUSED_INDEX, "index must be from 0 to %d to remove a source, not %d",
+                                p->count - 1, index);
         } else {
             gradient::refuse_as(GRADIENT_REFUSED_INDEX, "the picture has no source to remove");
         }
@@ -474,7 +494,8 @@ int32_t gradient_picture_prepare(GradientPicture* picture, int32_t index) {
     // same.
     if (!gradient::reserve_tile(&p->tile, &record, p->width, p->height) ||
         !change(p, index, &record, &record, box, box)) {
-        gradient::refuse("memory for what source %d's changes reuse could not be had", index);
+        gradient::refuse_as(GRADIENT_REFUSED_MEMORY, "memory for what source %d's changes reuse could not be had",
+                            index);
         return -1;
     }
     return 0;

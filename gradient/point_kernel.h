@@ -389,7 +389,7 @@ struct PointKernel {
                     }
                     start_chunk(plan, base, from + done, padded, &sums);
                 }
-                gradient::write_chunk(sums, n, out, j, done);
+                gradient::write_chunk<L>(sums, n, out, j, done);
             }
         }
     }

@@ -37,7 +37,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace {
+
+// The bounds that core.h states: a falloff and three full contributions an
+// offset (the compact ones take half of the latter's room), and a row's
+// record.
+static_assert(sizeof(float) + 3 * sizeof(int32_t) == gradient::tile_bytes_per_offset, "core.h's bytes an offset");
+static_assert(sizeof(gradient::TileRow) == 32, "core.h's bytes a row");
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -78,9 +88,13 @@ void axis_offsets(int64_t centre, int64_t first, int64_t count, int32_t* from, i
     }
 }
 
+// The room of an axis for a radius: a quarter more, so that a reach that
+// grows step by step seldom moves the layers, within the most the region
+// needs; a room that would take more than half of that takes it all, so
+// that the room is made once for a region's large sources.
 int32_t room_for(int32_t radius, int64_t most) {
     const int64_t wanted = int64_t{radius} + radius / 4 + 9;
-    return static_cast<int32_t>(std::min(wanted, most));
+    return static_cast<int32_t>(2 * wanted > most ? most : wanted);
 }
 
 }  // namespace
@@ -121,8 +135,8 @@ bool reserve_tile(PointTile* tile, const GradientSource* source, int32_t width, 
     PointTile grown = no_tile;
     grown.room_columns = room_columns;
     grown.room_rows = room_rows;
-    grown.falloff = static_cast<float*>(std::malloc(static_cast<size_t>(offsets) * sizeof(float)));
-    grown.terms = std::malloc(static_cast<size_t>(offsets) * 3 * sizeof(int32_t));
+    grown.falloff = static_cast<float*>(kept_block(static_cast<size_t>(offsets) * sizeof(float)));
+    grown.terms = kept_block(static_cast<size_t>(offsets) * 3 * sizeof(int32_t));
     grown.rows = static_cast<TileRow*>(std::malloc(static_cast<size_t>(room_rows) * sizeof(TileRow)));
     if (grown.falloff == nullptr || grown.terms == nullptr || grown.rows == nullptr) {
         release_tile(&grown);
@@ -165,9 +179,9 @@ void shape_tile(PointTile* tile, const GradientSource* source, const TileView& v
         tile->compact_form = compact;
     }
 
-    // 2. Each row shown, over the columns shown: its falloffs where the
-    // source counts, then its contributions, zero beyond its span, each
-    // made only where it is not.
+    // 2. Each row shown, over the columns shown where the source counts
+    // (the row's span): its falloffs, then its contributions, each made
+    // only where it is not.
     const int32_t first = view.columns_from;
     const int32_t end = view.columns_to + 1;
     for (int32_t b = view.rows_from; b <= view.rows_to; ++b) {
@@ -175,13 +189,14 @@ void shape_tile(PointTile* tile, const GradientSource* source, const TileView& v
         if (row.b != b) {
             row = TileRow{b, tile->falloff_generation - 1, 0, 0, tile->terms_generation - 1, 0, 0, 0};
         }
-        if (row.terms_made == tile->terms_generation && row.terms_from <= first && row.terms_to >= end) {
-            continue;
-        }
         if (row.terms_made != tile->terms_generation) {
             row.span = row_span(source, b);
         }
         const int32_t counted_end = std::min(end, row.span);
+        if (row.terms_made == tile->terms_generation &&
+            (counted_end <= first || (row.terms_from <= first && row.terms_to >= counted_end))) {
+            continue;
+        }
         // The falloff at |dx| = a.
         float* row_falloff = tile->falloff + static_cast<ptrdiff_t>(b % tile->room_rows) * tile->room_columns;
         auto falloff = [&](int32_t a) { return row_falloff + (a - tile->first_column); };
@@ -205,40 +220,32 @@ void shape_tile(PointTile* tile, const GradientSource* source, const TileView& v
                 row.falloff_to = std::max(row.falloff_to, counted_end);
             }
         }
-        // The contributions over [from, to), from the falloffs where the
-        // source counts; false where a compact one does not fit.
+        // The contributions over [from, to), from the falloffs (the source
+        // counts there); false where a compact one does not fit.
         auto make_terms = [&](int32_t from, int32_t to) {
             if (from >= to) {
                 return true;
             }
-            const int32_t counted = std::max(from, std::min(to, row.span));
             if (tile->compact_form) {
                 const CompactRow at = compact_terms(*tile, from, b);
                 int16_t* planes[3] = {const_cast<int16_t*>(at.blue), const_cast<int16_t*>(at.green),
                                       const_cast<int16_t*>(at.red)};
-                if (!compact_terms_of(source, falloff(from), counted - from, planes)) {
-                    return false;
-                }
-                for (int c = 0; c < 3; ++c) {
-                    std::memset(planes[c] + (counted - from), 0, static_cast<size_t>(to - counted) * sizeof(int16_t));
-                }
-                return true;
+                return compact_terms_of(source, falloff(from), to - from, planes);
             }
-            auto* terms = const_cast<int32_t*>(full_terms(*tile, from, b));
-            full_terms_of(source, falloff(from), counted - from, terms);
-            std::memset(terms + 3 * static_cast<ptrdiff_t>(counted - from), 0,
-                        3 * static_cast<size_t>(to - counted) * sizeof(int32_t));
+            full_terms_of(source, falloff(from), to - from, const_cast<int32_t*>(full_terms(*tile, from, b)));
             return true;
         };
         bool fits = true;
-        if (row.terms_made != tile->terms_generation || row.terms_to < first || row.terms_from > end) {
-            fits = make_terms(first, end);
+        if (counted_end <= first) {
+            // The row shows none of them.
+        } else if (row.terms_made != tile->terms_generation || row.terms_to < first || row.terms_from > counted_end) {
+            fits = make_terms(first, counted_end);
             row.terms_from = first;
-            row.terms_to = end;
+            row.terms_to = counted_end;
         } else {
-            fits = make_terms(first, row.terms_from) && make_terms(row.terms_to, end);
+            fits = make_terms(first, row.terms_from) && make_terms(row.terms_to, counted_end);
             row.terms_from = std::min(row.terms_from, first);
-            row.terms_to = std::max(row.terms_to, end);
+            row.terms_to = std::max(row.terms_to, counted_end);
         }
         row.terms_made = tile->terms_generation;
         if (!fits) {
@@ -248,6 +255,21 @@ void shape_tile(PointTile* tile, const GradientSource* source, const TileView& v
             b = view.rows_from - 1;
         }
     }
+}
+
+void* kept_block(size_t bytes) {
+    void* block = std::malloc(bytes);
+#ifdef __linux__
+    // The whole huge pages within the block.
+    constexpr uintptr_t huge_page = uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t first = (start + huge_page - 1) / huge_page * huge_page;
+    const uintptr_t end = (start + bytes) / huge_page * huge_page;
+    if (block != nullptr && first < end) {
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    }
+#endif
+    return block;
 }
 
 void release_tile(PointTile* tile) {

@@ -96,13 +96,16 @@ bool reserve_tile(PointTile* tile, const GradientSource* source, int32_t width, 
 
 // Brings the layers to source's shape over what view shows (tile_fits, room
 // reserved), each one from the first that differs: compact where compact
-// is asked for and every contribution fits, else full.
+// is asked for and every contribution fits, else full; the contributions of
+// row b for |dx| below its span (tile_span), where the source counts.
 void shape_tile(PointTile* tile, const GradientSource* source, const TileView& view, bool compact);
 
 // The contributions of row b from offset |dx| = a on (shaped over it).
 inline ptrdiff_t tile_entry(const PointTile& tile, int32_t a, int32_t b) {
     return static_cast<ptrdiff_t>(b % tile.room_rows) * 3 * tile.room_columns + (a - tile.first_column);
 }
+// The first |dx| at which the source no longer counts on row b (shaped).
+inline int32_t tile_span(const PointTile& tile, int32_t b) { return tile.rows[b % tile.room_rows].span; }
 inline const int32_t* full_terms(const PointTile& tile, int32_t a, int32_t b) {
     const ptrdiff_t row = static_cast<ptrdiff_t>(b % tile.room_rows) * 3 * tile.room_columns;
     return static_cast<const int32_t*>(tile.terms) + row + 3 * static_cast<ptrdiff_t>(a - tile.first_column);
@@ -113,6 +116,13 @@ inline CompactRow compact_terms(const PointTile& tile, int32_t a, int32_t b) {
 }
 
 void release_tile(PointTile* tile);
+
+// malloc's block of bytes for what a kept picture keeps: where the system
+// maps memory in huge pages on request (Linux), asked for them, so that its
+// first writes fault in 2 MiB at a time instead of 4 KiB, each fault
+// costing microseconds, a lot beside the values written there. Freed with
+// free.
+void* kept_block(size_t bytes);
 
 }  // namespace gradient
 

@@ -1,12 +1,14 @@
 // The vector paths of the pixel kernel, listed once: the kernel is compiled
-// once a row of this table (gradient/path_kernel.cpp, by CMakeLists.txt,
-// which reads the table from this file), the path in use is chosen from it
+// once a row of this table (gradient/path_kernel.cpp, by the build, whose
+// cmake/vector_paths.cmake reads the table from this file), the path in use
+// is chosen from it
 // (simd_path.cpp), and the tests and benchmarks run once a row.
 #ifndef GRADIENT_VECTOR_PATHS_H
 #define GRADIENT_VECTOR_PATHS_H
 
 #include "chunk_output.h"
 #include "picture_plan.h"
+#include "picture_rows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +57,16 @@ using Falloffs = int64_t (*)(float scale, float exponent, const float* distance,
 // with term, laid out alike, added on the way (wrapping; null for none).
 using ResolveSums = void (*)(const int32_t* sums, const int32_t* term, int32_t count, uint32_t* pixels);
 
+// The kept picture's rows (picture_rows.h, picture_kernel.h): a point
+// source's falloffs at |dy| = b and |dx| = from .. from + count - 1; its
+// compact contributions of count falloffs (false where one does not fit);
+// compact sums resolved with a compact term (null for none), and with one
+// read backwards.
+using RowFalloffs = void (*)(const PlanPoint& shape, int32_t b, int32_t from, int32_t count, float* falloff);
+using CompactTerms = bool (*)(const PlanPoint& shape, const float* falloff, int32_t count, int16_t* const planes[3]);
+using ResolveCompact = void (*)(const CompactRow& sums, const CompactRow* term, int32_t count, uint32_t* pixels);
+using ResolveCompactReversed = void (*)(const CompactRow& sums, const CompactRow& last, int32_t count,
+                                        uint32_t* pixels);
 // Reorders count ARGB8888 pixels in place as the bytes red, green, blue and
 // alpha (the browser's ImageData).
 using RgbaBytes = void (*)(uint32_t* pixels, size_t count);
@@ -66,6 +78,10 @@ struct PathKernels {
     FillTable fill_table;
     Falloffs falloffs;
     ResolveSums resolve_sums;
+    RowFalloffs row_falloffs;
+    CompactTerms compact_terms;
+    ResolveCompact resolve_compact;
+    ResolveCompactReversed resolve_compact_reversed;
     RgbaBytes rgba_bytes;
 };
 

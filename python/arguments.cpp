@@ -1,11 +1,15 @@
-// arguments.cpp: Python values checked and converted to the engine's types.
+// arguments.cpp: Python values read as the engine's, and the core's
+// refusals raised by their kind.
 #include "arguments.h"
 
-#include "core.h"
+#include "gil.h"
+#include "scene_file.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace py = pybind11;
 
@@ -13,9 +17,42 @@ namespace gradient_python {
 
 namespace {
 
-std::string type_name(py::handle value) { return py::str(py::type::handle_of(value).attr("__name__")); }
+[[noreturn]] void throw_scene_error(int line, int column, const std::string& reason) {
+    py::object scene_error = py::module_::import("gradient_engine._scene_error").attr("SceneError");
+    PyErr_SetObject(scene_error.ptr(), scene_error(line, column, reason).ptr());
+    throw py::error_already_set();
+}
+
+// A str with a lone surrogate has no UTF-8 bytes: refused as the reader
+// refuses a byte it does not take, at its line and column (UTF-8 bytes
+// from 1, those before it counted as UTF-8 would).
+[[noreturn]] void throw_surrogate_error(py::handle text) {
+    PyObject* const string = text.ptr();
+    const Py_ssize_t length = PyUnicode_GET_LENGTH(string);
+    int line = 1;
+    int column = 1;
+    for (Py_ssize_t i = 0; i < length; ++i) {
+        const Py_UCS4 code = PyUnicode_READ_CHAR(string, i);
+        if (code >= 0xD800 && code <= 0xDFFF) {
+            char name[16];
+            std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+            throw_scene_error(line, column, std::string("lone surrogate ") + name + " is not text");
+        }
+        if (code == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            column += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        }
+    }
+    throw py::error_already_set();
+}
 
 }  // namespace
+
+Refusal last_refusal() { return Refusal{gradient_refusal_kind(), gradient_refusal()}; }
+
+std::string type_name(py::handle value) { return py::str(py::type::handle_of(value).attr("__name__")); }
 
 int32_t int32_argument(py::handle value, const char* name) {
     if (!PyIndex_Check(value.ptr())) {
@@ -40,7 +77,8 @@ int32_t int32_argument(py::handle value, const char* name) {
 
 float float_argument(py::handle value, const char* name) {
     PyNumberMethods* number = Py_TYPE(value.ptr())->tp_as_number;
-    if (PyUnicode_Check(value.ptr()) || number == nullptr || (number->nb_float == nullptr && number->nb_index == nullptr)) {
+    if (PyUnicode_Check(value.ptr()) || number == nullptr ||
+        (number->nb_float == nullptr && number->nb_index == nullptr)) {
         throw py::type_error(std::string(name) + " must be a real number, not " + type_name(value));
     }
     const double real = PyFloat_AsDouble(value.ptr());
@@ -65,21 +103,70 @@ float float_argument(py::handle value, const char* name) {
     return static_cast<float>(real);
 }
 
-Region region_argument(py::handle width, py::handle height, py::handle left, py::handle top) {
-    const Region region{int32_argument(width, "width"), int32_argument(height, "height"),
-                        int32_argument(left, "left"), int32_argument(top, "top")};
-    if (gradient_check_region(region.width, region.height, region.left, region.top) != 0) {
-        throw py::value_error(gradient_refusal());
+SceneText SceneText::read(py::handle text) {
+    if (!PyUnicode_Check(text.ptr())) {
+        throw py::type_error("a scene text is a str, not " +
+                             std::string(py::str(py::type::handle_of(text).attr("__name__"))));
     }
-    return region;
+    Py_ssize_t size = 0;
+    const char* utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+    if (utf8 == nullptr) {
+        if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) {
+            throw py::error_already_set();
+        }
+        PyErr_Clear();
+        throw_surrogate_error(text);
+    }
+    const std::string bytes(utf8, static_cast<size_t>(size));
+    std::vector<SceneSource> records;
+    SceneError error;
+    const bool parsed = without_gil([&] { return parse_scene(bytes, &records, &error); });
+    if (!parsed) {
+        throw_scene_error(error.line, error.column, error.message);
+    }
+    return {records};
 }
 
-int32_t threads_argument(py::handle threads) {
-    const int32_t count = int32_argument(threads, "threads");
-    if (gradient_check_threads(count) != 0) {
-        throw py::value_error(gradient_refusal());
+Scene Scene::read(py::handle scene) {
+    return {PyUnicode_Check(scene.ptr()) ? SceneText::read(scene).records : Sources::read(scene).records};
+}
+
+Sources Sources::read(py::handle sources) {
+    if (PyUnicode_Check(sources.ptr()) || !py::isinstance<py::iterable>(sources)) {
+        throw py::type_error("a scene is a text or a sequence of gradient_engine.Source, not " + type_name(sources));
     }
-    return count;
+    std::vector<SceneSource> records;
+    for (py::handle item : py::reinterpret_borrow<py::iterable>(sources)) {
+        if (!py::isinstance<SceneSource>(item)) {
+            throw py::type_error("a scene's items are gradient_engine.Source, not " + type_name(item));
+        }
+        records.push_back(initialised<SceneSource>(item));
+    }
+    return {records};
+}
+
+StoredSource StoredSource::read(py::handle source) {
+    if (!py::isinstance<SceneSource>(source)) {
+        throw py::type_error("source must be a gradient_engine.Source, not " + type_name(source));
+    }
+    StoredSource stored{};
+    scene_source_record(&initialised<SceneSource>(source), &stored.record);
+    return stored;
+}
+
+Box Box::read(py::handle value) {
+    if (PyUnicode_Check(value.ptr()) || !py::isinstance<py::sequence>(value) || py::len(value) != 4) {
+        throw py::type_error("box must be a sequence (left, top, width, height), not " + type_name(value));
+    }
+    const auto items = py::reinterpret_borrow<py::sequence>(value);
+    return {GradientBox{int32_argument(items[0], "box's left"), int32_argument(items[1], "box's top"),
+                       int32_argument(items[2], "box's width"), int32_argument(items[3], "box's height")}};
+}
+
+ScopedList::ScopedList(const std::vector<SceneSource>& records) {
+    if (!add(records.data(), records.size())) {
+        throw last_refusal();
+    }
 }
 
 }  // namespace gradient_python

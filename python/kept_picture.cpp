@@ -2,24 +2,26 @@
 //
 // A Source holds a call's arguments; the kept picture and source_at take a
 // record as a list stores it (a constant source's level turned round, a
-// radius's magnitude), which source_list_add itself makes from them.
+// radius's magnitude), which the core makes from them (StoredSource).
 #include "kept_picture.h"
 
 #include "arguments.h"
 #include "core.h"
-#include "initialised.h"
-#include "rgb_tiles.h"
-#include "scene_text.h"
-#include "source_record.h"
+#include "gil.h"
+#include "pixels.h"
 
 #include <pybind11/numpy.h>
+#include <pybind11/stl.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace py = pybind11;
@@ -27,20 +29,6 @@ namespace py = pybind11;
 namespace gradient_python {
 
 namespace {
-
-// The record that source_list_add stores for a Source's arguments.
-GradientSource stored_argument(py::handle source) {
-    const SourceRecord* arguments = source_of(source);
-    if (arguments == nullptr) {
-        throw py::type_error("source must be a gradient_engine.Source, not " +
-                             std::string(py::str(py::type::handle_of(source).attr("__name__"))));
-    }
-    GradientSource record{};
-    if (scene_source_record(arguments, &record) != 0) {
-        throw std::bad_alloc();
-    }
-    return record;
-}
 
 std::string box_text(const GradientBox& box) {
     return "(" + std::to_string(box.left) + ", " + std::to_string(box.top) + ", " + std::to_string(box.width) +
@@ -50,36 +38,32 @@ std::string box_text(const GradientBox& box) {
 // The kept picture with the lock that lets one thread at a time use it
 // while the GIL is released.
 //
+// A call that holds the lock takes the GIL between tiles to run signal
+// handlers: a handler's call on the same picture, on the same thread, can
+// neither wait for the lock (its holder waits for the handler) nor go in
+// (the call under way is not done with the picture), and is refused.
+//
 // Fork: a thread that holds a picture's lock holds it without the GIL and
 // lets it go before it takes the GIL again, so the thread that forks (with
 // the GIL) takes every live picture's lock first, and the child starts with
-// none held; a fork waits for the pictures' calls under way to end. The
-// set of live pictures is kept under the GIL.
+// none held; a fork waits for the pictures' calls under way to end. A
+// picture whose lock the forking thread holds itself (a signal handler's
+// fork) is between two tiles of its call: the child goes on with that call
+// as the parent does. The set of live pictures is kept under the GIL.
 class KeptPicture;
 std::set<KeptPicture*> live_pictures;
 
 class KeptPicture {
 public:
-    KeptPicture(py::handle scene, py::handle width, py::handle height, py::handle left, py::handle top)
-        : region_(region_argument(width, height, left, top)) {
-        const std::vector<SourceRecord> records = scene_records(scene);
-        std::string refusal;
-        {
-            py::gil_scoped_release unlocked;
+    KeptPicture(const std::vector<SceneSource>& records, int32_t width, int32_t height, int32_t left, int32_t top)
+        : width_(width), height_(height) {
+        without_gil([&] {
             const ScopedList list(records);
-            picture_ = gradient_picture_start(list.get(), region_.width, region_.height, region_.left, region_.top);
+            picture_ = gradient_picture_start(list.get(), width, height, left, top);
             if (picture_ == nullptr) {
-                refusal = gradient_refusal();
+                throw last_refusal();
             }
-        }
-        // The region is one render takes: the core refuses a wider one than
-        // its sums hold, or memory.
-        if (picture_ == nullptr && region_.width > GRADIENT_SUMS_WIDTH_MAX) {
-            throw py::value_error(refusal);
-        }
-        if (picture_ == nullptr) {
-            throw MemoryRefusal{refusal};
-        }
+        });
         live_pictures.insert(this);
     }
     ~KeptPicture() {
@@ -93,117 +77,117 @@ public:
     // loop and nothing waits for a lock with the GIL held.
     static void lock_all() {
         for (;;) {
-            std::vector<KeptPicture*> taken;
+            bool all = true;
             for (KeptPicture* picture : live_pictures) {
+                if (picture->held_here()) {
+                    continue;
+                }
                 if (!picture->lock_.try_lock()) {
+                    all = false;
                     break;
                 }
-                taken.push_back(picture);
+                locked_for_fork.push_back(picture);
             }
-            if (taken.size() == live_pictures.size()) {
+            if (all) {
                 return;
             }
-            for (KeptPicture* picture : taken) {
-                picture->lock_.unlock();
-            }
-            py::gil_scoped_release unlocked;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            unlock_all();
+            without_gil([] { std::this_thread::sleep_for(std::chrono::microseconds(200)); });
         }
     }
     static void unlock_all() {
-        for (KeptPicture* picture : live_pictures) {
+        for (KeptPicture* picture : locked_for_fork) {
             picture->lock_.unlock();
         }
+        locked_for_fork.clear();
     }
     KeptPicture(const KeptPicture&) = delete;
     KeptPicture& operator=(const KeptPicture&) = delete;
 
-    // The lock is taken with the GIL released, as everywhere: its holder
-    // takes the GIL between tiles to look for signals.
     int32_t count() {
-        py::gil_scoped_release unlocked;
-        std::lock_guard<std::mutex> held(lock_);
-        return gradient_picture_count(picture_);
+        return with_lock([&] { return gradient_picture_count(picture_); });
     }
 
-    py::tuple set(py::handle index_value, py::handle source_value) {
-        const int32_t index = int32_argument(index_value, "index");
-        GradientSource record{};
-        const bool removal = source_value.is_none();
-        if (!removal) {
-            record = stored_argument(source_value);
-        }
+    std::tuple<int32_t, int32_t, int32_t, int32_t> set(int32_t index, const Maybe<StoredSource>& source) {
         GradientBox changed{};
-        int32_t status = 0;
-        int32_t count_before = 0;
-        std::string refusal;
-        {
-            py::gil_scoped_release unlocked;
-            std::lock_guard<std::mutex> held(lock_);
-            count_before = gradient_picture_count(picture_);
-            status = gradient_picture_set(picture_, index, removal ? nullptr : &record, &changed);
-            if (status != 0) {
-                refusal = gradient_refusal();
+        with_lock([&] {
+            if (gradient_picture_set(picture_, index, source.none ? nullptr : &source.value.record, &changed) != 0) {
+                throw last_refusal();
             }
-        }
-        // A refused index is one the count does not hold; anything else
-        // refused is memory.
-        const bool known = index >= 0 && (index < count_before || (index == count_before && !removal));
-        if (status != 0 && !known) {
-            throw py::index_error(refusal);
-        }
-        if (status != 0) {
-            throw MemoryRefusal{refusal};
-        }
-        return py::make_tuple(changed.left, changed.top, changed.width, changed.height);
+        });
+        return {changed.left, changed.top, changed.width, changed.height};
     }
 
-    py::array resolve(py::handle box_value) {
-        GradientBox box{0, 0, region_.width, region_.height};
-        if (!box_value.is_none()) {
-            box = box_argument(box_value);
+    py::array_t<uint8_t> resolve(const Maybe<Box>& box_value) {
+        GradientBox box{0, 0, width_, height_};
+        if (!box_value.none) {
+            box = inside_box(box_value.value.box);
         }
         ByteLayout layout{};
         py::array_t<uint8_t> array = new_rgb_array(box.width, box.height, &layout);
         if (box.width == 0 || box.height == 0) {
-            return std::move(array);
+            return array;
         }
-        py::gil_scoped_release unlocked;
-        std::lock_guard<std::mutex> held(lock_);
-        write_tiles(box.width, box.height,
-                    [&](uint32_t* words, int32_t x, int32_t y, int32_t width, int32_t height) {
-                        const GradientBox tile{box.left + x, box.top + y, width, height};
-                        return gradient_picture_resolve(picture_, &tile, words, 4 * width) == 0;
-                    },
-                    layout, Failure::partial);
-        return std::move(array);
+        with_lock([&] {
+            write_tiles(box.width, box.height,
+                        [&](uint32_t* words, int32_t x, int32_t y, int32_t width, int32_t height) {
+                            const GradientBox tile{box.left + x, box.top + y, width, height};
+                            return gradient_picture_resolve(picture_, &tile, words, 4 * width) == 0;
+                        },
+                        layout, Failure::partial);
+        });
+        return array;
     }
 
 private:
+    bool held_here() const { return holder_.load() == std::this_thread::get_id(); }
+
+    // work() with the lock held and the GIL released; RuntimeError where
+    // this thread holds the lock already.
+    template <typename Work>
+    auto with_lock(Work&& work) -> decltype(work()) {
+        if (held_here()) {
+            throw std::runtime_error("the picture is in use by a call on this thread that Python code interrupted");
+        }
+        return without_gil([&] {
+            const std::lock_guard<std::mutex> held(lock_);
+            const Holder holder(holder_);
+            return work();
+        });
+    }
+
+    // The thread that holds the lock, from when it has it until it lets go.
+    struct Holder {
+        explicit Holder(std::atomic<std::thread::id>& holder) : holder_(holder) {
+            holder_.store(std::this_thread::get_id());
+        }
+        ~Holder() { holder_.store(std::thread::id()); }
+        std::atomic<std::thread::id>& holder_;
+    };
+
+    static std::vector<KeptPicture*> locked_for_fork;
+
     // A box inside the region, as set gives it: (left, top, width, height);
     // an empty one (set's "nothing changed") resolves to an empty array.
-    GradientBox box_argument(py::handle value) const {
-        if (PyUnicode_Check(value.ptr()) || !py::isinstance<py::sequence>(value) || py::len(value) != 4) {
-            throw py::type_error("box must be a sequence (left, top, width, height), not " +
-                                 std::string(py::str(py::type::handle_of(value).attr("__name__"))));
-        }
-        const auto items = py::reinterpret_borrow<py::sequence>(value);
-        const GradientBox box{int32_argument(items[0], "box's left"), int32_argument(items[1], "box's top"),
-                              int32_argument(items[2], "box's width"), int32_argument(items[3], "box's height")};
+    GradientBox inside_box(const GradientBox& box) const {
         const bool inside = box.left >= 0 && box.top >= 0 && box.width >= 0 && box.height >= 0 &&
-                            int64_t{box.left} + box.width <= region_.width &&
-                            int64_t{box.top} + box.height <= region_.height;
+                            int64_t{box.left} + box.width <= width_ &&
+                            int64_t{box.top} + box.height <= height_;
         if (!inside) {
-            throw py::value_error("box " + box_text(box) + " is not inside the " + std::to_string(region_.width) +
-                                  " x " + std::to_string(region_.height) + " picture");
+            throw py::value_error("box " + box_text(box) + " is not inside the " + std::to_string(width_) +
+                                  " x " + std::to_string(height_) + " picture");
         }
         return box;
     }
 
-    Region region_;
+    int32_t width_;
+    int32_t height_;
     GradientPicture* picture_ = nullptr;
     std::mutex lock_;
+    std::atomic<std::thread::id> holder_{};
 };
+
+std::vector<KeptPicture*> KeptPicture::locked_for_fork;
 
 }  // namespace
 
@@ -212,16 +196,21 @@ void define_kept_picture(py::module_& module) {
         "The picture of a scene kept between changes: set(index, source or None) changes, adds (index "
         "len(picture)) or removes one source and returns the box (left, top, width, height) whose pixels "
         "may differ; resolve(box=None) gives the box's pixels (the whole picture by default) as a "
-        "(height, width, 3) uint8 array, always those of render of the current sources. At most " +
-        std::to_string(GRADIENT_SUMS_WIDTH_MAX) + " pixels wide.";
+        "(height, width, 3) uint8 array, always those of render of the current sources. At most "
+        "SUMS_WIDTH_MAX (" + std::to_string(GRADIENT_SUMS_WIDTH_MAX) + ") pixels wide.";
+    using Self = Built<KeptPicture>;
     py::class_<KeptPicture>(module, "Picture", doc.c_str())
-        .def(py::init<py::handle, py::handle, py::handle, py::handle, py::handle>(), py::arg("scene"),
-             py::arg("width"), py::arg("height"), py::kw_only(), py::arg("left") = 0, py::arg("top") = 0)
-        .def("__len__", [](py::handle self) { return initialised<KeptPicture>(self).count(); })
-        .def("set", [](py::handle self, py::handle index, py::handle source) {
-                 return initialised<KeptPicture>(self).set(index, source);
+        .def(py::init([](const Scene& scene, Int32<names::width> width, Int32<names::height> height,
+                         Int32<names::left> left, Int32<names::top> top) {
+                 return new KeptPicture(scene.records, width.value, height.value, left.value, top.value);
+             }),
+             py::arg("scene"), py::arg("width"), py::arg("height"), py::kw_only(), py::arg("left") = 0,
+             py::arg("top") = 0)
+        .def("__len__", [](Self self) { return self.value->count(); })
+        .def("set", [](Self self, Int32<names::index> index, const Maybe<StoredSource>& source) {
+                 return self.value->set(index.value, source);
              }, py::arg("index"), py::arg("source"))
-        .def("resolve", [](py::handle self, py::handle box) { return initialised<KeptPicture>(self).resolve(box); },
+        .def("resolve", [](Self self, const Maybe<Box>& box) { return self.value->resolve(box); },
              py::arg("box") = py::none());
 
     // os.fork's handlers (see KeptPicture).
@@ -232,15 +221,26 @@ void define_kept_picture(py::module_& module) {
                                                        py::arg("after_in_child") = after);
 
     module.def(
+        "source_reach",
+        [](const StoredSource& source, Int32<names::left> left, Int32<names::top> top, Int32<names::width> width,
+           Int32<names::height> height) {
+            GradientBox box{};
+            if (gradient_source_reach(&source.record, left.value, top.value, width.value, height.value, &box) != 0) {
+                throw last_refusal();
+            }
+            return std::make_tuple(box.left, box.top, box.width, box.height);
+        },
+        py::arg("source"), py::arg("left"), py::arg("top"), py::arg("width"), py::arg("height"),
+        "The box (left, top, width, height) of the width x height region from (left, top), in the region's "
+        "coordinates, that holds every pixel the source can change; (0, 0, 0, 0) where it changes none.");
+
+    module.def(
         "source_at",
-        [](py::handle source, py::handle x_value, py::handle y_value) {
-            const GradientSource record = stored_argument(source);
-            const int32_t x = int32_argument(x_value, "x");
-            const int32_t y = int32_argument(y_value, "y");
+        [](const StoredSource& source, Int32<names::x> x, Int32<names::y> y) {
             int32_t reached = 0;
             int32_t channels[3] = {0, 0, 0};
-            gradient_source_at(&record, x, y, &reached, channels);
-            return py::make_tuple(reached != 0, py::make_tuple(channels[0], channels[1], channels[2]));
+            gradient_source_at(&source.record, x.value, y.value, &reached, channels);
+            return std::make_tuple(reached != 0, std::make_tuple(channels[0], channels[1], channels[2]));
         },
         py::arg("source"), py::arg("x"), py::arg("y"),
         "One source's term of the law at picture pixel (x, y): (reached, (red, green, blue)), what it adds "

@@ -6,9 +6,9 @@
 #include "scene_file.h"
 
 #include "scene_names.h"
+#include "scene_numbers.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -466,8 +466,7 @@ private:
             }
             // Rounded as IEEE 754 rounds to nearest: a value that rounds to
             // infinity is outside float's range.
-            result = single ? std::strtof(digits.c_str(), nullptr)
-                            : double_to_float(std::strtod(digits.c_str(), nullptr));
+            result = single ? decimal_to_float(digits) : double_to_float(decimal_to_double(digits));
             if (std::isinf(result)) {
                 return fail((negative ? "-" : "") + shortened(token_.text) + " is outside the range of float");
             }

@@ -14,6 +14,7 @@ int scene_list_add(GradientSourceList* list, const SceneSource* sources, size_t 
 
 int scene_source_record(const SceneSource* source, GradientSource* record) {
     const SceneSource& s = *source;
-    const GradientSource given{s.kind, s.mode, s.scale, s.exponent, s.x, s.y, s.red, s.green, s.blue, s.radius, nullptr};
+    const GradientSource given{s.kind, s.mode, s.scale, s.exponent, s.x, s.y,
+                               s.red, s.green, s.blue, s.radius, nullptr};
     return gradient_source_stored(&given, record);
 }

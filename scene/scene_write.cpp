@@ -3,12 +3,12 @@
 #include "scene_write.h"
 
 #include "scene_names.h"
+#include "scene_numbers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -18,17 +18,17 @@ bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The digits of d.ddd (without its point) and the decimal exponent of the
 // first, from printf's "%.*e" form: "-2.5e-07" gives "-", "25" and -7.
-void split_scientific(const char* text, std::string* sign, std::string* digits, int* exponent) {
-    const char* at = text;
-    *sign = *at == '-' ? "-" : "";
-    at += sign->size();
+void split_scientific(const std::string& text, std::string* sign, std::string* digits, int* exponent) {
+    *sign = text[0] == '-' ? "-" : "";
+    const size_t e = text.find('e');
     digits->clear();
-    for (; *at != 'e'; ++at) {
-        if (*at != '.') {
-            *digits += *at;
+    for (size_t at = sign->size(); at < e; ++at) {
+        if (text[at] != '.') {
+            *digits += text[at];
         }
     }
-    *exponent = std::atoi(at + 1);
+    const size_t exponent_at = e + (text[e + 1] == '+' ? 2 : 1);
+    std::from_chars(text.data() + exponent_at, text.data() + text.size(), *exponent);
 }
 
 }  // namespace
@@ -40,10 +40,10 @@ bool scene_float_text(float value, std::string* text) {
     // The digits correctly rounded to each precision in turn: the first that
     // reads back is the shortest, since of the decimals of that many digits
     // it is the nearest to the value. Nine always do.
-    char scientific[32];
+    std::string scientific;
     for (int precision = 1; precision <= 9; ++precision) {
-        std::snprintf(scientific, sizeof scientific, "%.*e", precision - 1, static_cast<double>(value));
-        if (same_bits(std::strtof(scientific, nullptr), value)) {
+        scientific = scientific_text(static_cast<double>(value), precision - 1);
+        if (same_bits(decimal_to_float(scientific), value)) {
             break;
         }
     }

@@ -13,10 +13,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -153,7 +155,7 @@ void random_change(std::mt19937& random, Scene* scene, Kept* kept) {
             s.blue = pick(0, 255);
             break;
         case 5:  // the reach
-            s.radius = pick(0, 3) == 0 ? pick(-5, 120) : s.radius + pick(-4, 4);
+            s.radius = pick(0, 3) == 0 ? pick(-5, 120) : wrapped(int64_t{s.radius} + pick(-4, 4));
             break;
         case 6: {  // the falloff
             const float exponents[] = {1.0f, 2.0f, 0.5f, 1.5f, 3.0f, 0.0f, -1.0f};
@@ -274,6 +276,178 @@ TEST(PictureTest, HugeRadiiReachPastThemselves) {
             ASSERT_EQ(kept.screen, region_pixels(scene.args, w, h, left, 0)) << "radius " << radius << ", step " << step;
         }
         EXPECT_EQ(image_of_pixels(kept.screen, w, h, w).bytes, reference_region(scene.args, w, h, left, 0).bytes);
+    }
+}
+
+// A scene as designers make them over a width x height picture: a
+// constant ground, light or dark, and 4 to 8 point sources anywhere in it
+// whose reach is a quarter to the whole of its diagonal, a quarter of them
+// subtracting, half of them soft to zero at their reach (scale =
+// radius^(1 - exponent)).
+std::vector<SourceArgs> designer_scene(std::mt19937& random, int32_t width, int32_t height) {
+    auto pick = [&random](int low, int high) {
+        return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
+    };
+    const int ground = pick(0, 1) == 0 ? pick(0, 40) : pick(180, 240);
+    std::vector<SourceArgs> args{{SOURCE_CONSTANT, BLEND_ADD, 1, 1, 100, 0, ground, ground + 5, ground - 5, 100}};
+    const double diagonal = std::sqrt(static_cast<double>(width) * width + static_cast<double>(height) * height);
+    for (int n = pick(4, 8); n > 0; --n) {
+        const auto radius = static_cast<int32_t>(diagonal * pick(25, 100) / 100);
+        const float exponent = pick(0, 1) == 0 ? 1.0f : static_cast<float>(pick(5, 30)) / 10;
+        const float scale = pick(0, 1) == 0 ? static_cast<float>(std::pow(static_cast<double>(radius), 1.0 - exponent)) : 1.0f;
+        args.push_back({SOURCE_POINT, pick(0, 3) == 0 ? BLEND_SUBTRACT : BLEND_ADD, scale, exponent,
+                        pick(0, width - 1), pick(0, height - 1), pick(0, 255), pick(0, 255), pick(0, 255), radius});
+    }
+    return args;
+}
+
+struct Gesture {
+    const char* what;
+    int32_t width, height, left, top;  // the region kept
+    int32_t picture_width, picture_height;  // the picture its sources are drawn for
+    int32_t rows_checked;  // after each step; 0: every row
+};
+
+std::ostream& operator<<(std::ostream& out, const Gesture& g) { return out << g.what; }
+
+class DesignerGestureTest : public ::testing::TestWithParam<Gesture> {};
+
+// Gestures on scenes as designers make them, each source said to be about
+// to change first (or not): drags that go out of the region and back,
+// jumps, recolours, reach steps, another softness, and another source
+// changed between them. After every step the screen, of which only the
+// named boxes were resolved, is the pixel renderer's picture, in every row
+// or in rows drawn at random.
+TEST_P(DesignerGestureTest, EveryStepGivesThePictureOfTheSources) {
+    const Gesture& g = GetParam();
+    std::mt19937 random(static_cast<uint32_t>(g.width * 31 + g.top));
+    auto pick = [&random](int low, int high) {
+        return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
+    };
+    // Fewer gestures where a picture's pixels are many.
+    const bool large = int64_t{g.width} * g.height > 1000000;
+    for (int run = 0; run < (large ? 1 : 2); ++run) {
+        Scene scene{designer_scene(random, g.picture_width, g.picture_height)};
+        Kept kept(scene.args, g.width, g.height, g.left, g.top);
+        ASSERT_NE(kept.picture, nullptr);
+        for (int gesture = 0; gesture < (large ? 2 : 4); ++gesture) {
+            const auto index = static_cast<int32_t>(pick(1, static_cast<int>(scene.args.size()) - 1));
+            if (pick(0, 3) != 0) {
+                ASSERT_EQ(gradient_picture_prepare(kept.picture, index), 0);
+            }
+            for (int step = 0; step < 8; ++step) {
+                SourceArgs& s = scene.args[static_cast<size_t>(index)];
+                switch (pick(0, 9)) {
+                case 0:  // a jump, out of the picture now and then
+                    s.x = pick(-g.picture_width / 2, g.picture_width * 3 / 2);
+                    s.y = pick(-g.picture_height / 2, g.picture_height * 3 / 2);
+                    break;
+                case 1:
+                    s.red = pick(-40, 300);
+                    s.blue = pick(0, 255);
+                    break;
+                case 2:
+                    s.radius += pick(-9, 9);
+                    break;
+                case 3:
+                    s.exponent = pick(0, 1) == 0 ? 2.0f : 0.0f;
+                    break;
+                case 4:
+                    if (scene.args.size() > 2) {
+                        const size_t other = static_cast<size_t>(index) % (scene.args.size() - 1) + 1;
+                        scene.args[other].y += pick(-5, 5);
+                        const GradientSource moved = record_of(scene.args[other]);
+                        kept.set(static_cast<int32_t>(other), &moved);
+                    }
+                    break;
+                default:  // a small move
+                    s.x += pick(-7, 7);
+                    s.y += pick(-7, 7);
+                    break;
+                }
+                const GradientSource record = record_of(s);
+                kept.set(index, &record);
+                for (int k = 0; k < (g.rows_checked == 0 ? 1 : g.rows_checked); ++k) {
+                    const int32_t row = g.rows_checked == 0 ? 0 : pick(0, g.height - 1);
+                    const int32_t rows = g.rows_checked == 0 ? g.height : 1;
+                    const std::vector<uint32_t> expected = region_pixels(scene.args, g.width, rows, g.left, g.top + row);
+                    const auto first = kept.screen.begin() + static_cast<std::ptrdiff_t>(row) * g.width;
+                    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), first))
+                        << "run " << run << ", gesture " << gesture << ", step " << step << ", row " << row;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regions, DesignerGestureTest,
+    ::testing::Values(Gesture{"a picture of 1080p's shape", 384, 216, 0, 0, 384, 216, 0},
+                      Gesture{"a band of one of 4K's shape", 768, 72, 0, 216, 768, 432, 0},
+                      Gesture{"1920 x 1080, rows drawn at random", 1920, 1080, 0, 0, 1920, 1080, 4},
+                      Gesture{"a band of 3840 x 2160, rows drawn at random", 3840, 360, 0, 900, 3840, 2160, 4}),
+    [](const ::testing::TestParamInfo<Gesture>& info) { return "gesture" + std::to_string(info.index); });
+
+// The edges of what a source's kept contributions stand for, each dragged
+// about: a radius just below 2^24, where offsets still convert exactly, over
+// a region at the edge of its reach, and 2^24 itself, which is not kept; a
+// source far outside its region, moved along it; a reach of 0 and of
+// INT32_MIN; scales that are not finite and that give products far beyond
+// 16 bits; exponents 0, 1 and 2; and a region 70,000 columns wide.
+TEST(PictureTest, KeptContributionsAtTheirEdges) {
+    struct Case {
+        const char* what;
+        SourceArgs source;
+        int32_t width, height, left, top;
+        int32_t dx, dy;  // a step of the drag
+    };
+    const int32_t below = (1 << 24) - 1;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"a radius just below 2^24 at its reach", {SOURCE_POINT, BLEND_ADD, 1e-7f, 1, 0, 1, 200, 90, 40, below},
+         160, 4, below - 80, 0, 5, 1},
+        {"a radius of 2^24", {SOURCE_POINT, BLEND_ADD, 1e-7f, 1, 0, 1, 200, 90, 40, 1 << 24}, 160, 4,
+         (1 << 24) - 80, 0, 5, 1},
+        {"far left of its region", {SOURCE_POINT, BLEND_ADD, 1, 1, -3000, 20, 250, 90, 40, 3100}, 120, 40, 0, 0, 9, 2},
+        {"far below it", {SOURCE_POINT, BLEND_SUBTRACT, 1, 0.5f, 30, 2500, 250, 90, 40, 2560}, 90, 50, 0, 0, 3, -11},
+        {"radius 0", {SOURCE_POINT, BLEND_ADD, 1, 1, 20, 20, 250, 90, 40, 0}, 60, 40, 0, 0, 2, 2},
+        {"radius INT32_MIN", {SOURCE_POINT, BLEND_ADD, 1, 1, 20, 20, 250, 90, 40, INT_MIN}, 60, 40, 0, 0, 2, 2},
+        {"a NaN scale", {SOURCE_POINT, BLEND_ADD, nan, 1.5f, 20, 20, 250, 90, 40, 30}, 60, 40, 0, 0, 3, 1},
+        {"an infinite scale", {SOURCE_POINT, BLEND_SUBTRACT, -inf, 2, 20, 20, 250, 90, 40, 30}, 60, 40, 0, 0, 3, 1},
+        {"products far beyond 16 bits", {SOURCE_POINT, BLEND_ADD, 1, 3, 20, 20, 250, -90, 40, 45}, 60, 40, 0, 0, 3, 1},
+        {"exponent 0", {SOURCE_POINT, BLEND_ADD, 0.5f, 0, 20, 20, 250, 90, 40, 30}, 60, 40, 0, 0, 3, 1},
+        {"exponent 1", {SOURCE_POINT, BLEND_SUBTRACT, 1, 1, 20, 20, 250, 90, 40, 30}, 60, 40, 0, 0, 3, 1},
+        {"exponent 2", {SOURCE_POINT, BLEND_ADD, 0.01f, 2, 20, 20, 250, 90, 40, 30}, 60, 40, 0, 0, 3, 1},
+        {"a region 70,000 columns wide", {SOURCE_POINT, BLEND_ADD, 1, 1, 35000, 1, 250, 90, 40, 40000}, 70000, 2,
+         0, 0, -4000, 1},
+    };
+    for (const Case& c : cases) {
+        Scene scene{{{SOURCE_CONSTANT, BLEND_ADD, 1, 1, 50, 0, 90, 90, 90, 100}, c.source,
+                     {SOURCE_POINT, BLEND_ADD, 1, 1, c.width / 2, c.height / 2, 40, 40, 40, c.width}}};
+        Kept kept(scene.args, c.width, c.height, c.left, c.top);
+        ASSERT_NE(kept.picture, nullptr);
+        ASSERT_EQ(gradient_picture_prepare(kept.picture, 1), 0) << c.what;
+        for (int step = 0; step < 6; ++step) {
+            SourceArgs& s = scene.args[1];
+            s.x = wrapped(int64_t{s.x} + c.dx);
+            s.y = wrapped(int64_t{s.y} + c.dy);
+            if (step == 3) {
+                s.green += 77;
+            }
+            if (step == 4) {
+                s.radius = s.radius > 0 ? s.radius - 3 : s.radius;
+            }
+            const GradientSource record = record_of(s);
+            kept.set(1, &record);
+            ASSERT_EQ(kept.screen, region_pixels(scene.args, c.width, c.height, c.left, c.top))
+                << c.what << ", step " << step;
+        }
+        // Another source's change puts it into the sums.
+        scene.args[2].x += 1;
+        const GradientSource other = record_of(scene.args[2]);
+        kept.set(2, &other);
+        ASSERT_EQ(kept.screen, region_pixels(scene.args, c.width, c.height, c.left, c.top)) << c.what;
     }
 }
 

@@ -14,6 +14,8 @@ refused at once: Dask lists every block of a graph whenever it computes a
 part of it.
 """
 
+from typing import Sequence, Union
+
 import dask.array
 import dask.base
 import dask.blockwise
@@ -33,7 +35,11 @@ MOST_BLOCKS = 2**20
 
 
 def _render_block(fields, place, threads):
+    """A block's pixels; a block of no rows or no columns (Dask's explicit
+    chunks may have them) is an empty array of its shape."""
     rows, columns, _ = place
+    if rows.stop == rows.start or columns.stop == columns.start:
+        return numpy.empty((rows.stop - rows.start, columns.stop - columns.start, 3), numpy.uint8)
     return _engine.render([Source(*values) for values in fields], columns.stop - columns.start,
                           rows.stop - rows.start, left=columns.start, top=rows.start, threads=threads)
 
@@ -89,7 +95,8 @@ def _sides(chunks, width, height):
     return pair, count
 
 
-def render(scene, width, height, chunks=4096, *, threads=1):
+def render(scene: Union[str, Sequence[Source]], width: int, height: int, chunks: object = 4096, *,
+           threads: int = 1) -> dask.array.Array:
     """The width x height picture of scene (a text or a sequence of Source)
     as a dask.array.Array of shape (height, width, 3), uint8 RGB, in blocks
     of chunks, read as Dask reads them (a number, "auto" or a byte size for

@@ -53,12 +53,13 @@ def reference(build, tmp_path):
 
 
 def gallery_scenes():
-    """(name, text, width, height) of every scene on docs/gallery.md."""
-    page = (SOURCE_DIR / "docs" / "gallery.md").read_text()
-    found = re.findall(r"!\[[^\]]*\]\(gallery/([a-z_]+)\.png\)\s+Made at (\d+) × (\d+) by:\s+```c\n(.*?)```",
-                       page, re.S)
-    assert len(found) >= 10, "the gallery page's scenes were not found"
-    return [(name, text, int(width), int(height)) for name, width, height, text in found]
+    """(name, text, width, height) of every scene of the gallery's table
+    (gallery/scenes.tsv), the text one call a line."""
+    rows = [line.split("\t") for line in (SOURCE_DIR / "gallery" / "scenes.tsv").read_text().splitlines()
+            if line and not line.startswith("#")]
+    assert len(rows) >= 10, "the gallery's scenes were not found"
+    return [(name, re.sub(r";\s+", ";\n", scene.strip()) + "\n", int(width), int(height))
+            for name, _, width, height, _, _, scene in rows]
 
 
 def float_text(value):

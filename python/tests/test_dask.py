@@ -61,6 +61,15 @@ def test_chunks_as_dask_reads_them(chunks):
                                      ge.render(SCENE, 10, 10, left=990, top=690))
 
 
+def test_empty_blocks_as_dask_makes_them():
+    """Dask's explicit chunks may hold empty blocks: they are empty arrays,
+    and the picture is the whole one."""
+    picture = ged.render(SCENE, 40, 20, chunks=((5, 0, 15), (0, 40, 0)))
+    assert picture.chunks == ((5, 0, 15), (0, 40, 0), (3,))
+    numpy.testing.assert_array_equal(picture.compute(scheduler="sync"), ge.render(SCENE, 40, 20))
+    assert picture.blocks[1, 1].compute(scheduler="sync").shape == (0, 40, 3)
+
+
 def test_a_cluster_of_two_processes():
     """6000 x 4000 in blocks of 1024 on a LocalCluster of two worker
     processes, against one ge.render."""

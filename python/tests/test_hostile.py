@@ -134,6 +134,25 @@ def test_ctrl_c_stops_a_long_render(threads):
                                      ge.render(sources, 50, 40, left=990, top=990)[10:40, 10:50])
 
 
+def test_ctrl_c_stops_resolve():
+    """SIGINT while resolve() runs again and again (where nearly all the
+    time goes): KeyboardInterrupt, and the picture as it was."""
+    sources = ge.parse(SCENE)
+    picture = ge.Picture(sources, 2048, 1024)
+    timer = threading.Timer(0.1, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            while True:
+                picture.resolve()
+    finally:
+        timer.cancel()
+        timer.join(timeout=10)
+    assert len(picture) == len(sources)
+    numpy.testing.assert_array_equal(picture.resolve((1000, 500, 40, 30)),
+                                     ge.render(sources, 40, 30, left=1000, top=500))
+
+
 def test_fork_while_another_thread_resolves():
     """A child forked while another thread is in the middle of resolving the
     same picture resolves it too, and exits."""
@@ -211,7 +230,8 @@ def test_kept_picture_words():
     with pytest.raises(IndexError, match="^the picture has no source to remove$"):
         ge.Picture([], 3, 3).set(0, None)
     widest = 2**31 // 12
-    with pytest.raises(ValueError, match="^width must be at most 178956970 for the sums of a kept picture, not 178956971$"):
+    refusal = "^width must be at most 178956970 for the sums of a kept picture, not 178956971$"
+    with pytest.raises(ValueError, match=refusal):
         ge.Picture([POINT], widest + 1, 1)
 
 
@@ -219,3 +239,104 @@ def test_only_the_module_init_exported():
     listing = subprocess.run(["nm", "-D", "--defined-only", ge._engine.__file__], capture_output=True, check=True,
                              timeout=60).stdout.decode()
     assert [line.split()[-1] for line in listing.splitlines()] == ["PyInit__engine"]
+
+
+def run_script(script, timeout):
+    """Runs script in a python3 of its own, killed if it outlasts timeout:
+    (status, standard output, standard error), or None where it hung."""
+    try:
+        run = subprocess.run([sys.executable, "-c", textwrap.dedent(script)], capture_output=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None
+    return run.returncode, run.stdout.decode(), run.stderr.decode()
+
+
+def test_a_signal_handler_using_the_picture_being_resolved():
+    """A signal handler that runs between the tiles of a resolve() and asks
+    the same picture for its length, or forks, is answered at once:
+    the length is refused, the fork goes ahead (the child uses another
+    picture); the resolve then ends with the right pixels."""
+    found = run_script(f"""
+        import os, signal, threading, gradient_engine as ge
+        scene = ge.parse({SCENE!r})
+        picture = ge.Picture(scene, 2048, 1024)
+        other = ge.Picture(scene, 2, 2)
+        refused, forks = [], []
+        def handler(signum, frame):
+            try:
+                len(picture)
+                return
+            except RuntimeError as error:
+                refused.append(str(error))
+            if not forks:
+                forks.append(None)
+                child = os.fork()
+                if child == 0:
+                    os._exit(0 if (other.resolve() == ge.render(scene, 2, 2)).all() else 1)
+                forks[0] = os.waitstatus_to_exitcode(os.waitpid(child, 0)[1])
+        signal.signal(signal.SIGUSR1, handler)
+        done = threading.Event()
+        def signal_until_done():
+            while not done.wait(0.005):
+                os.kill(os.getpid(), signal.SIGUSR1)
+        sender = threading.Thread(target=signal_until_done)
+        sender.start()
+        # Resolved again until a signal has come in the middle of one.
+        for _ in range(1000):
+            pixels = picture.resolve()
+            if refused:
+                break
+        done.set()
+        sender.join()
+        assert (pixels[900:1000, 2000:2048] == ge.render(scene, 48, 100, left=2000, top=900)).all()
+        assert len(picture) == len(scene)
+        print(repr((set(refused), forks)))
+        """, timeout=120)
+    assert found is not None, "the signal handler's call on the picture hung"
+    status, output, errors = found
+    assert status == 0, errors
+    assert eval(output) == ({"the picture is in use by a call on this thread that Python code interrupted"}, [0])
+
+
+@pytest.mark.parametrize("calls", [
+    "ge.render(scene, 300, 200)",
+    "ge.render(scene, 300, 200, threads=2)",
+    "picture.resolve(); len(picture); picture.set(0, scene[0])",
+    "ge.parse(text); ge.Picture(scene, 100, 100)",
+])
+def test_daemon_threads_working_when_the_program_ends(calls):
+    """Daemon threads still calling the module when the main thread ends:
+    the interpreter finalises and the program exits 0."""
+    for _ in range(3):
+        found = run_script(f"""
+            import threading, time, gradient_engine as ge
+            text = {SCENE!r}
+            scene = ge.parse(text)
+            picture = ge.Picture(scene, 300, 200)
+            started = threading.Barrier(5)
+            def work():
+                started.wait()
+                while True:
+                    {calls}
+            for _ in range(4):
+                threading.Thread(target=work, daemon=True).start()
+            started.wait()
+            time.sleep(0.05)
+            """, timeout=60)
+        assert found is not None, "the program hung at its end"
+        assert found[0] == 0, found[2]
+
+
+def test_a_del_at_the_end_calls_the_module():
+    """A __del__ that runs as the interpreter finalises, on the thread
+    that finalises it, calls the module as at any time."""
+    found = run_script(f"""
+        import gradient_engine as ge
+        class AtTheEnd:
+            def __del__(self, parse=ge.parse, print=print):
+                print(len(parse({SCENE!r})))
+        at_the_end = AtTheEnd()
+        """, timeout=60)
+    assert found is not None, "the program hung at its end"
+    assert found[0] == 0, found[2]
+    assert found[1].split() == [str(len(ge.parse(SCENE)))]

@@ -86,3 +86,53 @@ numpy.save(sys.stdout.buffer, ge.render(sys.argv[2], int(sys.argv[3]), int(sys.a
     assert run.returncode == 0, run.stderr.decode()
     import io
     numpy.testing.assert_array_equal(numpy.load(io.BytesIO(run.stdout)), reference(text, width, height))
+
+
+USER_PROGRAM = """
+from typing import List, Optional, Tuple
+
+import numpy
+import numpy.typing
+import gradient_engine as ge
+
+sources: List[ge.Source] = ge.parse("source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 2, 2, 9, 9, 9, 4);")
+sources.append(ge.Source(ge.SOURCE_CONSTANT, ge.BLEND_ADD, 0.5, 1.0, 50, 0, 90, 60, 30, 0))
+pixels: numpy.typing.NDArray[numpy.uint8] = ge.render(sources, 8, 6, threads=0)
+picture = ge.Picture(ge.write(sources), 8, 6, left=1)
+changed: Tuple[int, int, int, int] = picture.set(len(picture), sources[0])
+box: Optional[Tuple[int, int, int, int]] = None if changed[2] == 0 else changed
+reached, (red, green, blue) = ge.source_at(sources[0], 2, 2)
+width: int = min(ge.SUMS_WIDTH_MAX, 8)
+ge.set_kept_memory(ge.KEPT_MEMORY_DEFAULT // 2)
+kept: int = ge.kept_memory()
+try:
+    ge.parse("source_list_add(")
+except ge.SceneError as error:
+    where: Tuple[int, int, str] = (error.line, error.column, error.reason)
+print(picture.resolve(box).shape, ge.simd_path().upper(), reached and red + green + blue)
+"""
+
+
+def test_a_users_program_checked_by_mypy(prefix, tmp_path):
+    """The installed package's stubs give a program's calls their types:
+    mypy --strict passes a right program and finds a wrong one's faults."""
+    packages = prefix / "lib" / "python3" / "dist-packages"
+    assert (packages / "gradient_engine" / "py.typed").exists()
+    assert (packages / "gradient_engine" / "_engine.pyi").exists()
+    environment = {key: value for key, value in os.environ.items() if key not in ("PYTHONPATH", "MYPYPATH")}
+    environment["PYTHONPATH"] = str(packages)
+
+    def checked(program):
+        (tmp_path / "program.py").write_text(program)
+        return subprocess.run(["/usr/bin/python3", "-m", "mypy", "--strict", "--no-error-summary",
+                               "--cache-dir", str(tmp_path / "cache"), "program.py"],
+                              capture_output=True, env=environment, cwd=tmp_path, timeout=240)
+
+    right = checked(USER_PROGRAM)
+    assert right.returncode == 0, right.stdout.decode() + right.stderr.decode()
+    wrong = checked(USER_PROGRAM.replace("ge.render(sources, 8, 6", 'ge.render(sources, "8", 6')
+                    .replace("picture.set(len(picture), sources[0])", "picture.set(0, (1, 0))"))
+    found = wrong.stdout.decode()
+    assert wrong.returncode == 1, found
+    assert 'Argument 2 to "render" has incompatible type "str"; expected "int"' in found
+    assert 'Argument 2 to "set" of "Picture" has incompatible type' in found

@@ -1,10 +1,15 @@
 """ge.parse and ge.Source: the records of a scene text, and its errors
 exactly as gradient_render reports them."""
 
+import locale
+import os
 import pickle
 import random
 import re
+import subprocess
 
+import numpy
+import PIL.Image
 import pytest
 
 import gradient_engine as ge
@@ -110,3 +115,34 @@ def test_source_refuses(field, value, error, message):
     with pytest.raises(error, match=re.escape(message)):
         setattr(source, field, value)
     assert source == ge.Source(1, 0, 1.0, 1.0, 0, 0, 0, 0, 0, 1)
+
+
+def test_numbers_the_same_under_a_decimal_comma(build, tmp_path):
+    """A locale whose numbers have a comma (set by the program, or in
+    gradient_render's environment) changes no value read or written."""
+    text = ("source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.5f, 0.5, 20, 10, 255, 150, 40, 30);\n"
+            "source_list_add(&list, SOURCE_CONSTANT, BLEND_ADD, .25f, 2.5e-1, 40, 0, 90, 60, 30, 0);\n")
+    sources = ge.parse(text)
+    written = ge.write(sources)
+    pixels = ge.render(text, 40, 30)
+    before = locale.setlocale(locale.LC_ALL)
+    try:
+        locale.setlocale(locale.LC_ALL, "de_DE.UTF-8")
+    except locale.Error:
+        pytest.skip("no de_DE.UTF-8 locale (scripts/setup makes one)")
+    try:
+        assert locale.localeconv()["decimal_point"] == ","
+        assert ge.parse(text) == sources and sources[0].scale == 1.5
+        assert ge.write(sources) == written and ge.parse(written) == sources
+        numpy.testing.assert_array_equal(ge.render(text, 40, 30), pixels)
+        numpy.testing.assert_array_equal(ge.Picture(text, 40, 30).resolve(), pixels)
+    finally:
+        locale.setlocale(locale.LC_ALL, before)
+    output = tmp_path / "comma.png"
+    run = subprocess.run([str(build / "tools" / "gradient_render"), "--size", "40x30", "-o", str(output), "-"],
+                         input=text.encode(), env=dict(os.environ, LC_ALL="de_DE.UTF-8"), capture_output=True,
+                         timeout=60)
+    assert run.returncode == 0, run.stderr.decode()
+    numpy.testing.assert_array_equal(gradient_render(build, text, 40, 30, output=tmp_path / "c.png"), pixels)
+    with PIL.Image.open(output) as image:
+        numpy.testing.assert_array_equal(numpy.asarray(image), pixels)

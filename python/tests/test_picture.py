@@ -1,9 +1,12 @@
 """ge.Picture, the kept picture, after random changes, against ge.render and
-gradient_render's PNG; and ge.source_at against one source's picture."""
+gradient_render's PNG; ge.source_at against one source's picture and
+ge.source_reach against ge.source_at; the limits and defaults."""
 
 import random
+import subprocess
 
 import numpy
+import PIL.Image
 import pytest
 
 import gradient_engine as ge
@@ -111,3 +114,36 @@ def test_picture_as_png_image_and_array(reference):
     # A new array every time: one taken before a change keeps its pixels.
     before = numpy.asarray(picture)
     assert not numpy.shares_memory(before, numpy.asarray(picture))
+
+
+@pytest.mark.parametrize("source", [
+    ge.Source(ge.SOURCE_POINT, ge.BLEND_ADD, 1.0, 1.0, 7, 5, 255, 0, 0, 4),
+    ge.Source(ge.SOURCE_POINT, ge.BLEND_SUBTRACT, 0.5, 2.0, -3, 12, 9, 9, 9, 6),
+    ge.Source(ge.SOURCE_HORIZONTAL, ge.BLEND_ADD, 1.0, 1.0, 0, 9, 9, 9, 9, -3),
+    ge.Source(ge.SOURCE_VERTICAL, ge.BLEND_ADD, 1.0, 1.0, 30, 0, 9, 9, 9, 2),
+    ge.Source(ge.SOURCE_POINT, 7, 1.0, 1.0, 7, 5, 9, 9, 9, 4),
+])
+def test_source_reach_is_the_box_of_the_pixels_it_reaches(source):
+    """The core's box of a source's reach, tight around the pixels where
+    source_at counts it, in the region's coordinates."""
+    left, top, width, height = 2, 1, 16, 14
+    reached = [(x - left, y - top) for y in range(top, top + height) for x in range(left, left + width)
+               if ge.source_at(source, x, y)[0]]
+    box = ge.source_reach(source, left, top, width, height)
+    if not reached:
+        assert box == (0, 0, 0, 0)
+    else:
+        xs, ys = [x for x, _ in reached], [y for _, y in reached]
+        assert box == (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+    with pytest.raises(ValueError, match="^width must be at least 1, not 0$"):
+        ge.source_reach(source, left, top, 0, height)
+
+
+def test_the_default_picture_is_gradient_renders(build, tmp_path):
+    output = tmp_path / "default.png"
+    run = subprocess.run([str(build / "tools" / "gradient_render"), "-o", str(output), "-"], input=b"",
+                         capture_output=True, timeout=60)
+    assert run.returncode == 0, run.stderr.decode()
+    with PIL.Image.open(output) as image:
+        assert image.size == (ge.DEFAULT_WIDTH, ge.DEFAULT_HEIGHT)
+    assert ge.MAX_SIDE <= ge.PIXELS_WIDTH_MAX and ge.THREADS_MAX == 256

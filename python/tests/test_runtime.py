@@ -1,10 +1,14 @@
 """ge.render as a long-running program uses it: the GIL released while the
 engine renders, and no memory kept over a thousand renders."""
 
+import subprocess
+import sys
+import textwrap
 import threading
 import time
 
 import numpy
+import pytest
 
 import gradient_engine as ge
 from conftest import gallery_scenes
@@ -71,3 +75,41 @@ def test_no_memory_kept_over_a_thousand_renders():
     renders(1000)
     growth = resident_bytes() - before
     assert growth < 16 * 2**20, f"{growth / 2**20:.1f} MB more after a thousand renders"
+
+
+def test_kept_memory_bounded_released_and_freed_at_the_end():
+    """The tables kept for later renders: bounded, asked for, released, and
+    released at the program's end (a handler registered before the import
+    runs after the module's)."""
+    scene = ge.parse(SCENE)
+    ge.render(scene, 300, 200)
+    assert 0 < ge.kept_memory() <= ge.KEPT_MEMORY_DEFAULT
+    ge.release_kept_memory()
+    assert ge.kept_memory() == 0
+    try:
+        ge.set_kept_memory(0)
+        ge.render(scene, 300, 200)
+        assert ge.kept_memory() == 0
+    finally:
+        ge.set_kept_memory(ge.KEPT_MEMORY_DEFAULT)
+    with pytest.raises(ValueError, match="bytes"):
+        ge.set_kept_memory(-1)
+    script = textwrap.dedent(f"""
+        import atexit
+        atexit.register(lambda: print(ge.kept_memory()))
+        import gradient_engine as ge
+        ge.render(ge.parse({SCENE!r}), 300, 200)
+        assert ge.kept_memory() > 0
+        """)
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=60)
+    assert run.returncode == 0, run.stderr.decode()
+    assert run.stdout.decode().split() == ["0"]
+
+
+def test_signatures_say_their_types():
+    assert ge.render.__doc__.startswith(
+        "render(scene: Union[str, Sequence[Source]], width: int, height: int, *, left: int = 0, top: int = 0, "
+        "threads: int = 1, out: Optional[numpy.ndarray] = None) -> numpy.ndarray")
+    assert "set(self: gradient_engine._engine.Picture, index: int, source: Optional[Source]) -> " \
+           "Tuple[int, int, int, int]" in ge.Picture.set.__doc__
+    assert "scale: float, exponent: float, x: int" in ge.Source.__init__.__doc__

@@ -20,7 +20,6 @@
 
 #include <emscripten/emscripten.h>
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -232,14 +231,5 @@ EMSCRIPTEN_KEEPALIVE int32_t engine_write(const SceneSource* sources, int32_t co
 
 EMSCRIPTEN_KEEPALIVE const char* engine_written(void) { return written_text.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* engine_write_error(void) { return write_error.c_str(); }
-
-// The module's own pow, which the law calls for exponents other than 0, 1
-// and 2: for the tests that hold it to the native library's, bit for bit.
-// Writes pow(bases[i], exponents[i]) into results for i below count.
-EMSCRIPTEN_KEEPALIVE void engine_pow(const double* bases, const double* exponents, double* results, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        results[i] = std::pow(bases[i], exponents[i]);
-    }
-}
 
 }  // extern "C"

@@ -17,7 +17,8 @@ export type Pixels = Uint8ClampedArray<ArrayBuffer>;
 /**
  * The arguments of one source_list_add call after the list, in their order.
  * scale and exponent are single-precision floats (a number is rounded to
- * one); the others are 32-bit signed integers. For SOURCE_CONSTANT, x is the
+ * one; a finite number that rounds to no float, from 2^128 - 2^103 on, is a
+ * RangeError that names it); the others are 32-bit signed integers. For SOURCE_CONSTANT, x is the
  * level in percent, as in the call.
  */
 export type Source = { [field in (typeof SOURCE_FIELDS)[number]]: number };
@@ -54,9 +55,10 @@ export interface RenderOptions extends RegionOptions {
      * must be the same). The result's data is then the room itself when it
      * holds exactly the picture's bytes, else a view of its first ones; the
      * package keeps no reference to it. Refused before a byte is written: a
-     * room of another type, or a view of shared memory (a SharedArrayBuffer:
-     * pixels are memory of their own, as ImageData takes them), or whose
-     * buffer is detached (TypeError); fewer bytes than the picture's, or a
+     * room of another type, or a view of shared memory (a SharedArrayBuffer)
+     * or of resizable memory (an ArrayBuffer with a maxByteLength: pixels
+     * are memory of their own, as ImageData takes them), or whose buffer is
+     * detached (TypeError); fewer bytes than the picture's, or a
      * picture of another size (RangeError).
      */
     into?: Pixels | PictureRoom;
@@ -139,13 +141,15 @@ export interface KeptPicture {
      * given, receives them (at least 4 bytes a pixel of the box; data is then
      * into itself when it holds exactly the box's bytes, else a view of its
      * start), so that one buffer serves every call; otherwise data is new.
-     * into is refused as render refuses it (shared memory, a detached
-     * buffer, too few bytes). A box not inside the picture is a RangeError.
+     * into is refused as render refuses it (shared or resizable memory, a
+     * detached buffer, too few bytes). A box not inside the picture is a RangeError.
      */
     resolve(box?: Box, into?: Pixels): BoxPicture;
     /**
      * Releases the picture inside the module now rather than once it is
-     * collected; again is fine, any other call afterwards throws.
+     * collected; again is fine, any other call afterwards throws an Error
+     * saying the picture has been freed (set and resolve read the values
+     * they are given first, so a getter that frees the picture is caught).
      */
     free(): void;
 }
@@ -255,7 +259,18 @@ export interface Engine {
  * page sent a worker by postMessage), its address (relative to the page),
  * or its bytes.
  */
-export type ModuleSource = WebAssembly.Module | URL | string | ArrayBuffer | ArrayBufferView;
+export type ModuleSource = CompiledModule | Address | string | ArrayBuffer | ArrayBufferView;
+
+/**
+ * A compiled WebAssembly.Module. The types need no library of the DOM's:
+ * where the program's own libraries declare WebAssembly (the DOM's, a
+ * worker's), this is its Module; where none does (a Node program on
+ * lib es2022 and @types/node), any object.
+ */
+export type CompiledModule = typeof globalThis extends { WebAssembly: { Module: { prototype: infer M } } } ? M : object;
+
+/** A URL, where the program's libraries declare one (the DOM's, @types/node). */
+export type Address = typeof globalThis extends { URL: { prototype: infer U } } ? U : never;
 
 export interface LoadOptions {
     /** The module to instantiate; by default gradient_engine.wasm beside the package's script. */
@@ -264,10 +279,13 @@ export interface LoadOptions {
 
 /**
  * The compiled module: by default gradient_engine.wasm beside the
- * package's script (streamed where the server gives application/wasm). A
- * page that hands it to its workers has it fetched and compiled once.
+ * package's script (streamed where the server gives application/wasm), the
+ * one load() compiles, so that it is fetched and compiled once for a page
+ * and the workers it hands it to. An answer that is not the module (a
+ * server's page for an address it does not know) is an Error naming the
+ * address, what came back and what to change.
  */
-export declare function compile(source?: ModuleSource): Promise<WebAssembly.Module>;
+export declare function compile(source?: ModuleSource): Promise<CompiledModule>;
 
 /**
  * An engine with an instance of the module of its own. Without a module,

@@ -4,7 +4,7 @@
 // a worker can be handed a page's compiled module so that it is fetched once.
 import { Engine } from './engine.js';
 import { checkedOptions } from './values.js';
-import { compile, compiledBesideThis, instantiate } from './wasm_module.js';
+import { compile, instantiate } from './wasm_module.js';
 
 export { SceneError } from './engine.js';
 export { BLEND_ADD, BLEND_SUBTRACT, KINDS, MODES, SOURCE_CONSTANT, SOURCE_FIELDS, SOURCE_HORIZONTAL, SOURCE_POINT,
@@ -18,6 +18,5 @@ export { compile };
 // from a page, an address or the bytes), else the file beside this script.
 export async function load(options) {
     const { module } = checkedOptions(options, 'load', ['module']);
-    const compiled = module === undefined ? await compiledBesideThis() : await compile(module);
-    return new Engine(await instantiate(compiled));
+    return new Engine(await instantiate(await compile(module)));
 }

@@ -2,7 +2,7 @@
 // source by source. Its memory there is released by free(), or once the
 // garbage collector has dropped the object, whichever comes first.
 import { checkedRoom, checkInteger, INT32_MAX, INT32_MIN, roomFor, wholeBox } from './values.js';
-import { alloc, boxAt, check, refusal, withRecords } from './wasm_module.js';
+import { alloc, boxAt, check, readRecords, refusal, withReadRecords, withRecords } from './wasm_module.js';
 
 // What a kept picture holds inside its module. The registry holds this
 // record and not the picture, so that the picture can be collected.
@@ -62,14 +62,17 @@ export class KeptPicture {
     // may differ from before ({ left, top, width, height } in this picture,
     // width and height 0 when none can).
     set(index, source) {
+        // Every value of the caller's is read (its getters run) before the
+        // picture is asked to be live, and the module is touched after: a
+        // getter may free this picture, and another may be kept where it was.
+        checkInteger(index, 'index', INT32_MIN, INT32_MAX);
+        const records = source === null ? undefined : readRecords([source], `source ${index}`);
         const picture = this.#live();
         const { module: m, box } = this.#held;
-        checkInteger(index, 'index', INT32_MIN, INT32_MAX);
-        if (source === null) {
+        if (records === undefined) {
             check(m, m._engine_keep_set(picture, index, 0, box), 'the change');
         } else {
-            withRecords(m, [source], (record) => check(m, m._engine_keep_set(picture, index, record, box), 'the change'),
-                        `source ${index}`);
+            withReadRecords(m, records, (record) => check(m, m._engine_keep_set(picture, index, record, box), 'the change'));
         }
         return boxAt(m.HEAP32, box);
     }
@@ -91,12 +94,13 @@ export class KeptPicture {
     // that a caller can reuse one buffer; otherwise data is new. An empty
     // box, as set returns one, gives no bytes.
     resolve(box, into) {
-        const picture = this.#live();
+        // The caller's values first, the picture's life then (see set).
         const { left, top, width, height } = box ?? wholeBox(this);
         for (const [name, value] of [['left', left], ['top', top], ['width', width], ['height', height]]) {
             checkInteger(value, `box ${name}`, INT32_MIN, INT32_MAX);
         }
         const room = into === undefined ? undefined : checkedRoom(into);
+        const picture = this.#live();
         if (width === 0 || height === 0) {
             return { left, top, width, height, data: room === undefined ? new Uint8ClampedArray(0) : roomFor(room, 0, 'the box') };
         }

@@ -12,6 +12,8 @@ export const RECORD_BYTES = 4 * RECORD_FIELDS;
 
 export const INT32_MIN = -2147483648;
 export const INT32_MAX = 2147483647;
+// 2^128 - 2^103: the largest float, 2^128 - 2^104, and half its last place.
+const FLOAT_BEYOND = 2 ** 128 - 2 ** 103;
 
 // What a value is, for a message: "the string "640"", "the number 5", "null",
 // "an array", "a Uint16Array", "an Int8Array", "an object".
@@ -98,6 +100,8 @@ const kindOf = intrinsic(Symbol.toStringTag);
 const bufferOf = intrinsic('buffer');
 const offsetOf = intrinsic('byteOffset');
 const lengthOf = intrinsic('length');
+// Where the language has resizable buffers.
+const resizableOf = Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, 'resizable')?.get;
 
 // Whether value is a Uint8ClampedArray, of any realm.
 export const isClampedArray = (value) => kindOf.call(value) === 'Uint8ClampedArray';
@@ -114,6 +118,10 @@ export function checkedRoom(into, name = 'into') {
     const buffer = bufferOf.call(into);
     if (Object.prototype.toString.call(buffer) === '[object SharedArrayBuffer]') {
         throw new TypeError(`${name} must not be a view of shared memory (a SharedArrayBuffer): ` +
+                            'pixels are bytes of their own, as ImageData takes them');
+    }
+    if (resizableOf?.call(buffer) === true) {
+        throw new TypeError(`${name} must not be a view of resizable memory (an ArrayBuffer with a maxByteLength): ` +
                             'pixels are bytes of their own, as ImageData takes them');
     }
     return Object.getPrototypeOf(into) === Uint8ClampedArray.prototype ? into
@@ -179,6 +187,12 @@ export function writeRecord(sources, i, ints, floats, offset, name = `source ${i
         if (REAL_FIELDS.has(field)) {
             if (typeof value !== 'number') {
                 throw new TypeError(`${name}: ${field} must be a number, not ${described(value)}`);
+            }
+            // From the largest float and half its last place on, a finite
+            // number rounds to no float (below, past the largest, to the
+            // largest): named as given, as every face names it.
+            if (Number.isFinite(value) && Math.abs(value) >= FLOAT_BEYOND) {
+                throw new RangeError(`${name}: ${field} ${value} is outside the range of float`);
             }
             floats[offset + f] = value;
         } else {

@@ -6,9 +6,29 @@ import createGradientModule from './gradient_engine_wasm.js';
 import { checkedSources, checkInteger, described, INT32_MAX, INT32_MIN, RECORD_BYTES, RECORD_FIELDS,
          writeRecord } from './values.js';
 
-// Written as bundlers look for it (esbuild keeps it for a file beside the
-// bundle; Vite and webpack emit the file and put its address here).
-const MODULE_URL = new URL('./gradient_engine.wasm', import.meta.url);
+// The address of this script where no import.meta.url tells it: a classic
+// script (an IIFE or UMD bundle) is known only while it first runs; a
+// classic worker's script is its location.
+const CLASSIC_SCRIPT = globalThis.document?.currentScript?.src;
+
+// The address of the module beside this script, worked out when first
+// needed: an IIFE bundle has no import.meta.url, and a bundle must load
+// before load({ module }) can name another address. Written as bundlers
+// look for it (esbuild keeps it for a file beside the bundle; Vite and
+// webpack emit the file and put its address here).
+function moduleBesideThis() {
+    try {
+        return new URL('./gradient_engine.wasm', import.meta.url);
+    } catch {
+        const script = CLASSIC_SCRIPT ?? (globalThis.document === undefined ? globalThis.location?.href : undefined);
+        if (script === undefined) {
+            throw new TypeError('the address of gradient_engine.wasm cannot be worked out here (this script has no ' +
+                                'import.meta.url, and is no classic script of a page or a worker): give ' +
+                                'load({ module }) and compile() its address or its bytes');
+        }
+        return new URL('./gradient_engine.wasm', script);
+    }
+}
 
 // The module's memory ends at 2 GiB (and a size crosses into it as 32
 // bits): a block this large or larger can never be had, and is refused
@@ -25,31 +45,105 @@ async function fileBytes(url) {
     return files.readFile(url);
 }
 
+// Every WebAssembly module starts with these bytes ("\0asm").
+const MAGIC = [0x00, 0x61, 0x73, 0x6d];
+
+const startsAsModule = (bytes) => MAGIC.every((byte, i) => bytes[i] === byte);
+
+// The first bytes of an answer, for a message: as text (quoted, its line
+// ends escaped) where they read as text, and in hexadecimal.
+function shownBytes(bytes) {
+    const first = bytes.subarray(0, 16);
+    if (first.length === 0) {
+        return 'no bytes';
+    }
+    const hex = Array.from(first, (byte) => byte.toString(16).padStart(2, '0')).join(' ');
+    const readable = (byte) => (byte >= 0x20 && byte < 0x7f) || byte === 0x09 || byte === 0x0a || byte === 0x0d;
+    const text = first.every(readable) ? `${JSON.stringify(String.fromCharCode(...first))} ` : '';
+    return `${text}(${hex}${bytes.length > first.length ? ' ...' : ''})`;
+}
+
+// An answer that is not the module, most often a server's page for an
+// address it does not know (a development server's index.html), refused
+// with what came back and what to change.
+function notTheModule(url, type, bytes) {
+    return new Error(`the engine's module was asked of ${url}, and the answer is not a WebAssembly module: ` +
+                     `${type === '' ? 'no content type' : type}, starting with ${shownBytes(bytes)}. Serve ` +
+                     'gradient_engine.wasm at that address (a development server that pre-bundles the package, ' +
+                     "such as Vite before 8, needs optimizeDeps: { exclude: ['gradient-engine'] }), or give " +
+                     'load({ module }) the address where it is served');
+}
+
+async function compiledBytes(url, type, buffer) {
+    const bytes = new Uint8Array(buffer);
+    if (!startsAsModule(bytes)) {
+        throw notTheModule(url, type, bytes);
+    }
+    return WebAssembly.compile(bytes);
+}
+
 async function fetched(url) {
     const response = await fetch(url, { credentials: 'same-origin' });
     if (!response.ok) {
-        throw new Error(`the engine's module could not be had from ${url}: HTTP status ${response.status}`);
+        throw new Error(`the engine's module was asked of ${url}, and the answer is HTTP status ${response.status}: ` +
+                        'serve gradient_engine.wasm at that address, or give load({ module }) the address where it is served');
     }
     const type = response.headers.get('Content-Type') ?? '';
-    if (typeof WebAssembly.compileStreaming === 'function' && /^application\/wasm\s*(;|$)/i.test(type)) {
-        return WebAssembly.compileStreaming(response);
+    if (typeof WebAssembly.compileStreaming !== 'function' || !/^application\/wasm\s*(;|$)/i.test(type)) {
+        return compiledBytes(url, type, await response.arrayBuffer());
     }
-    return WebAssembly.compile(await response.arrayBuffer());
+    // Streamed; the copy's bytes are read only to say what came back when
+    // they are no module.
+    const copy = response.clone();
+    try {
+        return await WebAssembly.compileStreaming(response);
+    } catch (error) {
+        const bytes = new Uint8Array(await copy.arrayBuffer());
+        throw startsAsModule(bytes) ? error : notTheModule(url, type, bytes);
+    }
+}
+
+// Whether value is a compiled module, of any realm (another realm's, such
+// as a vm context's or an iframe's, is no instance of this realm's class):
+// asked of WebAssembly itself, which reads a module of any realm.
+function isCompiledModule(value) {
+    try {
+        WebAssembly.Module.exports(value);
+        return true;
+    } catch {
+        return false;
+    }
+}
+
+// Whether value is an ArrayBuffer, of any realm.
+const bufferLength = Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, 'byteLength').get;
+function isBuffer(value) {
+    try {
+        bufferLength.call(value);
+        return true;
+    } catch {
+        return false;
+    }
 }
 
 // The compiled module from source: the file beside this script when it is
-// not given, a WebAssembly.Module as it is, an address (a URL or a string,
-// relative to the page), or the file's bytes.
-export async function compile(source = MODULE_URL) {
-    if (source instanceof WebAssembly.Module) {
+// not given (compiled once for every engine of this page or worker), a
+// WebAssembly.Module as it is, an address (a URL or a string, relative to
+// the page), or the file's bytes.
+export function compile(source) {
+    return source === undefined ? compiledBesideThis() : compiledFrom(source);
+}
+
+async function compiledFrom(source) {
+    if (isCompiledModule(source)) {
         return source;
     }
-    if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) {
+    if (isBuffer(source) || ArrayBuffer.isView(source)) {
         return WebAssembly.compile(source);
     }
     if (typeof source === 'string' || source instanceof URL) {
-        const url = new URL(source, globalThis.location?.href ?? MODULE_URL);
-        return url.protocol === 'file:' ? WebAssembly.compile(await fileBytes(url)) : fetched(url);
+        const url = new URL(source, globalThis.location?.href ?? moduleBesideThis());
+        return url.protocol === 'file:' ? compiledBytes(url, '', await fileBytes(url)) : fetched(url);
     }
     throw new TypeError('the module is a WebAssembly.Module, its address (a URL or a string) or its bytes, ' +
                         `not ${described(source)}`);
@@ -59,8 +153,8 @@ export async function compile(source = MODULE_URL) {
 // page or worker; asked again after a failure.
 let besideThis;
 
-export function compiledBesideThis() {
-    besideThis ??= compile().catch((error) => {
+function compiledBesideThis() {
+    besideThis ??= (async () => compiledFrom(moduleBesideThis()))().catch((error) => {
         besideThis = undefined;
         throw error;
     });
@@ -115,15 +209,15 @@ export function recordViews(module, at, count) {
     };
 }
 
-// Calls use(records, count) with the sources written as records into the
-// module's memory. Every element is read, holes too: a record left
-// unwritten would hold whatever the module's memory held before. Every
-// source is read before the module is touched, so that no code of the
-// caller's (a getter) runs between there and use: a getter that calls an
-// engine could grow that engine's memory, and views of it made before
-// would then write nowhere. name, when given, names a lone source in
-// messages instead of its index in sources.
-export function withRecords(module, sources, use, name = undefined) {
+// The sources as records, { ints, count }, every element read, holes too:
+// a record left unwritten would hold whatever the module's memory held
+// before. name, when given, names a lone source in messages instead of its
+// index in sources. Read whole before the module is touched, so that no
+// code of the caller's (a getter) runs between there and the call: a
+// getter that calls an engine could grow that engine's memory, so that
+// views of it made before would write nowhere, or free what the call is
+// about to use.
+export function readRecords(sources, name = undefined) {
     const count = checkedSources(sources).length;
     const bytes = Math.max(1, count) * RECORD_BYTES;
     checkBytes(bytes, `${count} sources`);
@@ -132,13 +226,25 @@ export function withRecords(module, sources, use, name = undefined) {
     for (let i = 0; i < count; ++i) {
         writeRecord(sources, i, ints, floats, RECORD_FIELDS * i, name);
     }
-    const records = alloc(module, bytes, `${count} sources`);
+    return { ints, count };
+}
+
+// Calls use(records, count) with records (readRecords') copied into the
+// module's memory, and frees them after.
+export function withReadRecords(module, { ints, count }, use) {
+    const records = alloc(module, ints.byteLength, `${count} sources`);
     try {
         module.HEAPU8.set(new Uint8Array(ints.buffer), records);
         return use(records, count);
     } finally {
         module._free(records);
     }
+}
+
+// Calls use(records, count) with the sources written as records into the
+// module's memory (see readRecords).
+export function withRecords(module, sources, use, name = undefined) {
+    return withReadRecords(module, readRecords(sources, name), use);
 }
 
 // The core's refusal of the module's last call, as the error to throw.

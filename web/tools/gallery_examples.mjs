@@ -1,25 +1,30 @@
-// Reads the gallery's page and writes its scenes as the editor's menu of
-// examples: [{ name, title, width, height, scene }], in the page's order.
-// Each entry is a "## title" heading, an image named gallery/NAME.png, a
-// "Made at W × H by:" line and one code block holding the scene.
+// Writes the gallery's scenes as the editor's menu of examples: [{ name,
+// title, width, height, scene }], in the table's order, from the gallery's
+// own table (gallery/scenes.tsv), each scene's text as every face writes it
+// (the built package's writer, scene/'s).
+// Usage: node gallery_examples.mjs TABLE PACKAGE_DIR OUTPUT
 import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
-const [page, output] = process.argv.slice(2);
-const text = readFileSync(page, 'utf8');
+const [table, packageDir, output] = process.argv.slice(2);
+const { load } = await import(pathToFileURL(join(packageDir, 'index.js')));
+const engine = await load();
+
 const entries = [];
-for (const section of text.split(/^## /m).slice(1)) {
-    const title = section.slice(0, section.indexOf('\n')).trim();
-    const name = /\(gallery\/([\w-]+)\.png\)/.exec(section);
-    const size = /Made at (\d+) × (\d+) by:/.exec(section);
-    const code = /```c\n([\s\S]*?)```/.exec(section);
-    if (!name || !size || !code) {
-        console.error(`${page}: the section "${title}" lacks its picture, its size or its code block`);
+readFileSync(table, 'utf8').split('\n').forEach((line, i) => {
+    if (line === '' || line.startsWith('#')) {
+        return;
+    }
+    const [name, title, width, height, , , scene, ...rest] = line.split('\t');
+    if (scene === undefined || rest.length > 0) {
+        console.error(`${table}:${i + 1}: not NAME, TITLE, WIDTH, HEIGHT, PICTURE, CAPTION and SCENE`);
         process.exit(1);
     }
-    entries.push({ name: name[1], title, width: Number(size[1]), height: Number(size[2]), scene: code[1] });
-}
+    entries.push({ name, title, width: Number(width), height: Number(height), scene: engine.write(engine.parse(scene)) });
+});
 if (entries.length === 0) {
-    console.error(`${page}: no scenes found`);
+    console.error(`${table}: no scenes found`);
     process.exit(1);
 }
 writeFileSync(output, JSON.stringify(entries, null, 1) + '\n');

@@ -87,19 +87,30 @@ function keepView(view) {
 // first scene is shown, it takes the kept view back on a reload only (a new
 // address starts fitted), and keeps nothing before, so that the fit of a
 // page still loading does not replace the view kept.
+// The view is kept from the first scene on (start()): a reload brings back
+// the zoom and pan kept, over the first scene's fit.
 export class ZoomKeeper {
     constructor(picture) {
         this._picture = picture;
         this._timer = 0;
+        this._started = false;
+    }
+
+    start() {
+        const picture = this._picture;
         const view = performance.getEntriesByType('navigation')[0]?.type === 'reload' ? keptView() : null;
         if (view && !view.fitted) {
             picture.zoomTo(view.zoom, 0, 0);
             picture.panBy(view.panX - picture.panX, view.panY - picture.panY);
         }
+        this._started = true;
         window.addEventListener('pagehide', () => this.keep(true));
     }
 
     keep(now = false) {
+        if (!this._started) {
+            return;
+        }
         clearTimeout(this._timer);
         const picture = this._picture;
         const write = () => keepView(picture.fitted ? { fitted: true, zoom: 1, panX: 0, panY: 0 }

@@ -8,7 +8,8 @@
 // anything else as the bytes themselves.
 import { PngMaker } from './png_maker.js';
 import { cFunction } from './c_function.js';
-import { MOST_PNG_SIDE, sideRule, sideValue } from './picture_size.js';
+import { sideRule, sideValue } from './picture_size.js';
+import { MAX_SIDE as MOST_PNG_SIDE } from '../shared/engine.js';
 // A file that is no scene goes into the text box only when it is this short
 // (to be mended there); a longer one is only named with its error.
 const MOST_SHOWN_BAD = 1 << 16;

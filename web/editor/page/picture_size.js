@@ -1,13 +1,12 @@
 // The picture's size and its limits, as every control that takes a side
 // reads them: the live picture's sides (the editor's own limit, so that a
-// drag stays live), a PNG file's (the engine's, as gradient_render writes
-// them), the size a scene takes when none is given, and the one rule a side's
+// drag stays live; a PNG file's is the engine's, MAX_SIDE), the size a scene
+// takes when none is given (the engine's default), and the one rule a side's
 // text follows.
-import { MAX_SIDE } from '../shared/engine.js';
+import { DEFAULT_HEIGHT, DEFAULT_WIDTH } from '../shared/engine.js';
 
 export const MOST_LIVE_SIDE = 4096;
-export const MOST_PNG_SIDE = MAX_SIDE;
-export const DEFAULT_SIZE = Object.freeze({ width: 640, height: 480 });
+export const DEFAULT_SIZE = Object.freeze({ width: DEFAULT_WIDTH, height: DEFAULT_HEIGHT });
 
 // The side a text gives (decimal digits only, from 1 to largest), or null.
 export function sideValue(text, largest) {

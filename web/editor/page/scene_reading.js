@@ -18,11 +18,13 @@ const MOST_ON_PAGE = 1 << 18;  // characters or bytes
 const grouped = (input, result) => (result?.sources ? { ...result, sources: withGroups(input, result.sources) } : result);
 
 export class SceneReader {
-    // onReading(reading) when whether a read is under way changes.
-    constructor(engine, workerUrl, onReading = () => {}) {
+    // onReading(reading) when whether a read is under way changes; worker(url)
+    // makes a worker's bridge (a WorkerBridge).
+    constructor(engine, workerUrl, onReading = () => {}, { worker = (url) => new WorkerBridge(url) } = {}) {
         this._engine = engine;
         this._url = workerUrl;
         this._onReading = onReading;
+        this._makeWorker = worker;
         // The reads not yet handed back, oldest first.
         this._reads = [];
         this._handed = Promise.resolve();
@@ -78,7 +80,7 @@ export class SceneReader {
     }
 
     async _inWorker(read, input) {
-        const bridge = this._spare ?? new WorkerBridge(this._url);
+        const bridge = this._spare ?? this._makeWorker(this._url);
         this._spare = null;
         read.bridge = bridge;
         try {

@@ -8,7 +8,6 @@
 // The document is never changed in place: a change makes new objects for
 // what it changes, so that a view tells what changed by comparing references.
 import { History } from './history.js';
-import { DEFAULT_SIZE } from './picture_size.js';
 
 // How a change came, which the views read: the text box does not write back
 // a text being typed, the address is not written back with itself.
@@ -23,10 +22,11 @@ const sameDocument = (a, b) => a.text === b.text && a.width === b.width && a.hei
     a.hidden.length === b.hidden.length && a.hidden.every((h, i) => h === b.hidden[i]);
 
 export class Store {
-    // write(sources) gives the text of sources, as the engine writes it.
-    constructor(write) {
+    // write(sources) gives the text of sources, as the engine writes it;
+    // size the picture's before any scene, { width, height }.
+    constructor(write, size) {
         this._write = write;
-        this.document = { sources: [], hidden: [], ...DEFAULT_SIZE, text: '', error: null };
+        this.document = { sources: [], hidden: [], ...size, text: '', error: null };
         // selected is the source the panel shows and the keys move; selection
         // every source a drag, Delete, duplicate or copy acts on (selected
         // among them).

@@ -7,8 +7,9 @@
 // multiply-adds on processors that have them, which WebAssembly lacks: the
 // doubles may then differ in their last bit (within the algorithm's 0.54 ULP
 // bound), and the test reports how often. Without them (glibc told so by
-// GLIBC_TUNABLES) the doubles agree bit for bit. GRADIENT_ENGINE_DIR names
-// the built package's folder.
+// GLIBC_TUNABLES) the doubles agree bit for bit. The module's pow is asked
+// of the tests' own module beside the package (pow_module.cpp);
+// GRADIENT_ENGINE_DIR names the built package's folder.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -18,8 +19,7 @@ import { test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 const engineDir = process.env.GRADIENT_ENGINE_DIR;
-const { default: createGradientModule } = await import(pathToFileURL(join(engineDir, 'gradient_engine_wasm.js')));
-const wasmBinary = readFileSync(join(engineDir, 'gradient_engine.wasm'));
+const { default: createPowModule } = await import(pathToFileURL(join(engineDir, '..', 'tests', 'gradient_pow_wasm.mjs')));
 
 function argumentPairs() {
     const exponents = [0.5, 1.5, 1.25, 0.75, 3, -0.5, -1, -2.5, 0.3, 2.7182817, 1e-3, 7.5, 0.999, 1.001];
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         };
         const native = nativePowers({});
         const withoutFma = nativePowers({ GLIBC_TUNABLES: 'glibc.cpu.hwcaps=-AVX2,-FMA' });
-        return createGradientModule({ wasmBinary }).then((m) => {
+        return createPowModule().then((m) => {
             const count = pairs.length;
             const bases = m._malloc(8 * count);
             const exponents = m._malloc(8 * count);

@@ -8,6 +8,7 @@
 // source tree and the native core (for gradient_source_at).
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import vm from 'node:vm';
 import { test } from 'node:test';
 
@@ -142,6 +143,12 @@ test('room that cannot take the picture is refused before anything is written', 
         [{ into: null }, TypeError, /, not null$/],
         [{ into: picture(8, 8, new Uint8Array(256)) }, TypeError, /, not an object$/],
         [{ into: new Uint8ClampedArray(new SharedArrayBuffer(256)) }, TypeError, /^into must not be a view of shared memory/],
+        [{ into: new Uint8ClampedArray(new SharedArrayBuffer(256, { maxByteLength: 512 })) }, TypeError,
+         /^into must not be a view of shared memory/],
+        [{ into: new Uint8ClampedArray(new ArrayBuffer(256, { maxByteLength: 512 })) }, TypeError,
+         /^into must not be a view of resizable memory \(an ArrayBuffer with a maxByteLength\): pixels are bytes of their own, as ImageData takes them$/],
+        [{ into: picture(8, 8, new Uint8ClampedArray(new ArrayBuffer(256, { maxByteLength: 256 }), 0, 256)) }, TypeError,
+         /^into data must not be a view of resizable memory/],
         [{ into: detached() }, TypeError, /^into can hold no pixels: its buffer has been detached \(transferred\)$/],
         [{ into: room(255) }, RangeError, /^into holds 255 bytes, fewer than the picture's 256$/],
         [{ into: picture(8, 8, room(200)) }, RangeError, /^into data holds 200 bytes, fewer than the picture's 256$/],
@@ -317,6 +324,21 @@ test('refused values throw the reason: a TypeError or RangeError of the package\
     const source = engine.parse(scene)[0];
     assert.throws(() => engine.render([{ ...source, x: 2 ** 31 }]), RangeError);
     assert.throws(() => engine.render([{ ...source, radius: 1.5 }]), RangeError);
+    // A finite number that rounds to no float is named as it was given,
+    // by every call that takes sources; one just below rounds to the
+    // largest float, and an infinity is a float.
+    const largest = 2 ** 128 - 2 ** 104;
+    for (const [field, value, shown] of [['scale', 1e39, '1e+39'], ['exponent', -(2 ** 128 - 2 ** 103), '-3.4028235677973366e+38'],
+                                         ['scale', Number.MAX_VALUE, '1.7976931348623157e+308']]) {
+        const message = `source 1: ${field} ${shown} is outside the range of float`;
+        const sources = [source, { ...source, [field]: value }];
+        for (const call of [() => engine.write(sources), () => engine.render(sources), () => engine.keep(sources).free()]) {
+            assert.throws(call, (error) => error instanceof RangeError && error.message === message, message);
+        }
+    }
+    const below = 2 ** 128 - 2 ** 103 - 2 ** 75;
+    assert.equal(engine.parse(engine.write([{ ...source, scale: below }]))[0].scale, largest);
+    assert.equal(engine.render([{ ...source, scale: Infinity }], { width: 2, height: 2 }).width, 2);
     // The largest region that stays inside 32-bit coordinates is fine.
     assert.equal(engine.render(scene, { width: 8, height: 8, left: 2147483647 - 8, top: 2147483647 - 8 }).width, 8);
 });
@@ -472,10 +494,18 @@ test('an engine is loaded from a compiled module, an address or the bytes, each 
     const compiled = await compile();
     const scene = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 3, 2, 255, 150, 40, 30);';
     const expected = engine.render(scene, { width: 8, height: 8 });
-    for (const module of [compiled, file, file.href, readFileSync(file)]) {
+    // Another realm's (a vm context's, an iframe's) module and bytes too.
+    const bytes = readFileSync(file);
+    const foreign = vm.runInNewContext('({ module: new WebAssembly.Module(bytes), buffer: bytes.slice().buffer })',
+                                       { bytes: new (vm.runInNewContext('Uint8Array'))(bytes) });
+    for (const module of [compiled, file, file.href, bytes, foreign.module, foreign.buffer]) {
         const other = await load({ module });
         assert.equal(firstDifference(other.render(scene, { width: 8, height: 8 }), expected), null);
     }
+    // Without an argument, compile gives the module load compiled: one
+    // download a page.
+    assert.equal(compiled, await compile());
+    await assert.rejects(compile({ [Symbol.toStringTag]: 'WebAssembly.Module' }), /not an object/);
     await assert.rejects(compile(42), /the module is a WebAssembly.Module, its address \(a URL or a string\) or its bytes, not the number 42/);
     await assert.rejects(load({ module: new Uint8Array([0, 97, 115, 109]) }), WebAssembly.CompileError);
     // A module of WebAssembly that is not the engine's: the empty one, and
@@ -484,6 +514,39 @@ test('an engine is loaded from a compiled module, an address or the bytes, each 
     const asking = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 0x60, 0, 0, 2, 7, 1, 1, 120, 1, 121, 0, 0]);
     for (const module of [empty, asking]) {
         await assert.rejects(load({ module }), /^TypeError: the module is not this package's engine: /);
+    }
+});
+
+test('an answer that is not the module is refused naming the address, what came back and what to change', async () => {
+    // A development server's page for an address it does not know, said
+    // to be a page, to be the module (so streamed), or nothing at all.
+    const page = '<!doctype html>\n<html><head><script type="module" src="/@vite/client"></script></head></html>';
+    const server = createServer((request, response) => {
+        const [, type, status] = request.url.split('/');
+        response.writeHead(Number(status), type === 'none' ? {} : { 'Content-Type': decodeURIComponent(type) });
+        response.end(status === '200' ? page : 'Not Found');
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const origin = `http://127.0.0.1:${server.address().port}`;
+    try {
+        for (const [path, what] of [
+            ['/text%2Fhtml/200/gradient_engine.wasm', 'text/html, starting with "<!doctype html>\\n" (3c 21 64 6f 63 74 79 70 65 20 68 74 6d 6c 3e 0a ...)'],
+            ['/application%2Fwasm/200/gradient_engine.wasm', 'application/wasm, starting with "<!doctype html>\\n"'],
+            ['/none/200/gradient_engine.wasm', 'no content type, starting with "<!doctype html>\\n"'],
+        ]) {
+            await assert.rejects(load({ module: `${origin}${path}` }), (error) => {
+                assert.ok(error.message.startsWith(`the engine's module was asked of ${origin}${path}, and the answer is ` +
+                                                   `not a WebAssembly module: ${what}`), error.message);
+                assert.match(error.message, /optimizeDeps: \{ exclude: \['gradient-engine'\] \}/);
+                return true;
+            });
+        }
+        await assert.rejects(compile(`${origin}/text%2Fplain/404/gradient_engine.wasm`),
+                             new RegExp(`^Error: the engine's module was asked of ${origin}/text%2Fplain/404/gradient_engine\\.wasm, ` +
+                                        'and the answer is HTTP status 404: serve gradient_engine.wasm at that address'));
+    } finally {
+        server.closeAllConnections();
+        await new Promise((resolve) => server.close(resolve));
     }
 });
 
@@ -688,6 +751,8 @@ test('a kept picture refuses what it cannot do, and changes nothing then', () =>
         [() => kept.resolve(undefined, new Uint8ClampedArray(new SharedArrayBuffer(40 * 30 * 4))), TypeError,
          /^into must not be a view of shared memory/],
         [() => kept.resolve(undefined, transferred()), TypeError, /^into can hold no pixels: its buffer has been detached/],
+        [() => kept.resolve(undefined, new Uint8ClampedArray(new ArrayBuffer(40 * 30 * 4, { maxByteLength: 40 * 30 * 8 }))),
+         TypeError, /^into must not be a view of resizable memory/],
     ];
     for (const [call, type, reason] of refusals) {
         assert.throws(call, (error) => error instanceof type && reason.test(error.message), reason.source);
@@ -703,6 +768,39 @@ test('a kept picture refuses what it cannot do, and changes nothing then', () =>
     kept.free();
     for (const call of [() => kept.count, () => kept.set(0, null), () => kept.resolve(), () => kept.prepare(0)]) {
         assert.throws(call, /freed/);
+    }
+});
+
+test('a kept picture freed by a getter of the call\'s own values is refused, and no other picture is written', () => {
+    const region = { width: 40, height: 30 };
+    const sources = engine.parse(randomScene(11, 6, 40, 30));
+    const moved = { ...sources[2], x: sources[2].x + 9 };
+    const others = [];
+    // Each getter frees the picture and keeps another of the same size,
+    // which may take the freed one's place inside the module.
+    const freeing = (kept, value) => ({
+        get() {
+            kept.free();
+            others.push(engine.keep(sources, region));
+            return value;
+        },
+    });
+    const cases = [
+        ['set, by a source\'s field', (kept) => kept.set(2, Object.defineProperty({ ...moved }, 'radius', freeing(kept, moved.radius)))],
+        ['set, by a new source\'s field', (kept) => kept.set(6, Object.defineProperty({ ...moved }, 'kind', freeing(kept, moved.kind)))],
+        ['resolve, by a box\'s side', (kept) => kept.resolve(Object.defineProperty({ left: 0, top: 0, width: 4 }, 'height', freeing(kept, 4)))],
+    ];
+    const expected = engine.render(sources, region);
+    try {
+        for (const [name, call] of cases) {
+            const kept = engine.keep(sources, region);
+            assert.throws(() => call(kept), (error) => error.message === 'the kept picture has been freed', name);
+            const other = others.at(-1);
+            assert.equal(other.count, sources.length, name);
+            assert.equal(firstDifference(other.resolve(), expected), null, name);
+        }
+    } finally {
+        others.forEach((kept) => kept.free());
     }
 });
 

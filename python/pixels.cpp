@@ -1,14 +1,15 @@
-// rgb_tiles.cpp: ARGB words to the RGB or RGBA bytes of a numpy array, a
-// tile at a time.
-#include "rgb_tiles.h"
+// pixels.cpp: ARGB words to the RGB or RGBA bytes of a numpy array, a
+// tile at a time, and ge.render: every tile is a region of the same
+// picture, which the engine renders exactly as the whole.
+#include "pixels.h"
 
-#include "arguments.h"
-#include "core.h"
+#include "gil.h"
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace py = pybind11;
@@ -81,7 +82,7 @@ namespace {
 // Python's signal handlers (Ctrl-C's KeyboardInterrupt), run between tiles
 // with the GIL taken for a moment; their exception is thrown on.
 void check_signals() {
-    py::gil_scoped_acquire locked;
+    const GilForAMoment locked;
     if (PyErr_CheckSignals() != 0) {
         throw py::error_already_set();
     }
@@ -125,13 +126,14 @@ void write_tiles(int32_t width, int32_t height, const TileWriter& write, const B
     size_t offset = 0;
     for (int32_t y = 0; y < height;) {
         const int32_t columns = static_cast<int32_t>(std::min<int64_t>(most_columns, pixels));
-        const int32_t rows = static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(height - y, pixels / columns)));
+        const int32_t rows =
+            static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(height - y, pixels / columns)));
         for (int32_t x = 0; x < width; x += columns) {
             const Tile tile{x, y, std::min(columns, width - x), rows, offset};
             uint32_t* const words = whole ? whole.get() + offset : scratch.data();
             const auto start = std::chrono::steady_clock::now();
             if (!write(words, tile.x, tile.y, tile.width, tile.height)) {
-                throw MemoryRefusal{gradient_refusal()};
+                throw last_refusal();
             }
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (whole) {
@@ -149,6 +151,88 @@ void write_tiles(int32_t width, int32_t height, const TileWriter& write, const B
     for (const Tile& tile : tiles) {
         copy_tile(whole.get() + tile.offset, tile.width, tile.height, layout, tile.x, tile.y);
     }
+}
+
+namespace {
+
+// The workers of one rendering, stopped when it ends.
+struct WorkersStop {
+    void operator()(GradientWorkers* workers) const { gradient_workers_stop(workers); }
+};
+using Workers = std::unique_ptr<GradientWorkers, WorkersStop>;
+
+std::string shape_text(const py::array& array) {
+    std::string text = "(";
+    for (py::ssize_t d = 0; d < array.ndim(); ++d) {
+        text += (d == 0 ? "" : ", ") + std::to_string(array.shape(d));
+    }
+    return text + (array.ndim() == 1 ? ",)" : ")");
+}
+
+ByteLayout layout_of(const py::array& array) {
+    return ByteLayout{static_cast<uint8_t*>(const_cast<void*>(array.data())), array.strides(0), array.strides(1),
+                      array.strides(2), static_cast<int>(array.shape(2))};
+}
+
+// out, checked for a width x height picture.
+py::array checked_out(py::handle out, int32_t width, int32_t height) {
+    if (!py::isinstance<py::array>(out)) {
+        throw py::type_error("out must be a numpy.ndarray, not " + type_name(out));
+    }
+    auto array = py::reinterpret_borrow<py::array>(out);
+    const py::dtype type = array.dtype();
+    if (type.kind() != 'u' || type.itemsize() != 1) {
+        throw py::type_error("out must be an array of uint8, not " +
+                             std::string(py::str(static_cast<const py::handle&>(type))));
+    }
+    if (array.ndim() != 3 || array.shape(0) != height || array.shape(1) != width ||
+        (array.shape(2) != 3 && array.shape(2) != 4)) {
+        const std::string size = std::to_string(height) + ", " + std::to_string(width);
+        throw py::value_error("out must have the shape (" + size + ", 3) or (" + size + ", 4), not " +
+                              shape_text(array));
+    }
+    if (!array.writeable()) {
+        throw py::value_error("out is read-only");
+    }
+    return array;
+}
+
+}  // namespace
+
+py::array render(const Scene& scene, int32_t width, int32_t height, int32_t left, int32_t top, int32_t threads,
+                 const OutArray& out) {
+    if (gradient_check_region(width, height, left, top) != 0 || gradient_check_threads(threads) != 0) {
+        throw last_refusal();
+    }
+    const bool into_out = !out.array.is_none();
+    ByteLayout layout{};
+    py::array target = into_out ? checked_out(out.array, width, height) : new_rgb_array(width, height, &layout);
+    if (into_out) {
+        layout = layout_of(target);
+    }
+    without_gil([&] {
+        const ScopedList list(scene.records);
+        Workers workers;
+        if (threads != 1) {
+            workers.reset(gradient_workers_start(threads));
+            if (!workers) {
+                throw last_refusal();
+            }
+        }
+        // The region and its tiles are ones the engine takes: a refusal is
+        // its plan's memory.
+        write_tiles(width, height,
+                    [&](uint32_t* words, int32_t x, int32_t y, int32_t tile_width, int32_t tile_height) {
+                        const int32_t tile_left = left + x;
+                        const int32_t tile_top = top + y;
+                        return (workers ? gradient_workers_render(workers.get(), list.get(), words, tile_width,
+                                                                  tile_height, 4 * tile_width, tile_left, tile_top)
+                                        : gradient_render_region(list.get(), words, tile_width, tile_height,
+                                                                 4 * tile_width, tile_left, tile_top)) == 0;
+                    },
+                    layout, into_out ? Failure::unchanged : Failure::partial);
+    });
+    return target;
 }
 
 }  // namespace gradient_python

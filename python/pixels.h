@@ -1,10 +1,12 @@
-// rgb_tiles.h: the engine's ARGB8888 words as the RGB or RGBA bytes of a
+// pixels.h: the engine's ARGB8888 words as the RGB or RGBA bytes of a
 // numpy array, which may be a view with any strides. A picture is produced
 // a tile at a time into a scratch buffer of words and copied out with the
 // array's strides, so that any view is written in place and the scratch
 // stays small and in cache.
-#ifndef PYTHON_RGB_TILES_H
-#define PYTHON_RGB_TILES_H
+#ifndef PYTHON_PIXELS_H
+#define PYTHON_PIXELS_H
+
+#include "arguments.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -44,9 +46,17 @@ enum class Failure { partial, unchanged };
 // KeyboardInterrupt of Ctrl-C) is thrown as pybind11::error_already_set.
 // Each thread that calls it keeps its scratch buffer, up to a megabyte, for
 // its next call. Throws std::bad_alloc when its scratch cannot be had, and
-// MemoryRefusal with the core's reason when write fails.
+// the core's Refusal when write fails.
 void write_tiles(int32_t width, int32_t height, const TileWriter& write, const ByteLayout& layout,
                  Failure failure);
+
+// ge.render: the picture of scene over the width x height region from
+// (left, top) on threads threads (0: one a usable core), into out (a
+// writable uint8 array of shape (height, width, 3) or (height, width, 4),
+// alpha 255) or into a new (height, width, 3) array; returns the array. The
+// GIL is released while the engine renders.
+pybind11::array render(const Scene& scene, int32_t width, int32_t height, int32_t left, int32_t top,
+                       int32_t threads, const OutArray& out);
 
 }  // namespace gradient_python
 
