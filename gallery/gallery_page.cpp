@@ -21,7 +21,7 @@ std::string gallery_page(const std::vector<GalleryEntry>& entries) {
     for (const GalleryEntry& entry : entries) {
         page << "\n## " << entry.title << "\n\n"
              << entry.caption << "\n\n"
-             << "![" << entry.title << "](" << gallery_picture(entry) << ")\n\n"
+             << "![" << entry.title << "](gallery/" << entry.name << ".png)\n\n"
              << "Made at " << entry.width << " × " << entry.height << " by:\n\n"
              << "```c\n";
         // The scene writer's text; a float without a literal in the table

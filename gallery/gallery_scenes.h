@@ -16,15 +16,8 @@ struct GalleryEntry {
     int width;
     int height;
     std::vector<SourceArgs> sources;  // the calls, in the order they are made
-    // A picture that the tests keep already (tests/golden/<name>.png), shown
-    // from there rather than kept twice.
-    bool golden = false;
 };
 
 const std::vector<GalleryEntry>& gallery_entries();
-
-// The entry's picture from docs/: gallery/<name>.png, which the gallery's
-// command makes, or the golden image of that name, which the tests record.
-std::string gallery_picture(const GalleryEntry& entry);
 
 #endif

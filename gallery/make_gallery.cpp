@@ -1,7 +1,7 @@
 // make_gallery: renders every entry of the gallery's table with the engine and
-// rewrites the gallery: DOCS_FOLDER/gallery/<name>.png for each entry but
-// those whose picture is a golden image of the tests (and no other pictures
-// there) and DOCS_FOLDER/gallery.md. Run twice, it writes the same bytes.
+// rewrites the gallery: DOCS_FOLDER/gallery/<name>.png for each entry (and
+// no other pictures there; the two examples' are the tests' golden images
+// too) and DOCS_FOLDER/gallery.md. Run twice, it writes the same bytes.
 // Usage: make_gallery DOCS_FOLDER (scripts/gallery runs it).
 #include "core_picture.h"
 #include "gallery_page.h"
@@ -25,9 +25,6 @@ int main(int argc, char** argv) {
     fs::create_directories(pictures);
     std::set<fs::path> made;
     for (const GalleryEntry& entry : gallery_entries()) {
-        if (entry.golden) {
-            continue;  // the tests' golden image, recorded by them
-        }
         const fs::path path = pictures / (entry.name + ".png");
         if (!write_png(path.string(), core_picture(entry.sources, entry.width, entry.height))) {
             std::fprintf(stderr, "could not write %s\n", path.c_str());

@@ -48,6 +48,7 @@ namespace {
 // record.
 static_assert(sizeof(float) + 3 * sizeof(int32_t) == gradient::tile_bytes_per_offset, "core.h's bytes an offset");
 static_assert(sizeof(gradient::TileRow) == 32, "core.h's bytes a row");
+static_assert(gradient::tile_room_columns(800) == 800 + 800 / 8 + 8, "core.h's columns of the room");
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -145,6 +146,10 @@ bool reserve_tile(PointTile* tile, const GradientSource* source, int32_t width, 
     for (int32_t s = 0; s < room_rows; ++s) {
         grown.rows[s] = TileRow{-1, 0, 0, 0, 0, 0, 0, 0};
     }
+    // Every page written once now, while nothing waits for it, so that no
+    // step of a drag that brings rows into view meets a page never written.
+    std::memset(grown.falloff, 0, static_cast<size_t>(offsets) * sizeof(float));
+    std::memset(grown.terms, 0, static_cast<size_t>(offsets) * 3 * sizeof(int32_t));
     release_tile(tile);
     *tile = grown;
     return true;

@@ -17,7 +17,7 @@ namespace gradient {
 // The most a tile may take, in bytes an offset of its room and in offsets
 // beyond the region's own width and height (core.h states the bound).
 constexpr uint64_t tile_bytes_per_offset = 16;
-inline int64_t tile_room_columns(int64_t width) { return width + width / 8 + 8; }
+constexpr int64_t tile_room_columns(int64_t width) { return width + width / 8 + 8; }
 
 // The offsets a region shows of a source at one place: |dx| from
 // columns_from to columns_to and |dy| from rows_from to rows_to (inclusive),

@@ -67,6 +67,7 @@ using CompactTerms = bool (*)(const PlanPoint& shape, const float* falloff, int3
 using ResolveCompact = void (*)(const CompactRow& sums, const CompactRow* term, int32_t count, uint32_t* pixels);
 using ResolveCompactReversed = void (*)(const CompactRow& sums, const CompactRow& last, int32_t count,
                                         uint32_t* pixels);
+
 // Reorders count ARGB8888 pixels in place as the bytes red, green, blue and
 // alpha (the browser's ImageData).
 using RgbaBytes = void (*)(uint32_t* pixels, size_t count);

@@ -38,7 +38,7 @@ class GalleryEntryTest : public ::testing::TestWithParam<GalleryEntry> {};
 
 TEST_P(GalleryEntryTest, PictureFileIsWhatTheEngineMakes) {
     const GalleryEntry& entry = GetParam();
-    const fs::path path = docs_dir / gallery_picture(entry);
+    const fs::path path = docs_dir / "gallery" / (entry.name + ".png");
     RgbImage file;
     ASSERT_TRUE(read_png(path.string(), &file)) << path << " is missing" << remake_hint();
     ASSERT_EQ(file.width, entry.width) << path << remake_hint();
@@ -79,9 +79,7 @@ TEST(Gallery, FilesAreWhatTheTableMakes) {
     EXPECT_EQ(page_text(), gallery_page(gallery_entries())) << "docs/gallery.md is out of date" << remake_hint();
     std::set<std::string> expected;
     for (const GalleryEntry& entry : gallery_entries()) {
-        if (!entry.golden) {
-            expected.insert(entry.name + ".png");
-        }
+        expected.insert(entry.name + ".png");
     }
     std::set<std::string> present;
     for (const fs::directory_entry& file : fs::directory_iterator(docs_dir / "gallery")) {

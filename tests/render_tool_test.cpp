@@ -55,7 +55,7 @@ TEST_F(RenderToolTest, GalleryCodeBlocksMakeTheirPictures) {
         const ToolRun run = run_tool(folder, {"--size", size, entry.name + ".c"});
         ASSERT_EQ(run.status, 0) << entry.name << ": " << run.err;
         RgbImage gallery;
-        ASSERT_TRUE(read_png((fs::path(DOCS_DIR) / gallery_picture(entry)).string(), &gallery));
+        ASSERT_TRUE(read_png((fs::path(DOCS_DIR) / "gallery" / (entry.name + ".png")).string(), &gallery));
         EXPECT_EQ(png_at(folder / (entry.name + ".png")).bytes, gallery.bytes) << entry.name;
     }
 }

@@ -7,6 +7,20 @@
 namespace {
 
 const char* const record_command = "RECORD_GOLDEN=1 scripts/test";
+const char* const gallery_command = "scripts/gallery";
+
+// A golden image is tests/golden/<name>.png, or one of the gallery's
+// pictures, which the gallery's command makes (the two examples): each
+// picture is kept once.
+std::filesystem::path golden_path_of(const std::string& name) {
+    const std::filesystem::path own = std::filesystem::path(GOLDEN_DIR) / (name + ".png");
+    const std::filesystem::path shown = std::filesystem::path(GALLERY_PICTURES_DIR) / (name + ".png");
+    return !std::filesystem::exists(own) && std::filesystem::exists(shown) ? shown : own;
+}
+
+bool in_gallery(const std::filesystem::path& path) {
+    return path.parent_path() == std::filesystem::path(GALLERY_PICTURES_DIR);
+}
 
 bool record_mode() {
     const char* value = std::getenv("RECORD_GOLDEN");
@@ -36,14 +50,14 @@ RgbImage diff_picture(const RgbImage& expected, const RgbImage& actual) {
 
 RgbImage golden_image(const std::string& name) {
     RgbImage image;
-    read_png((std::filesystem::path(GOLDEN_DIR) / (name + ".png")).string(), &image);
+    read_png(golden_path_of(name).string(), &image);
     return image;
 }
 
 ::testing::AssertionResult matches_golden(const RgbImage& actual, const std::string& name,
                                           GoldenUse use) {
-    const std::filesystem::path golden_path = std::filesystem::path(GOLDEN_DIR) / (name + ".png");
-    if (use == GoldenUse::recordable && record_mode()) {
+    const std::filesystem::path golden_path = golden_path_of(name);
+    if (use == GoldenUse::recordable && record_mode() && !in_gallery(golden_path)) {
         if (!write_png(golden_path.string(), actual)) {
             return ::testing::AssertionFailure() << "could not record " << golden_path;
         }
@@ -97,6 +111,7 @@ RgbImage golden_image(const std::string& name) {
     if (readable) {
         message << "\n  diff:   " << diff_path.string();
     }
-    message << "\n  if the new picture is right, re-record with: " << record_command;
+    message << "\n  if the new picture is right, " << (in_gallery(golden_path) ? "make it again with: " : "re-record with: ")
+            << (in_gallery(golden_path) ? gallery_command : record_command);
     return ::testing::AssertionFailure() << message.str();
 }

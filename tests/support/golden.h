@@ -13,7 +13,9 @@ enum class GoldenUse {
     compare_only,  // another test records this golden image
 };
 
-// Compares actual with golden/<name>.png pixel for pixel. On a mismatch it
+// Compares actual with golden/<name>.png pixel for pixel (or with the
+// gallery's picture of that name, docs/gallery/<name>.png, which only the
+// gallery's command makes). On a mismatch it
 // writes <name>.actual.png and <name>.diff.png into the test output folder
 // and says how to re-record. With RECORD_GOLDEN=1 in the environment a
 // recordable use rewrites the golden image instead and succeeds.
