@@ -28,7 +28,7 @@ import { BY_ADDRESS, BY_FILE, BY_HAND, BY_STORAGE, BY_TEXT, Store } from './stor
 import { firstPictureHere, pictureShown, handleIndices, ringed, showHandles, viewsOfTheStore } from './store_views.js';
 import { TextView } from './text_view.js';
 import { designerTools } from './designer_tools.js';
-import { writeScene } from './groups.js';
+import { withGroups, writeScene } from './groups.js';
 import { editedSources, shownSource } from './several.js';
 import { shapedChange, wholeSelection } from './shaping.js';
 import { load } from '../shared/engine.js';
@@ -163,7 +163,10 @@ async function start() {
     store.shaping = { change: (before, view, document, change) => shapedChange(before, view, document, change, editor.termAt),
                       selection: wholeSelection };
     editor.open = (text, size) => takeText(editor, text, BY_FILE, size);
-    editor.reader = new SceneReader(engine, WORKER_URL, () => rest.show());
+    // A reading's sources with the groups and smooth shapes its comments mark.
+    editor.reader = new SceneReader(engine, WORKER_URL, () => rest.show(), {
+        taken: (input, result) => (result?.sources ? { ...result, sources: withGroups(input, result.sources) } : result),
+    });
     rest.add(() => editor.reader.reading);
 
     // 4. The views and the controls that change the store, made at once.
