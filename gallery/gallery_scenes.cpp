@@ -33,13 +33,13 @@ std::vector<GalleryEntry> read_entries() {
         for (std::string field; std::getline(in, field, '\t');) {
             fields.push_back(field);
         }
-        if (fields.size() != 6) {
-            bad_table(line, "not NAME, TITLE, WIDTH, HEIGHT, CAPTION and SCENE");
+        if (fields.size() != 7 || (fields[4] != "gallery" && fields[4] != "golden")) {
+            bad_table(line, "not NAME, TITLE, WIDTH, HEIGHT, PICTURE (gallery or golden), CAPTION and SCENE");
         }
-        GalleryEntry entry{fields[0], fields[1], fields[4], std::atoi(fields[2].c_str()),
-                           std::atoi(fields[3].c_str()), {}};
+        GalleryEntry entry{fields[0], fields[1], fields[5], std::atoi(fields[2].c_str()),
+                           std::atoi(fields[3].c_str()), {}, fields[4] == "golden"};
         SceneError error;
-        if (entry.width < 1 || entry.height < 1 || !parse_scene(fields[5], &entry.sources, &error)) {
+        if (entry.width < 1 || entry.height < 1 || !parse_scene(fields[6], &entry.sources, &error)) {
             bad_table(line, entry.width < 1 || entry.height < 1 ? "a size below 1" : "the scene: " + error.message);
         }
         entries.push_back(std::move(entry));

@@ -16,6 +16,9 @@ struct GalleryEntry {
     int width;
     int height;
     std::vector<SourceArgs> sources;  // the calls, in the order they are made
+    // Whether the tests hold the renderers to this picture as a golden image
+    // too (golden.h), which no other command makes.
+    bool golden = false;
 };
 
 const std::vector<GalleryEntry>& gallery_entries();

@@ -4,6 +4,7 @@
 // its picture. A mismatch names the command that makes the files again.
 #include "core_picture.h"
 #include "gallery_page.h"
+#include "golden.h"
 #include "scene_file.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,17 @@ TEST(Gallery, FilesAreWhatTheTableMakes) {
         present.insert(file.path().filename().string());
     }
     EXPECT_EQ(present, expected) << "docs/gallery/ holds other pictures than the table's" << remake_hint();
+}
+
+// A picture marked golden is the one the tests hold the renderers to.
+TEST(Gallery, GoldenPicturesAreTheTestsGoldenImages) {
+    for (const GalleryEntry& entry : gallery_entries()) {
+        if (entry.golden) {
+            RgbImage file;
+            ASSERT_TRUE(read_png((docs_dir / "gallery" / (entry.name + ".png")).string(), &file)) << entry.name;
+            EXPECT_EQ(golden_image(entry.name).bytes, file.bytes) << entry.name;
+        }
+    }
 }
 
 }  // namespace

@@ -138,6 +138,8 @@ async function continuousDrag(editor, page, engine, width, height, query = '', {
     const stride = Math.ceil(width / 960);
     await page.mouse.move(start.x, start.y);
     await page.waitForTimeout(hover);
+    // Ctrl: no snapping, so that each step is the pointer's move.
+    await page.keyboard.down('Control');
     await page.mouse.down();
     // Another source's handle or ring under the pointer would take the drag.
     const held = await page.evaluate(() => Number(document.getElementById('source-panel').dataset.index));
@@ -149,6 +151,7 @@ async function continuousDrag(editor, page, engine, width, height, query = '', {
     await moveSteadily(page, Array.from({ length: MOVES }, (_, k) => [start.x + perPixel * stride * (k + 3),
                                                                        start.y + perPixel * stride * Math.round(8 * Math.sin((k + 1) / 10))]));
     await page.mouse.up();
+    await page.keyboard.up('Control');
     await settled(page);
     await frames();
     return streamFigures(await takeRecord(page), (down, at) => {

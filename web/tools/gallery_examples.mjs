@@ -16,9 +16,9 @@ readFileSync(table, 'utf8').split('\n').forEach((line, i) => {
     if (line === '' || line.startsWith('#')) {
         return;
     }
-    const [name, title, width, height, , scene, ...rest] = line.split('\t');
+    const [name, title, width, height, , , scene, ...rest] = line.split('\t');
     if (scene === undefined || rest.length > 0) {
-        console.error(`${table}:${i + 1}: not NAME, TITLE, WIDTH, HEIGHT, CAPTION and SCENE`);
+        console.error(`${table}:${i + 1}: not NAME, TITLE, WIDTH, HEIGHT, PICTURE, CAPTION and SCENE`);
         process.exit(1);
     }
     entries.push({ name, title, width: Number(width), height: Number(height), scene: engine.write(engine.parse(scene)) });

@@ -127,6 +127,13 @@ export class Files {
             ui.downloadMessage.textContent = sideRule(MOST_PNG_SIDE);
             return;
         }
+        // The export panel's format and dither (export_panel.js).
+        const { format, dither, name: kind, refusal } = this.exportOptions?.(width, height) ??
+            { format: 'png', dither: false, name: 'PNG', refusal: null };
+        if (refusal) {
+            ui.downloadMessage.textContent = refusal;
+            return;
+        }
         const { sources, hidden } = this.scene();
         ui.downloadMessage.textContent = '';
         ui.download.disabled = true;
@@ -143,14 +150,16 @@ export class Files {
         this.png.make(sources.map((s, i) => (hidden[i] ? null : s)), width, height, {
             onProgress: (rows) => {
                 ui.progress.value = rows;
-                this.status(`PNG: ${Math.floor((100 * rows) / height)} % of ${width} × ${height}`);
+                this.status(`${kind}: ${Math.floor((100 * rows) / height)} % of ${width} × ${height}`);
             },
             onDone: (blob) => {
-                download(blob, `gradient-${width}x${height}.png`);
-                this.status(`PNG of ${width} × ${height} saved`);
+                download(blob, `gradient-${width}x${height}${dither ? '-dithered' : ''}.${format}`);
+                this.status(`${kind} of ${width} × ${height}${dither ? ', dithered,' : ''} saved`);
                 finish('');
             },
-            onFail: (reason) => finish(`The PNG could not be made: ${reason}`),
+            onFail: (reason) => finish(`The ${kind} could not be made: ${reason}`),
+            format,
+            dither,
         });
     }
 }

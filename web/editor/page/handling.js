@@ -15,6 +15,8 @@ import { hasHandle, movesX, movesY, newSource, SOURCE_POINT } from '../shared/ki
 import { hasReach, radiusFor, reachOf } from '../shared/source_reach.js';
 import { withSource } from './store.js';
 import { withRadius } from './softness.js';
+import { freshTags } from './groups.js';
+import { wholeSelection } from './shaping.js';
 
 export class Handling {
     // edit(change, { record, since }) makes a change by hand, and
@@ -138,6 +140,9 @@ export class Handling {
                     dx = 0;
                 }
             }
+            if (this.snap) {
+                ({ dx, dy } = this.snap.move(drag, dx, dy, event));
+            }
             for (const i of drag.selection) {
                 const start = drag.sources[i];
                 const source = { ...start };
@@ -173,6 +178,7 @@ export class Handling {
     // maker, with the drag's moves before it.
     _end(drag) {
         this.drag = null;
+        this.snap?.end();
         this.picture.stage.classList.remove('dragging');
         if (this.picture.stage.hasPointerCapture(drag.pointerId)) {
             this.picture.stage.releasePointerCapture(drag.pointerId);
@@ -309,7 +315,8 @@ export class Handling {
 
 // The document's sources and hidden flags with a copy of each source of
 // indices just after it, and the copies' indices, in the order of indices.
-export function duplicated(document, indices) {
+export function duplicated(document, chosen) {
+    const indices = wholeSelection(document.sources, chosen);
     const copied = new Set(indices);
     const sources = [];
     const hidden = [];
@@ -323,5 +330,6 @@ export function duplicated(document, indices) {
             hidden.push(document.hidden[i]);
         }
     });
-    return { sources, hidden, indices: indices.map((i) => at.get(i)) };
+    const copies = indices.map((i) => at.get(i));
+    return { sources: freshTags(sources, copies), hidden, indices: copies };
 }

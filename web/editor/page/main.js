@@ -24,9 +24,13 @@ import { takeSaved, takeText } from './scene_taking.js';
 import { SourceList } from './source_list.js';
 import { SourcePanel } from './source_panel.js';
 import { makeStatus } from './status_line.js';
-import { BY_ADDRESS, BY_FILE, BY_HAND, BY_STORAGE, BY_TEXT, Store, withSource } from './store.js';
+import { BY_ADDRESS, BY_FILE, BY_HAND, BY_STORAGE, BY_TEXT, Store } from './store.js';
 import { firstPictureHere, pictureShown, handleIndices, ringed, showHandles, viewsOfTheStore } from './store_views.js';
 import { TextView } from './text_view.js';
+import { designerTools } from './designer_tools.js';
+import { withGroups, writeScene } from './groups.js';
+import { editedSources, shownSource } from './several.js';
+import { shapedChange, wholeSelection } from './shaping.js';
 import { load } from '../shared/engine.js';
 import { SOURCE_CONSTANT, SOURCE_HORIZONTAL, SOURCE_POINT, SOURCE_VERTICAL } from '../shared/kinds.js';
 
@@ -126,7 +130,7 @@ async function start() {
     const status = makeStatus(ui);
     const rest = new PageRest();
     let engine = null;
-    const store = new Store((sources) => engine.write(sources), DEFAULT_SIZE);
+    const store = new Store((sources) => writeScene((s) => engine.write(s), sources), DEFAULT_SIZE);
     const editor = { ui, status, rest, store };
 
     // 2. The render workers, started before this page loads its own engine,
@@ -153,11 +157,21 @@ async function start() {
     engine = await load();
     editor.engine = engine;
     editor.renderer.useHere(engine);
-    editor.reader = new SceneReader(engine, WORKER_URL, () => rest.show());
+    // Groups and smooth shapes: in the text as comments, kept whole by the store.
+    editor.write = (sources) => writeScene((s) => engine.write(s), sources);
+    editor.termAt = (source, distance) => engine.sourceAt(source, distance, 0).red;
+    store.shaping = { change: (before, view, document, change) => shapedChange(before, view, document, change, editor.termAt),
+                      selection: wholeSelection };
+    editor.open = (text, size) => takeText(editor, text, BY_FILE, size);
+    // A reading's sources with the groups and smooth shapes its comments mark.
+    editor.reader = new SceneReader(engine, WORKER_URL, () => rest.show(), {
+        taken: (input, result) => (result?.sources ? { ...result, sources: withGroups(input, result.sources) } : result),
+    });
     rest.add(() => editor.reader.reading);
 
     // 4. The views and the controls that change the store, made at once.
     Object.assign(editor, makeViews(editor));
+    editor.designer = designerTools(editor);
     rest.add(() => editor.textView.pending);
 
     // 5. Every change of the store to the views, and the controls wired.
@@ -214,10 +228,10 @@ function makeViews(editor) {
                 store.record();
                 return;
             }
-            edit({ document: withSource(store.document, index, { ...source, ...fields }) },
+            edit({ document: { sources: editedSources(store.document, store.view, fields, editor.termAt) } },
                  { record, since: performance.now(), measure: 'panel-step' });
         },
-        selected: () => ({ index: store.view.selected, source: store.document.sources[store.view.selected] ?? null }),
+        selected: () => ({ index: store.view.selected, source: shownSource(store.document.sources, store.view.selected) ?? null }),
         engine,
     });
     const textView = new TextView({ box: ui.scene, backdrop: ui.backdrop, error: ui.sceneError },
@@ -255,14 +269,14 @@ function makeViews(editor) {
     });
     const inspector = new Inspector(ui.inspector, { store, picture, engine });
     new SourceClipboard({ store, reader, readText, remove: (indices) => handling.remove(indices),
-                          add: (sources) => addSources(editor, sources), status: status.say,
-                          write: (sources) => engine.write(sources) });
+                          add: (sources) => addSources(editor, editor.designer?.placePaste(sources) ?? sources), status: status.say,
+                          write: editor.write });
     const files = new Files(ui, {
         reader,
         take: (document) => store.change({ document }, { how: BY_FILE, record: true }),
         scene,
         status: status.say,
-        write: (sources) => engine.write(sources),
+        write: editor.write,
     });
     return { readText, scene, edit, list, zoom, picture, panel, textView, address, handling, inspector, files };
 }

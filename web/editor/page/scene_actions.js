@@ -3,6 +3,7 @@
 // scene, the link copied. Each reads a text still being typed first.
 import { MOST_LIVE_SIDE, sideRule, sideValue } from './picture_size.js';
 import { BY_HAND } from './store.js';
+import { freshTags } from './groups.js';
 import { newSource } from '../shared/kinds.js';
 
 export function onSizeChange(editor) {
@@ -63,7 +64,7 @@ export function addSources(editor, added) {
     const { sources, hidden } = editor.store.document;
     const indices = added.map((_, k) => sources.length + k);
     editor.edit({
-        document: { sources: [...sources, ...added], hidden: [...hidden, ...added.map(() => false)] },
+        document: { sources: freshTags([...sources, ...added], indices), hidden: [...hidden, ...added.map(() => false)] },
         view: { selected: indices[indices.length - 1], selection: indices, handle: 'centre' },
     }, { record: true });
 }

@@ -16,8 +16,11 @@ const MOST_ON_PAGE = 1 << 18;  // characters or bytes
 export class SceneReader {
     // onReading(reading) when whether a read is under way changes; worker(url)
     // makes a worker's bridge (a WorkerBridge).
-    constructor(engine, workerUrl, onReading = () => {}, { worker = (url) => new WorkerBridge(url) } = {}) {
+    // taken(input, result) gives a reading as the page takes it (the groups
+    // its comments mark, say).
+    constructor(engine, workerUrl, onReading = () => {}, { worker = (url) => new WorkerBridge(url), taken = (input, result) => result } = {}) {
         this._engine = engine;
+        this._taken = taken;
         this._url = workerUrl;
         this._onReading = onReading;
         this._makeWorker = worker;
@@ -30,7 +33,7 @@ export class SceneReader {
     // The reading of a small input at once, when no read is under way; else
     // null, and read() takes it, in its turn.
     readHere(input) {
-        return input.length > MOST_ON_PAGE || this._reads.length > 0 ? null : parseScene(this._engine, input);
+        return input.length > MOST_ON_PAGE || this._reads.length > 0 ? null : this._taken(input, parseScene(this._engine, input));
     }
 
     // The reading of input, after every read asked for before it has been
@@ -54,7 +57,7 @@ export class SceneReader {
             if (this._reads.length === 0) {
                 this._onReading(false);
             }
-            return read.dropped ? null : result;
+            return read.dropped ? null : this._taken(input, result);
         })();
         this._handed = handed;
         return handed;

@@ -137,6 +137,18 @@ export class SourcePanel {
                 this._softnessRow();
             }
         }
+        // Softness first, the law's scale and exponent under a fold; the
+        // plain channels under a fold too: the seen colour above sets them.
+        const fold = (className, title, rows) => {
+            const node = make('details', { className: `fold ${className}` }, [make('summary', { textContent: title })]);
+            node.append(...rows);
+            return node;
+        };
+        const terms = fold('law-terms', 'Law terms', ['Scale', 'Exponent'].map((name) => this.rows.get(name).row));
+        this.form.insertBefore(terms, this.rows.get('Level').row);
+        this.form.insertBefore(this.softness.row, terms);
+        this.form.append(fold('channels', 'Channels', [this.picker.parentElement,
+                                                       ...['Red', 'Green', 'Blue'].map((name) => this.rows.get(name).row)]));
         container.replaceChildren(this.empty, this.form, this.announcer);
     }
 

@@ -55,6 +55,10 @@ export class Store {
     change({ document = {}, view = {} }, options = {}) {
         const { how, record = false } = options;
         const before = { document: this.document, view: this.view };
+        // Groups and smooth shapes kept whole (shaping.js).
+        if (this.shaping && how === BY_HAND && (document.sources || document.hidden)) {
+            ({ document, view } = this.shaping.change(this.document, this.view, document, view));
+        }
         let next = { ...this.document, ...document };
         if (how === BY_HAND && document.sources) {
             if (this.document.error) {
@@ -75,6 +79,7 @@ export class Store {
         // alone; indices past the end fall away.
         let selection = view.selection ?? ('selected' in view ? [selected] : this.view.selection);
         selection = [...new Set(selection)].filter((i) => i >= 0 && i < count);
+        selection = this.shaping?.selection(next.sources, selection) ?? selection;
         if (selected >= 0 && !selection.includes(selected)) {
             selection = [...selection, selected];
         }

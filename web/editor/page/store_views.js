@@ -6,6 +6,7 @@
 import { BY_ADDRESS, BY_STORAGE, BY_TEXT } from './store.js';
 import { MOST_WORK_HERE } from './renderer.js';
 import { showSummary } from './status_line.js';
+import { shownSource } from './several.js';
 
 // The first picture drawn, marked for the tests and web/bench/run; a change
 // by hand timed from its event to the frame that shows its picture.
@@ -78,8 +79,9 @@ export function viewsOfTheStore(editor) {
         const { document, view } = store;
         editor.textView.show(document, typed);
         editor.list.show(document, view.selected, view.selection);
-        editor.panel.show(document.sources[view.selected], view.selected, document.width, document.height, document.sources.length);
+        editor.panel.show(shownSource(document.sources, view.selected), view.selected, document.width, document.height, document.sources.length);
         showSummary(ui, document, view);
+        editor.designer?.show();
         showHandles(editor);
         ui.undo.disabled = !store.canUndo;
         ui.redo.disabled = !store.canRedo;

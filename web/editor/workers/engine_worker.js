@@ -10,6 +10,7 @@ import { parseScene } from '../shared/scene_parsing.js';
 import { sampleBox } from '../shared/view_sampling.js';
 import { BandPicture } from '../shared/band_picture.js';
 import { encodePng } from './png_encoder.js';
+import { dither as dithered, encodeWebp } from './picture_files.js';
 
 // Rows of a PNG band: about four megapixels at a time.
 const PNG_BAND_PIXELS = 1 << 22;
@@ -88,14 +89,15 @@ const jobs = {
         return { result: null };
     },
 
-    // args: { width, height, sources } (null for a hidden source). Result:
-    // the PNG file's Blob; progress: the rows done.
-    async png(engine, { width, height, sources }, progress) {
+    // args: { width, height, sources, format, dither } (null for a hidden
+    // source; format 'png' or 'webp'; dither the picture's or not). Result:
+    // the file's Blob; progress: the rows done.
+    async png(engine, { width, height, sources, format = 'png', dither = false }, progress) {
         const visible = sources.filter((source) => source !== null);
         const rows = Math.max(1, Math.min(height, Math.floor(PNG_BAND_PIXELS / width)));
-        const blob = await encodePng(width, height, rows,
-                                     (top, count) => engine.render(visible, { width, height: count, left: 0, top }).data,
-                                     progress);
+        const rowsOf = (top, count) => engine.render(visible, { width, height: count, left: 0, top }).data;
+        const blob = await (format === 'webp' ? encodeWebp : encodePng)(
+            width, height, rows, dither ? (top, count) => dithered(rowsOf(top, count), width, top) : rowsOf, progress);
         return { result: blob };
     },
 

@@ -13,7 +13,7 @@ import { nativeRender } from '../support/native.mjs';
 import { EXTREME_SCENE, randomScene } from '../support/random_scenes.mjs';
 import { addressOf } from './browser.mjs';
 import {
-    assertCanvasIs, calls, drag, example, examples, native, open, pagePoint, sceneText, selectSource, session, settled, status,
+    assertCanvasIs, calls, drag, example, examples, native, open, openFolds, pagePoint, sceneText, selectSource, session, settled, status,
 } from './session.mjs';
 
 const page = () => session.page;
@@ -113,7 +113,7 @@ test('a double-click adds a point source at its pixel; D duplicates, Delete remo
     // handles within reach.
     await drag({ x: 50, y: 60 }, { x: 80, y: 66 }, 5, { shift: true });
     assert.match(calls(await sceneText())[2], /, 80, 60, /);
-    await drag({ x: 80, y: 60 }, { x: 51, y: 60 }, 5);
+    await drag({ x: 80, y: 60 }, { x: 51, y: 60 }, 5, { ctrl: true });
     const first = await pagePoint(page(), 50, 60);
     await page().mouse.click(first.x, first.y);
     assert.equal(await selectedIndex(), 1);
@@ -247,6 +247,7 @@ test('sources added and edited by hand rewrite the text that gradient_render rea
     await open('', 160, 120);
     await page().getByRole('button', { name: 'Point', exact: true }).click();
     await page().getByRole('button', { name: 'Horizontal', exact: true }).click();
+    await openFolds();
     await page().getByRole('textbox', { name: 'Exponent', exact: true }).fill('1.5');
     await page().getByRole('textbox', { name: 'Radius', exact: true }).fill('-60');
     await page().getByLabel('Mode', { exact: true }).selectOption({ label: 'Subtract' });
@@ -471,7 +472,7 @@ test('from the keyboard alone every control takes the focus and shows it, and th
         }
     }
     for (const id of ['examples', 'open', 'save', 'copy-c', 'show-keys', 'width', 'height', 'show-handles', 'zoom-in', 'zoom-fit',
-                      'stage', 'select', 'Show source 1', 'Delete source 1', 'Kind', 'Colour', 'Radius', 'field-radius', 'Scale', 'scene']) {
+                      'stage', 'select', 'Show source 1', 'Delete source 1', 'Kind', 'Seen colour', 'Radius', 'field-radius', 'Law terms', 'Channels', 'scene']) {
         assert.ok(seen.has(id), `${id} was never focused (${[...seen].join(', ')})`);
     }
     // The picture, from the keyboard: nudge, duplicate, remove, the keys' list.

@@ -121,18 +121,20 @@ test('Ctrl+C, Ctrl+X and Ctrl+V move sources as scene text; text that is no scen
     await selectSource(1);
     await key('Control+c');
     assert.equal(await page().evaluate(() => navigator.clipboard.readText()), `${calls(text)[1]}\n`);
+    // The pointer is not over the picture: a paste lands 24 px right and down.
     await key('Control+v');
     let written = await sceneText();
-    assert.deepEqual(calls(written), [...calls(text), calls(text)[1]]);
+    const pasted = calls(point(114, 84, 40, '1.5f, 0.5f'))[0];
+    assert.deepEqual(calls(written), [...calls(text), pasted]);
     assert.equal(await selectedIndex(), 2);
     await assertCanvasIs(written, 160, 100);
     // Cut the first, paste it back at the end.
     await selectSource(0);
     await key('Control+x');
-    assert.deepEqual(calls(await sceneText()), [calls(text)[1], calls(text)[1]]);
+    assert.deepEqual(calls(await sceneText()), [calls(text)[1], pasted]);
     await key('Control+v');
     written = await sceneText();
-    assert.deepEqual(calls(written), [calls(text)[1], calls(text)[1], calls(text)[0]]);
+    assert.deepEqual(calls(written), [calls(text)[1], pasted, calls(point(54, 54))[0]]);
     await assertCanvasIs(written, 160, 100);
 
     // Hostile text: the scene and the picture stay, and the status says why.

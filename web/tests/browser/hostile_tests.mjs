@@ -346,6 +346,8 @@ test('small faults: the pager, a width of 360 px, numbers as people read them, n
         await page().goto(addressOf(session.editor.origin, text, 640, 480));
         await settled(page());
         assert.ok(longest.length > 20);
+        // The programmers' group is in the toolbar's menu at this width.
+        await page().locator('.toolbar-menu > summary').click();
         await page().locator('#examples').selectOption({ label: longest });
         await settled(page());
         assert.ok(await page().evaluate(() => document.documentElement.scrollWidth <= window.innerWidth),
@@ -468,6 +470,8 @@ test('a step of fewer bands answered before an older one of more leaves the page
 test('a long text typed, then a paste or a file opened while it is read: the text is taken, and the paste or file after it', async () => {
     const start = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 20, 20, 255, 0, 0, 30);\n';
     const one = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 50, 30, 0, 0, 255, 30);\n';
+    // Pasted with the pointer away from the picture: 24 px right and down.
+    const onePasted = 'source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, 74, 54, 0, 0, 255, 30);\n';
     // 4,000 calls, too long to be read on the page: a worker reads it.
     const typed = Array.from({ length: 4000 }, (_, i) =>
         `source_list_add(&list, SOURCE_POINT, BLEND_ADD, 1.0f, 1.0f, ${i % 160}, ${i % 120}, 1, 2, 3, ${4 + (i % 9)});\n`).join('');
@@ -476,12 +480,13 @@ test('a long text typed, then a paste or a file opened while it is read: the tex
             const data = new DataTransfer();
             data.setData('text/plain', text);
             document.getElementById('stage').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-        }, one), typed + one],
+        }, one), typed + onePasted],
         ['a file opened', () => page().locator('#open').setInputFiles({ name: 'one.scene', mimeType: 'text/plain', buffer: Buffer.from(one) }),
          one],
     ];
     for (const [name, act, after] of cases) {
         await open(start, 160, 120);
+        await page().mouse.move(1, 1);
         await paste(typed);
         // Past the box's pause, while the worker reads the text.
         await page().waitForTimeout(330);

@@ -16,6 +16,7 @@ import './editor_tests.mjs';
 import './hostile_tests.mjs';
 import './habits_tests.mjs';
 import './stream_tests.mjs';
+import './designer_tests.mjs';
 
 test('no request left 127.0.0.1 and the console showed no error', () => {
     const { editor } = session;

@@ -50,8 +50,8 @@ export const status = () => session.page.locator('#status').textContent();
 export const calls = (text) => text.split('\n').filter((line) => line.startsWith('source_list_add'));
 
 // Drags with the mouse from one picture pixel to another in steps, and
-// waits for the picture to settle.
-export async function drag(from, to, steps, { shift = false } = {}) {
+// waits for the picture to settle; Shift keeps one axis, Ctrl no snapping.
+export async function drag(from, to, steps, { shift = false, ctrl = false } = {}) {
     const page = session.page;
     const start = await pagePoint(page, from.x, from.y);
     const end = await pagePoint(page, to.x, to.y);
@@ -59,21 +59,33 @@ export async function drag(from, to, steps, { shift = false } = {}) {
     if (shift) {
         await page.keyboard.down('Shift');
     }
+    if (ctrl) {
+        await page.keyboard.down('Control');
+    }
     await page.mouse.down();
     for (let step = 1; step <= steps; ++step) {
         await page.mouse.move(start.x + ((end.x - start.x) * step) / steps, start.y + ((end.y - start.y) * step) / steps);
     }
     await page.mouse.up();
+    if (ctrl) {
+        await page.keyboard.up('Control');
+    }
     if (shift) {
         await page.keyboard.up('Shift');
     }
     await settled(page);
 }
 
-// Selects source i from the list, then gives the picture the focus.
+// Selects source i from the list, opens the panel's folds (the law's terms,
+// the channels), then gives the picture the focus.
 export async function selectSource(i) {
     await session.page.locator(`#sources li[data-index="${i}"] .choose`).click();
+    await openFolds();
     await session.page.locator('#stage').focus();
+}
+
+export async function openFolds() {
+    await session.page.locator('#source-panel details.fold:not([open])').evaluateAll((folds) => folds.forEach((f) => { f.open = true; }));
 }
 
 export { pagePoint, settled, WAIT_MS };

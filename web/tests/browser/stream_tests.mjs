@@ -29,6 +29,8 @@ test('a continuous drag shows a stream of exact pictures of its steps, never a m
     await startSampler(page());
     const start = await pagePoint(page(), x, y);
     await page().mouse.move(start.x, start.y);
+    // Ctrl: no snapping, so that each step is the pointer's move.
+    await page().keyboard.down('Control');
     await page().mouse.down();
     for (let step = 1; step <= MOVES; ++step) {
         // To a pixel's centre: the move in picture pixels is whole, far from
@@ -38,6 +40,7 @@ test('a continuous drag shows a stream of exact pictures of its steps, never a m
         await page().waitForTimeout(16);
     }
     await page().mouse.up();
+    await page().keyboard.up('Control');
     await settled(page());
     await page().evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     const record = await takeRecord(page());
