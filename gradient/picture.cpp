@@ -270,17 +270,29 @@ bool change(GradientPicture* p, int32_t index, const GradientSource* old, const 
     return true;
 }
 
+// The floating source's view (none for null) and the columns of box b that
+// it reaches, from to to - 1 (from >= to where it reaches none).
+struct FloatingColumns {
+    gradient::TileView view;
+    int32_t from;
+    int32_t to;
+};
+
+FloatingColumns floating_columns(const GradientPicture* p, const GradientSource* floating, const GradientBox& b) {
+    const gradient::TileView view = floating != nullptr ? view_of(p, *floating) : gradient::TileView{};
+    return FloatingColumns{view, std::max(b.left, view.reach.left),
+                           std::min(b.left + b.width, view.reach.left + view.reach.width)};
+}
 
 // Writes box b of the full sums, with the floating source's contributions
 // (null: none) added where it reaches, to rows stride bytes apart at out.
 void resolve_full(const GradientPicture* p, const GradientSource* floating, const GradientBox& b,
                   unsigned char* out, int32_t stride) {
-    const gradient::TileView view = floating != nullptr ? view_of(p, *floating) : gradient::TileView{};
+    const FloatingColumns columns = floating_columns(p, floating, b);
+    const gradient::TileView& view = columns.view;
     const GradientBox& reach = view.reach;
-    // The columns of the box that the floating source reaches (from >= to
-    // where it reaches none).
-    const int32_t from = std::max(b.left, reach.left);
-    const int32_t to = std::min(b.left + b.width, reach.left + reach.width);
+    const int32_t from = columns.from;
+    const int32_t to = columns.to;
     for (int32_t j = 0; j < b.height; ++j) {
         const int32_t y = b.top + j;
         const int32_t* row = p->sums + 3 * static_cast<ptrdiff_t>(y) * p->width;
@@ -314,10 +326,11 @@ void resolve_full(const GradientPicture* p, const GradientSource* floating, cons
 // contributions.
 void resolve_from_compact(const GradientPicture* p, const GradientSource* floating, const GradientBox& b,
                           unsigned char* out, int32_t stride) {
-    const gradient::TileView view = floating != nullptr ? view_of(p, *floating) : gradient::TileView{};
+    const FloatingColumns columns = floating_columns(p, floating, b);
+    const gradient::TileView& view = columns.view;
     const GradientBox& reach = view.reach;
-    const int32_t from = std::max(b.left, reach.left);
-    const int32_t to = std::min(b.left + b.width, reach.left + reach.width);
+    const int32_t from = columns.from;
+    const int32_t to = columns.to;
     for (int32_t j = 0; j < b.height; ++j) {
         const int32_t y = b.top + j;
         const gradient::CompactRow row = compact_at(p, 0, y);
