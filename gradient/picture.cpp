@@ -276,12 +276,17 @@ struct FloatingColumns {
     gradient::TileView view;
     int32_t from;
     int32_t to;
+    bool none;
+    // Whether row y of the box takes nothing of the floating source.
+    bool misses(int32_t y) const {
+        return none || y < view.reach.top || y >= view.reach.top + view.reach.height || from >= to;
+    }
 };
 
 FloatingColumns floating_columns(const GradientPicture* p, const GradientSource* floating, const GradientBox& b) {
     const gradient::TileView view = floating != nullptr ? view_of(p, *floating) : gradient::TileView{};
     return FloatingColumns{view, std::max(b.left, view.reach.left),
-                           std::min(b.left + b.width, view.reach.left + view.reach.width)};
+                           std::min(b.left + b.width, view.reach.left + view.reach.width), floating == nullptr};
 }
 
 // Writes box b of the full sums, with the floating source's contributions
@@ -290,23 +295,20 @@ void resolve_full(const GradientPicture* p, const GradientSource* floating, cons
                   unsigned char* out, int32_t stride) {
     const FloatingColumns columns = floating_columns(p, floating, b);
     const gradient::TileView& view = columns.view;
-    const GradientBox& reach = view.reach;
-    const int32_t from = columns.from;
-    const int32_t to = columns.to;
     for (int32_t j = 0; j < b.height; ++j) {
         const int32_t y = b.top + j;
         const int32_t* row = p->sums + 3 * static_cast<ptrdiff_t>(y) * p->width;
         // The pixel of column c.
         auto* start = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(j) * stride);
         auto line = [&](int32_t c) { return start + (c - b.left); };
-        if (floating == nullptr || y < reach.top || y >= reach.top + reach.height || from >= to) {
+        if (columns.misses(y)) {
             gradient::resolve_sums(row + 3 * b.left, b.width, line(b.left));
             continue;
         }
         const int32_t offset = row_offset(view, y);
         int32_t first = 0;
         int32_t end = 0;
-        counted_columns(p, view, offset, from, to, &first, &end);
+        counted_columns(p, view, offset, columns.from, columns.to, &first, &end);
         gradient::resolve_sums(row + 3 * b.left, first - b.left, line(b.left));
         split_at_source(
             view, first, end,
@@ -328,23 +330,20 @@ void resolve_from_compact(const GradientPicture* p, const GradientSource* floati
                           unsigned char* out, int32_t stride) {
     const FloatingColumns columns = floating_columns(p, floating, b);
     const gradient::TileView& view = columns.view;
-    const GradientBox& reach = view.reach;
-    const int32_t from = columns.from;
-    const int32_t to = columns.to;
     for (int32_t j = 0; j < b.height; ++j) {
         const int32_t y = b.top + j;
         const gradient::CompactRow row = compact_at(p, 0, y);
         // The pixel of column c.
         auto* start = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(j) * stride);
         auto line = [&](int32_t c) { return start + (c - b.left); };
-        if (floating == nullptr || y < reach.top || y >= reach.top + reach.height || from >= to) {
+        if (columns.misses(y)) {
             gradient::resolve_compact(shifted(row, b.left), nullptr, b.width, line(b.left));
             continue;
         }
         const int32_t offset = row_offset(view, y);
         int32_t first = 0;
         int32_t end = 0;
-        counted_columns(p, view, offset, from, to, &first, &end);
+        counted_columns(p, view, offset, columns.from, columns.to, &first, &end);
         gradient::resolve_compact(shifted(row, b.left), nullptr, first - b.left, line(b.left));
         split_at_source(
             view, first, end,
