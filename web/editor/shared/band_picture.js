@@ -11,21 +11,6 @@
 // the band anew from the whole list, as does a step of a new size, band or
 // epoch (the canvas cleared) or one that sends the whole list.
 
-// The box that holds both (either may be null or empty).
-function union(a, b) {
-    const empty = (box) => !box || box.width === 0 || box.height === 0;
-    if (empty(a)) {
-        return empty(b) ? null : b;
-    }
-    if (empty(b)) {
-        return a;
-    }
-    const left = Math.min(a.left, b.left);
-    const top = Math.min(a.top, b.top);
-    return { left, top, width: Math.max(a.left + a.width, b.left + b.width) - left,
-             height: Math.max(a.top + a.height, b.top + b.height) - top };
-}
-
 export class BandPicture {
     constructor(engine) {
         this._engine = engine;
@@ -57,10 +42,11 @@ export class BandPicture {
         let box = null;
         for (const [index, source] of changes) {
             if (source !== null) {
-                box = union(box, this._kept.set(shownAt[index], source));
+                const changed = this._kept.set(shownAt[index], source);
+                box = box === null ? changed : this._engine.boxUnion(box, changed);
             }
         }
-        if (box === null) {
+        if (box === null || box.width === 0 || box.height === 0) {
             return null;
         }
         const picture = this._kept.resolve(box, room(box.width * box.height * 4));
